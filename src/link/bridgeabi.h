@@ -1,0 +1,63 @@
+// The C interface of the reader bridge library (libOVUSB.so / OVUSB.dll).
+// The tool resolves these eight entry points by name at run time; our Linux
+// bridge implements them. Every result is 0 for success.
+#ifndef OVUSB_BRIDGEABI_H
+#define OVUSB_BRIDGEABI_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef void *VX_HANDLE; /* opaque; null = no device */
+
+#pragma pack(push, 1)
+/* One listed device, 26 bytes, entries back to back in the caller's array. */
+typedef struct {
+    uint16_t vid;
+    uint16_t pid;
+    char serial[22]; /* NUL-terminated within the field */
+} BridgeDeviceEntry;
+#pragma pack(pop)
+
+#if defined(_WIN32)
+#  define OVUSB_EXPORT __declspec(dllexport)
+#else
+#  define OVUSB_EXPORT __attribute__((visibility("default")))
+#endif
+
+#ifdef OVUSB_BUILDING_BRIDGE
+#  define OVUSB_API OVUSB_EXPORT
+#else
+#  define OVUSB_API
+#endif
+
+/* The value the tool passes as flags to the list and open calls. */
+#define VX_FLAGS_DEFAULT 260u
+
+OVUSB_API int32_t VX_GetListDevices(uint32_t flags, BridgeDeviceEntry *list, uint32_t *count);
+OVUSB_API int32_t VX_OpenDevice(uint32_t flags, const char *serial, VX_HANDLE *handle);
+OVUSB_API int32_t VX_CloseDevice(VX_HANDLE *handle);
+OVUSB_API int32_t VX_Read(VX_HANDLE handle, void *buffer, uint32_t size, uint32_t *received);
+OVUSB_API int32_t VX_ReadNotTimeOut(VX_HANDLE handle, void *buffer, uint32_t size, uint32_t *received);
+OVUSB_API int32_t VX_Write(VX_HANDLE handle, const void *buffer, uint32_t size, uint32_t *written);
+OVUSB_API int32_t VX_Purge(VX_HANDLE handle, uint32_t mask);
+OVUSB_API int32_t VX_SetTimeouts(VX_HANDLE handle, uint32_t readTimeoutMs, uint32_t writeTimeoutMs);
+
+/* Function pointer types, as the tool resolves them. */
+typedef int32_t (*VX_GetListDevicesFn)(uint32_t, BridgeDeviceEntry *, uint32_t *);
+typedef int32_t (*VX_OpenDeviceFn)(uint32_t, const char *, VX_HANDLE *);
+typedef int32_t (*VX_CloseDeviceFn)(VX_HANDLE *);
+typedef int32_t (*VX_ReadFn)(VX_HANDLE, void *, uint32_t, uint32_t *);
+typedef int32_t (*VX_ReadNotTimeOutFn)(VX_HANDLE, void *, uint32_t, uint32_t *);
+typedef int32_t (*VX_WriteFn)(VX_HANDLE, const void *, uint32_t, uint32_t *);
+typedef int32_t (*VX_PurgeFn)(VX_HANDLE, uint32_t);
+typedef int32_t (*VX_SetTimeoutsFn)(VX_HANDLE, uint32_t, uint32_t);
+
+#ifdef __cplusplus
+}
+static_assert(sizeof(BridgeDeviceEntry) == 26, "device entry is 26 bytes on the wire");
+#endif
+
+#endif

@@ -1,0 +1,128 @@
+#include "connectionsupervisor.h"
+
+#include "readercommands.h"
+#include "readertext.h"
+#include "supervisorhost.h"
+
+#include <vector>
+
+namespace {
+
+QString DeviceLine(const BridgeDeviceEntry &entry)
+{
+    // The serial is NUL-terminated within its field; never read past it.
+    const char *serial = entry.serial;
+    const qsizetype length = qstrnlen(serial, sizeof entry.serial);
+    return QString::asprintf("VID = %04X, PID = %04X, Serial Number = ", entry.vid, entry.pid)
+        + QString::fromLatin1(serial, length);
+}
+
+} // namespace
+
+ConnectionSupervisor::ConnectionSupervisor(ReaderLink &link, SupervisorHost &host,
+                                           BridgeLoader loader, QObject *parent)
+    : QObject(parent), m_link(link), m_host(host), m_loader(std::move(loader))
+{
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setInterval(TimerIntervalMs);
+    Timer2.setObjectName(QStringLiteral("Timer2"));
+    Timer2.setInterval(TimerIntervalMs);
+    Timer1.start();
+}
+
+void ConnectionSupervisor::Timer1Timer()
+{
+    Timer1.stop();
+    CheckReaderLink();
+    if (!Timer2.isActive())
+        Timer2.start();
+}
+
+void ConnectionSupervisor::OnDeviceChange(quintptr wParam)
+{
+    if (wParam != DevNodesChanged)
+        return;
+    Timer1.stop();
+    Timer1.start();
+}
+
+void ConnectionSupervisor::CheckReaderLink()
+{
+    if (!m_link.bridge)
+        m_link.bridge = m_loader();
+    if (!m_link.bridge) {
+        m_host.ShowMissingDriverBox();
+        return;
+    }
+    m_host.ClearLog();
+    FindAndOpenReader();
+
+    const bool open = m_link.hasFlag(LinkOpen);
+    const bool ready = m_link.hasFlag(LinkReady);
+    if (open && !ready)
+        RunPostConnectSequence();
+    else if (ready && !open)
+        Disconnect();
+}
+
+void ConnectionSupervisor::FindAndOpenReader()
+{
+    const ReaderBridge &bridge = *m_link.bridge;
+    quint32 count = 0;
+    if (bridge.GetListDevices(VX_FLAGS_DEFAULT, nullptr, &count) != 0)
+        return;
+    if (count == 0) {
+        m_link.setFlag(LinkOpen, false);
+        return;
+    }
+    std::vector<BridgeDeviceEntry> devices(count);
+    if (bridge.GetListDevices(VX_FLAGS_DEFAULT, devices.data(), &count) != 0)
+        return;
+    count = qMin<quint32>(count, static_cast<quint32>(devices.size()));
+    for (quint32 i = 0; i < count; ++i)
+        m_host.ColorLog(DeviceLine(devices[i]), LogColour::Black);
+    if (count == 0)
+        return;
+
+    // The first listed reader is opened at every check, also when it is open
+    // already; the bridge then hands back the handle it has.
+    char serial[sizeof devices[0].serial + 1] = {};
+    qstrncpy(serial, devices[0].serial, sizeof devices[0].serial + 1);
+    if (bridge.OpenDevice(VX_FLAGS_DEFAULT, serial, &m_link.DeviceHandle) == 0) {
+        m_link.setFlag(LinkOpen, true);
+        bridge.SetTimeouts(m_link.DeviceHandle, ReaderTimeoutMs, ReaderTimeoutMs);
+    } else {
+        m_link.setFlag(LinkOpen, false);
+    }
+}
+
+void ConnectionSupervisor::RunPostConnectSequence()
+{
+    // Set before anything is sent: a failure further on must not make later
+    // checks run the sequence again while the reader stays attached.
+    m_link.setFlag(LinkReady, true);
+
+    m_link.SendCommand(ReaderCommands::QueryNumber);
+    if (m_link.ReadReply() == 0)
+        m_host.ShowSerialNumber(DecodeReaderText(m_link.ReplyValue()));
+    m_link.SendCommand(ReaderCommands::QueryVersion);
+    if (m_link.ReadReply() == 0)
+        m_host.ShowVersion(DecodeReaderText(m_link.ReplyValue()));
+
+    m_host.SetCardGridColumnWidths();
+    m_host.ReadReaderSettings();
+    // The read empties the table itself, once the reader has answered: a
+    // reader that does not answer must not cost the operator the table.
+    if (m_host.ReadCardsOnConnect())
+        m_host.ReadCardsFromReader();
+    m_link.LastPolledCard = ConnectedPollMarker;
+}
+
+void ConnectionSupervisor::Disconnect()
+{
+    m_link.bridge->CloseDevice(&m_link.DeviceHandle);
+    m_link.setFlag(LinkReady, false);
+    m_host.ClearNewCards();
+    m_host.ClearCardTable();
+    m_host.BlankReaderControls();
+}

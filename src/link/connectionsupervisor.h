@@ -1,0 +1,50 @@
+#pragma once
+
+#include "readerlink.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+class SupervisorHost;
+
+// Notices the reader coming and going: one link check 500 ms after start-up
+// and 500 ms after the last of a burst of device-change notices.
+class ConnectionSupervisor : public QObject
+{
+    Q_OBJECT
+public:
+    // The delay of the link check and the period of the new-card poll.
+    static constexpr int TimerIntervalMs = 500;
+    // The notice value that means the set of attached devices changed.
+    static constexpr quintptr DevNodesChanged = 7;
+    // Time-outs, in milliseconds, set on every opened reader.
+    static constexpr quint32 ReaderTimeoutMs = 3000;
+
+    using BridgeLoader = std::function<const ReaderBridge *()>;
+
+    ConnectionSupervisor(ReaderLink &link, SupervisorHost &host, BridgeLoader loader,
+                         QObject *parent = nullptr);
+
+    // Timer1: on at creation, a one-shot in effect; its tick runs the check.
+    QTimer Timer1;
+    // Timer2: the new-card poll; on after the first completed check, never off.
+    QTimer Timer2;
+
+    // Tick of Timer1: Timer1 off, the check, Timer2 on. An exception from the
+    // check leaves Timer2 as it was.
+    void Timer1Timer();
+    // A device-change notice: value 7 restarts Timer1's count; others are ignored.
+    void OnDeviceChange(quintptr wParam);
+    void CheckReaderLink();
+
+private:
+    void FindAndOpenReader();
+    void RunPostConnectSequence();
+    void Disconnect();
+
+    ReaderLink &m_link;
+    SupervisorHost &m_host;
+    BridgeLoader m_loader;
+};

@@ -1,0 +1,90 @@
+#include "readerbridge.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+#include <memory>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+template <typename Fn>
+bool Resolve(QLibrary &library, const char *name, Fn &slot)
+{
+    slot = reinterpret_cast<Fn>(library.resolve(name));
+    return slot != nullptr;
+}
+
+bool ResolveAll(QLibrary &library, ReaderBridge &bridge)
+{
+    // Looked up in this order; the first missing name fails the whole load.
+    return Resolve(library, "VX_GetListDevices", bridge.GetListDevices)
+        && Resolve(library, "VX_OpenDevice", bridge.OpenDevice)
+        && Resolve(library, "VX_CloseDevice", bridge.CloseDevice)
+        && Resolve(library, "VX_Read", bridge.Read)
+        && Resolve(library, "VX_ReadNotTimeOut", bridge.ReadNotTimeOut)
+        && Resolve(library, "VX_Write", bridge.Write)
+        && Resolve(library, "VX_Purge", bridge.Purge)
+        && Resolve(library, "VX_SetTimeouts", bridge.SetTimeouts);
+}
+
+std::unique_ptr<QLibrary> OpenLibrary(const QString &exeFolder)
+{
+    const QString fileName = BridgeLibraryFileName();
+    QStringList candidates;
+    if (!exeFolder.isEmpty())
+        candidates << QDir(exeFolder).absoluteFilePath(fileName);
+#ifdef Q_OS_WIN
+    // Take the current directory out of the DLL search order before the
+    // plain-name attempt, so a planted OVUSB.dll there is never loaded.
+    SetDllDirectoryW(L"");
+#endif
+    // A bare name is searched by the system loader in its library path only.
+    candidates << fileName;
+
+    for (const QString &candidate : std::as_const(candidates)) {
+        if (candidate.contains(QLatin1Char('/')) && !QFileInfo::exists(candidate))
+            continue;
+        auto library = std::make_unique<QLibrary>(candidate);
+        if (library->load())
+            return library;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString BridgeLibraryFileName()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("OVUSB.dll");
+#else
+    return QStringLiteral("libOVUSB.so");
+#endif
+}
+
+const ReaderBridge *LoadReaderBridge(const QString &exeFolder)
+{
+    static ReaderBridge loaded;
+    static bool isLoaded = false;
+    if (isLoaded)
+        return &loaded;
+
+    std::unique_ptr<QLibrary> library = OpenLibrary(exeFolder);
+    if (!library)
+        return nullptr;
+    ReaderBridge bridge;
+    if (!ResolveAll(*library, bridge)) {
+        library->unload();
+        return nullptr;
+    }
+    // Never unloaded: the entry points stay callable until the process ends.
+    library.release();
+    loaded = bridge;
+    isLoaded = true;
+    return &loaded;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "readerbridge.h"
+#include "replyparser.h"
+
+#include <QByteArrayView>
+#include <QtGlobal>
+
+// Bits of LinkFlags. Only the connection supervisor sets or clears them.
+inline constexpr quint8 LinkOpen = 0x01;  // the last check opened a reader
+inline constexpr quint8 LinkReady = 0x02; // the post-connect sequence has begun
+
+// The value LastPolledCard takes after each connection (hex FFFFFFFFFF), so
+// that the first card reported afterwards is acted on afresh.
+inline constexpr quint64 ConnectedPollMarker = 0xFFFFFFFFFFull;
+
+// The reader link as the whole tool shares it: the loaded bridge, the open
+// reader's handle, the link state and the last reply. Every exchange is a
+// blocking call on the GUI thread, so nothing here is locked.
+class ReaderLink
+{
+public:
+    // Null until the bridge library has loaded. While it is null nothing may
+    // call into the bridge: senders do nothing and reads deliver nothing.
+    const ReaderBridge *bridge = nullptr;
+    VX_HANDLE DeviceHandle = nullptr;
+    quint8 LinkFlags = 0;
+    quint64 LastPolledCard = 0;
+    ReplyFields reply;
+
+    bool isLoaded() const { return bridge != nullptr; }
+    bool hasFlag(quint8 flag) const { return (LinkFlags & flag) != 0; }
+    void setFlag(quint8 flag, bool on) { LinkFlags = on ? (LinkFlags | flag) : (LinkFlags & ~flag); }
+
+    const char *ReplyName() const { return reply.ReplyName; }
+    const char *ReplyValue() const { return reply.ReplyValue; }
+
+    // One write of the command text (no NUL); its outcome is not examined:
+    // a command that does not arrive shows as a reply that does not come.
+    void SendCommand(QByteArrayView command);
+    // One read of one reply and its parse into ReplyName and ReplyValue.
+    // 0 means a reply was parsed; NoReply means none came.
+    int ReadReply();
+
+    // Raw transfer for the card table. WriteBytes is true when the bridge took
+    // every byte; ReadBytes returns how many bytes arrived (0 when unloaded).
+    bool WriteBytes(const void *data, quint32 size);
+    quint32 ReadBytes(void *buffer, quint32 size);
+};

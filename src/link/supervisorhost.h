@@ -1,0 +1,30 @@
+#pragma once
+
+#include "logsink.h"
+
+#include <QString>
+
+// What the connection supervisor needs of the main window: the controls it
+// shows the reader in and the routines of the settings and card modules that
+// the post-connect sequence runs. Keeps the supervisor free of widgets.
+class SupervisorHost : public LogSink
+{
+public:
+    virtual ~SupervisorHost() = default;
+
+    // Modal error box for a bridge library that failed to load; returns when closed.
+    virtual void ShowMissingDriverBox() = 0;
+    virtual void ClearLog() = 0;
+    virtual void ShowSerialNumber(const QString &text) = 0;
+    virtual void ShowVersion(const QString &text) = 0;
+    virtual void SetCardGridColumnWidths() = 0;
+    virtual void ReadReaderSettings() = 0;
+    virtual bool ReadCardsOnConnect() const = 0;
+    virtual void ClearCardTable() = 0;
+    // Reads the reader's card table into the card grid, replacing it once
+    // the reader has answered.
+    virtual void ReadCardsFromReader() = 0;
+    virtual void ClearNewCards() = 0;
+    // Shows "-----" in the serial and version panels and the three settings controls.
+    virtual void BlankReaderControls() = 0;
+};

@@ -1,0 +1,256 @@
+#include "mainwindow.h"
+#include "recordingprompts.h"
+#include "testdatafolder.h"
+#include "scriptedbridge.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QTextEdit>
+
+// The connection supervisor on the real main window, against a scripted bridge.
+class tst_Supervisor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void startupWithoutReader();
+    void plugInRunsPostConnectSequenceOnce();
+    void twoReadersOpenOnlyTheFirst();
+    void noticeWhileConnectedReopensAndSendsNothing();
+    void unplugClosesAndBlanks();
+    void checkOutcomes_data();
+    void checkOutcomes();
+    void missingLibraryShowsBoxAtEveryCheck();
+    void burstOfNoticesGivesOneCheck();
+    void otherNoticesAreIgnored();
+
+private:
+    void connectReader();
+    QString logText() const { return m_window->findChild<QTextEdit *>("mLog")->toPlainText(); }
+    QString text(const char *label) const { return m_window->findChild<QLabel *>(label)->text(); }
+
+    ScriptedBridge *m_script = nullptr;
+    RecordingPrompts *m_prompts = nullptr;
+    MainWindow *m_window = nullptr;
+    bool m_libraryPresent = true;
+    int m_loadAttempts = 0;
+};
+
+void tst_Supervisor::init()
+{
+    m_script = new ScriptedBridge;
+    m_prompts = new RecordingPrompts;
+    m_libraryPresent = true;
+    m_loadAttempts = 0;
+    m_script->replies.insert("NUMBER=?;", "NUMBER=OV000123;");
+    m_script->replies.insert("VERSION=?;", "VERSION=1.14;");
+    m_window = new MainWindow([this]() -> const ReaderBridge * {
+        ++m_loadAttempts;
+        return m_libraryPresent ? m_script->table() : nullptr;
+    }, TestDataFolder());
+    // Ticks are driven by the test, never by the clock.
+    m_window->supervisor().Timer1.stop();
+}
+
+void tst_Supervisor::cleanup()
+{
+    delete m_window;
+    delete m_prompts;
+    delete m_script;
+}
+
+void tst_Supervisor::connectReader()
+{
+    m_script->devices = {{0x1209, 0x0001, "OV000123"}};
+    m_window->supervisor().Timer1Timer();
+    QVERIFY(m_window->link().hasFlag(LinkReady));
+    m_script->calls.clear();
+}
+
+void tst_Supervisor::startupWithoutReader()
+{
+    ConnectionSupervisor &supervisor = m_window->supervisor();
+    QVERIFY(!supervisor.Timer2.isActive());
+    QCOMPARE(logText(), QStringLiteral("mLog"));
+
+    supervisor.Timer1Timer();
+
+    QCOMPARE(m_script->calls, QStringList{"GetListDevices 260 null"});
+    QCOMPARE(logText(), QString()); // the design text goes too
+    QCOMPARE(text("Panel1"), QStringLiteral("Serial"));
+    QCOMPARE(text("Panel2"), QStringLiteral("Version"));
+    QVERIFY(!supervisor.Timer1.isActive());
+    QVERIFY(supervisor.Timer2.isActive());
+    QCOMPARE(m_window->link().LinkFlags, quint8(0));
+}
+
+void tst_Supervisor::plugInRunsPostConnectSequenceOnce()
+{
+    m_script->devices = {{0x1209, 0x00AB, "OV000123"}};
+    m_window->supervisor().Timer1Timer();
+
+    const QStringList expected{"GetListDevices 260 null", "GetListDevices 260 array 1",
+                               "OpenDevice 260 OV000123", "SetTimeouts 3000 3000",
+                               "Write NUMBER=?;", "ReadNotTimeOut 539",
+                               "Write VERSION=?;", "ReadNotTimeOut 539"};
+    QCOMPARE(m_script->calls.mid(0, expected.size()), expected);
+    QCOMPARE(text("Panel1"), QStringLiteral("OV000123"));
+    QCOMPARE(text("Panel2"), QStringLiteral("1.14"));
+    QVERIFY(logText().startsWith("VID = 1209, PID = 00AB, Serial Number = OV000123\n"));
+    auto *grid = m_window->findChild<QTableView *>("Family");
+    QCOMPARE(grid->columnWidth(0), 30);
+    QCOMPARE(grid->columnWidth(1), 140);
+    QCOMPARE(grid->columnWidth(2), 50);
+    QCOMPARE(grid->columnWidth(3), 140);
+    QCOMPARE(m_window->link().LastPolledCard, Q_UINT64_C(1099511627775));
+    QCOMPARE(m_window->link().LinkFlags, quint8(LinkOpen | LinkReady));
+}
+
+void tst_Supervisor::twoReadersOpenOnlyTheFirst()
+{
+    m_script->devices = {{0x1209, 0x0001, "FIRST"}, {0x0403, 0x6001, "SECOND"}};
+    m_window->supervisor().Timer1Timer();
+    QVERIFY(logText().startsWith("VID = 1209, PID = 0001, Serial Number = FIRST\n"
+                                 "VID = 0403, PID = 6001, Serial Number = SECOND\n"));
+    QCOMPARE(m_script->callsStartingWith("OpenDevice"), QStringList{"OpenDevice 260 FIRST"});
+}
+
+void tst_Supervisor::noticeWhileConnectedReopensAndSendsNothing()
+{
+    connectReader();
+    m_window->link().LastPolledCard = 42;
+    m_window->supervisor().OnDeviceChange(7);
+    QVERIFY(m_window->supervisor().Timer1.isActive());
+    m_window->supervisor().Timer1Timer();
+
+    QCOMPARE(m_script->calls, QStringList({"GetListDevices 260 null", "GetListDevices 260 array 1",
+                                           "OpenDevice 260 OV000123", "SetTimeouts 3000 3000"}));
+    QCOMPARE(logText(), QStringLiteral("VID = 1209, PID = 0001, Serial Number = OV000123\n"));
+    QCOMPARE(m_window->link().LastPolledCard, quint64(42));
+}
+
+void tst_Supervisor::unplugClosesAndBlanks()
+{
+    connectReader();
+    auto *newCards = m_window->findChild<QListWidget *>("lbReadingCard");
+    newCards->addItem("123");
+    m_script->devices.clear();
+    m_window->supervisor().Timer1Timer();
+
+    QCOMPARE(m_script->calls, QStringList({"GetListDevices 260 null", "CloseDevice"}));
+    QCOMPARE(m_window->link().LinkFlags, quint8(0));
+    QVERIFY(m_window->link().DeviceHandle == nullptr);
+    QCOMPARE(newCards->count(), 0);
+    QCOMPARE(text("Panel1"), QStringLiteral("-----"));
+    QCOMPARE(text("Panel2"), QStringLiteral("-----"));
+    QCOMPARE(m_window->findChild<QLineEdit *>("edModBusAddr")->text(), QStringLiteral("-----"));
+    QCOMPARE(m_window->findChild<QComboBox *>("cbModBusSpeed")->currentText(), QStringLiteral("-----"));
+    QCOMPARE(m_window->findChild<QComboBox *>("cbDevMode")->currentText(), QStringLiteral("-----"));
+    // The selected indexes stay; only the shown texts are blanked.
+    QCOMPARE(m_window->findChild<QComboBox *>("cbModBusSpeed")->currentIndex(), 1);
+}
+
+// One row per line of the supervisor's state table: what a check does from
+// each state for each outcome of finding and opening the reader.
+void tst_Supervisor::checkOutcomes_data()
+{
+    QTest::addColumn<bool>("connectedBefore");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<bool>("connectedAfter");
+    QTest::addColumn<int>("closes");
+    QTest::addColumn<bool>("sentCommands");
+
+    for (bool connected : {false, true}) {
+        const char *from = connected ? "connected" : "no reader";
+        QTest::addRow("%s, first list call fails", from) << connected << "firstListFails" << connected << 0 << false;
+        QTest::addRow("%s, no device", from) << connected << "noDevice" << false << (connected ? 1 : 0) << false;
+        QTest::addRow("%s, second list reports none", from) << connected << "secondListEmpty" << connected << 0 << false;
+        QTest::addRow("%s, second list call fails", from) << connected << "secondListFails" << connected << 0 << false;
+        QTest::addRow("%s, open fails", from) << connected << "openFails" << false << (connected ? 1 : 0) << false;
+        QTest::addRow("%s, open succeeds", from) << connected << "opens" << true << 0 << !connected;
+    }
+}
+
+void tst_Supervisor::checkOutcomes()
+{
+    QFETCH(bool, connectedBefore);
+    QFETCH(QString, outcome);
+    QFETCH(bool, connectedAfter);
+    QFETCH(int, closes);
+    QFETCH(bool, sentCommands);
+
+    if (connectedBefore)
+        connectReader();
+    m_script->devices = {{0x1209, 0x0001, "OV000123"}};
+    if (outcome == "firstListFails")
+        m_script->firstListResult = 5;
+    else if (outcome == "noDevice")
+        m_script->devices.clear();
+    else if (outcome == "secondListEmpty")
+        m_script->secondListDevices = QList<ScriptedBridge::Device>{};
+    else if (outcome == "secondListFails")
+        m_script->secondListResult = 5;
+    else if (outcome == "openFails")
+        m_script->openResult = 3;
+
+    m_window->supervisor().Timer1Timer();
+
+    const quint8 expectedFlags = connectedAfter ? (LinkOpen | LinkReady) : 0;
+    QCOMPARE(m_window->link().LinkFlags, expectedFlags);
+    QCOMPARE(m_script->closeCount, closes);
+    QCOMPARE(!m_script->callsStartingWith("Write").isEmpty(), sentCommands);
+    QVERIFY(m_window->supervisor().Timer2.isActive());
+}
+
+void tst_Supervisor::missingLibraryShowsBoxAtEveryCheck()
+{
+    m_libraryPresent = false;
+    m_window->supervisor().Timer1Timer();
+    QCOMPARE(m_prompts->boxes.size(), 1);
+    QCOMPARE(m_prompts->boxes[0].title, QStringLiteral("Orvanta Firmware Loader"));
+    QCOMPARE(m_prompts->boxes[0].text, QStringLiteral("Драйвер устройств VX не установлен."));
+    QCOMPARE(logText(), QStringLiteral("mLog"));
+    QVERIFY(m_window->supervisor().Timer2.isActive());
+    QVERIFY(!m_window->link().isLoaded());
+
+    m_window->supervisor().Timer1Timer();
+    QCOMPARE(m_prompts->boxes.size(), 2);
+    QCOMPARE(m_loadAttempts, 2);
+
+    // Once the library is there, the next check loads it and goes on.
+    m_libraryPresent = true;
+    m_window->supervisor().Timer1Timer();
+    QCOMPARE(m_prompts->boxes.size(), 2);
+    QCOMPARE(m_script->calls.value(0), QStringLiteral("GetListDevices 260 null"));
+}
+
+void tst_Supervisor::burstOfNoticesGivesOneCheck()
+{
+    ConnectionSupervisor &supervisor = m_window->supervisor();
+    QSignalSpy ticks(&supervisor.Timer1, &QTimer::timeout);
+    for (int i = 0; i < 3; ++i) {
+        supervisor.OnDeviceChange(7);
+        QTest::qWait(100);
+    }
+    QCOMPARE(ticks.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(ticks.count(), 1, 2000);
+    QTest::qWait(700);
+    QCOMPARE(ticks.count(), 1);
+    QCOMPARE(m_script->callsStartingWith("GetListDevices 260 null").size(), 1);
+}
+
+void tst_Supervisor::otherNoticesAreIgnored()
+{
+    m_window->supervisor().OnDeviceChange(0x8000);
+    QVERIFY(!m_window->supervisor().Timer1.isActive());
+}
+
+QTEST_MAIN(tst_Supervisor)
+#include "tst_supervisor.moc"

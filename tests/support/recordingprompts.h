@@ -1,0 +1,50 @@
+#pragma once
+
+#include "userprompts.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Answers the tool's dialogs without a modal loop and records what was shown.
+// Installed for its lifetime.
+class RecordingPrompts final : public UserPrompts
+{
+public:
+    struct Box
+    {
+        QString kind; // "error" or "information"
+        QString title;
+        QString text;
+    };
+
+    RecordingPrompts() { UserPrompts::Install(this); }
+    ~RecordingPrompts() override { UserPrompts::Install(nullptr); }
+
+    QList<Box> boxes;
+    // What the next file dialogs answer: a path, or empty for a cancel.
+    QString openAnswer;
+    QString saveAnswer;
+    QStringList dialogs; // "open|title|filter|proposed" per file dialog shown
+
+    void ErrorBox(QWidget *, const QString &title, const QString &text) override
+    {
+        boxes.append({QStringLiteral("error"), title, text});
+    }
+    void InformationBox(QWidget *, const QString &title, const QString &text) override
+    {
+        boxes.append({QStringLiteral("information"), title, text});
+    }
+    QString OpenFileName(QWidget *, const QString &title, const QString &filter,
+                         const QString &proposedName) override
+    {
+        dialogs << QStringList{QStringLiteral("open"), title, filter, proposedName}.join(QLatin1Char('|'));
+        return openAnswer;
+    }
+    QString SaveFileName(QWidget *, const QString &title, const QString &filter,
+                         const QString &proposedName) override
+    {
+        dialogs << QStringList{QStringLiteral("save"), title, filter, proposedName}.join(QLatin1Char('|'));
+        return saveAnswer;
+    }
+};
