@@ -1,0 +1,74 @@
+#include "registryscan.h"
+
+#include "registry.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <limits.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ovusb {
+
+namespace {
+
+bool isPrivateFolder(const std::string &folder)
+{
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    return st.st_uid == getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The absolute path a link names, relative targets taken from the link's folder.
+std::string linkTarget(const std::string &folder, const std::string &link)
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink(link.c_str(), buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return {};
+    std::string target(buffer, std::size_t(length));
+    if (target.front() != '/')
+        target = folder + '/' + target;
+    return target;
+}
+
+} // namespace
+
+std::vector<ListedDevice> listRegistryDevices(const std::string &folder)
+{
+    std::vector<ListedDevice> devices;
+    if (!isPrivateFolder(folder))
+        return devices;
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(folder.c_str()), closedir);
+    if (!dir)
+        return devices;
+    std::vector<std::string> names;
+    while (const dirent *entry = readdir(dir.get()))
+        names.emplace_back(entry->d_name);
+    std::sort(names.begin(), names.end());
+
+    for (const std::string &name : names) {
+        const auto parsed = parseRegistryName(name);
+        if (!parsed)
+            continue;
+        const std::string link = folder + '/' + name;
+        struct stat st {};
+        if (lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            continue;
+        const std::string target = linkTarget(folder, link);
+        if (target.empty() || stat(target.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
+            continue;
+        devices.push_back({parsed->vid, parsed->pid, cutSerial(parsed->serial), target, link, false});
+    }
+    return devices;
+}
+
+bool registryEntryPointsAt(const std::string &link, const std::string &devicePath)
+{
+    const std::string folder = link.substr(0, link.rfind('/'));
+    return linkTarget(folder, link) == devicePath;
+}
+
+} // namespace ovusb

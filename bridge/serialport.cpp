@@ -1,0 +1,270 @@
+#include "serialport.h"
+
+#include "framing.h"
+#include "registryscan.h"
+#include "resultcodes.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace ovusb {
+
+namespace {
+
+// Bytes taken from the port in one read call.
+constexpr std::size_t kReadChunk = 4096;
+// Line speed of a real reader's port; a pseudo-terminal ignores it.
+constexpr speed_t kLineSpeed = B115200;
+
+// What poll() takes: a time-out of some weeks is waited for in several calls.
+int millisecondsUntil(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return int(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT_MAX));
+}
+
+bool setRawMode(int fd, bool usbPort)
+{
+    termios tio {};
+    if (tcgetattr(fd, &tio) != 0)
+        return false;
+    cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    if (usbPort && (cfsetispeed(&tio, kLineSpeed) != 0 || cfsetospeed(&tio, kLineSpeed) != 0))
+        return false;
+    return tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
+} // namespace
+
+std::unique_ptr<SerialPort> SerialPort::open(const ListedDevice &device, int32_t &result)
+{
+    std::unique_ptr<SerialPort> port(new SerialPort);
+    result = port->attach(device);
+    if (result != Ok)
+        port.reset();
+    return port;
+}
+
+SerialPort::~SerialPort()
+{
+    detach();
+}
+
+int32_t SerialPort::reopen(const ListedDevice &device)
+{
+    detach();
+    return attach(device);
+}
+
+int32_t SerialPort::attach(const ListedDevice &device)
+{
+    const int fd = ::open(device.devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EBUSY ? Busy : IoError;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || !isatty(fd)) {
+        ::close(fd);
+        return IoError;
+    }
+    // The lock first: it refuses a port that another program holds, root
+    // included, and TIOCEXCL set before it would lock out that holder.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return Busy;
+    }
+    if (ioctl(fd, TIOCEXCL) != 0 || !setRawMode(fd, device.usbPort)) {
+        ::close(fd);
+        return IoError;
+    }
+    tcflush(fd, TCIFLUSH);
+    m_fd = fd;
+    m_received.clear();
+    m_gone = false;
+    m_serial = device.serial;
+    m_devicePath = device.devicePath;
+    m_registryLink = device.registryLink;
+    return Ok;
+}
+
+void SerialPort::detach()
+{
+    if (m_fd < 0)
+        return;
+    ioctl(m_fd, TIOCNXCL);
+    flock(m_fd, LOCK_UN);
+    ::close(m_fd);
+    m_fd = -1;
+    m_received.clear();
+}
+
+bool SerialPort::isGone()
+{
+    if (m_gone)
+        return true;
+    // A port whose device was pulled out reports a hang-up at once, without
+    // waiting for data.
+    pollfd pfd {m_fd, 0, 0};
+    if (m_fd < 0 || (poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        || (!m_registryLink.empty() && !registryEntryPointsAt(m_registryLink, m_devicePath)))
+        m_gone = true;
+    return m_gone;
+}
+
+void SerialPort::setTimeouts(uint32_t readMs, uint32_t writeMs)
+{
+    m_readTimeoutMs = readMs;
+    m_writeTimeoutMs = writeMs;
+}
+
+void SerialPort::dropInput()
+{
+    m_received.clear();
+    if (m_fd >= 0)
+        tcflush(m_fd, TCIFLUSH);
+}
+
+int32_t SerialPort::purge()
+{
+    if (isGone())
+        return DeviceGone;
+    dropInput();
+    return Ok;
+}
+
+SerialPort::Arrival SerialPort::receive(Clock::time_point deadline, std::size_t wanted)
+{
+    pollfd pfd {m_fd, POLLIN, 0};
+    const int ready = poll(&pfd, 1, millisecondsUntil(deadline));
+    if (ready < 0)
+        return errno == EINTR ? Arrival::Nothing : Arrival::Gone;
+    if (ready == 0)
+        return Arrival::Nothing;
+    if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        m_gone = true;
+        return Arrival::Gone;
+    }
+    // Never more than the caller asked for: a device that floods the line
+    // cannot grow the buffer past what the caller takes.
+    unsigned char chunk[kReadChunk];
+    const std::size_t room = wanted > m_received.size() ? wanted - m_received.size() : 1;
+    const ssize_t count = ::read(m_fd, chunk, std::min(room, sizeof chunk));
+    if (count > 0) {
+        m_received.insert(m_received.end(), chunk, chunk + count);
+        m_lastByteAt = Clock::now();
+        return Arrival::Data;
+    }
+    if (count < 0 && errno != EAGAIN && errno != EINTR) {
+        m_gone = true;
+        return Arrival::Gone;
+    }
+    return Arrival::Nothing;
+}
+
+void SerialPort::deliver(unsigned char *buffer, std::size_t count, uint32_t &received)
+{
+    std::copy_n(m_received.begin(), count, buffer);
+    m_received.erase(m_received.begin(), m_received.begin() + std::ptrdiff_t(count));
+    received = uint32_t(count);
+}
+
+int32_t SerialPort::readFrame(unsigned char *buffer, uint32_t size, uint32_t &received)
+{
+    received = 0;
+    if (isGone())
+        return DeviceGone;
+    if (size == 0)
+        return Ok;
+    const auto firstByteDeadline = Clock::now() + std::chrono::milliseconds(m_readTimeoutMs);
+    while (m_received.empty()) {
+        const Arrival arrival = receive(firstByteDeadline, size);
+        if (arrival == Arrival::Gone)
+            return DeviceGone;
+        if (m_received.empty() && Clock::now() >= firstByteDeadline)
+            return TimedOut;
+    }
+    // A reply that trickles in without end is cut off one read time-out after
+    // its first byte, so a babbling device cannot hold the caller for long.
+    const auto replyDeadline = std::max(Clock::now(), m_lastByteAt) + std::chrono::milliseconds(m_readTimeoutMs);
+    for (;;) {
+        const std::size_t frame = completeFrameLength(m_received.data(), m_received.size(), size);
+        if (frame > 0) {
+            deliver(buffer, frame, received);
+            return Ok;
+        }
+        const auto pauseEnd = std::min(m_lastByteAt + kReplyPause, replyDeadline);
+        if (Clock::now() >= pauseEnd)
+            break;
+        if (receive(pauseEnd, size) == Arrival::Gone)
+            return DeviceGone;
+    }
+    deliver(buffer, std::min<std::size_t>(m_received.size(), size), received);
+    return Ok;
+}
+
+int32_t SerialPort::read(unsigned char *buffer, uint32_t size, uint32_t &received)
+{
+    received = 0;
+    if (isGone())
+        return DeviceGone;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(m_readTimeoutMs);
+    while (m_received.size() < size) {
+        if (receive(deadline, size) == Arrival::Gone)
+            return DeviceGone;
+        if (m_received.size() < size && Clock::now() >= deadline)
+            break;
+    }
+    deliver(buffer, std::min<std::size_t>(m_received.size(), size), received);
+    return received == size ? Ok : TimedOut;
+}
+
+int32_t SerialPort::write(const unsigned char *data, uint32_t size, uint32_t &written)
+{
+    written = 0;
+    if (isGone())
+        return DeviceGone;
+    // A write of nothing starts no exchange. It must keep what came: the tool
+    // ends a card table that fills its last 64-byte block with such a write,
+    // and the reader's closing acknowledgement is already on its way.
+    if (size == 0)
+        return Ok;
+    // A new command starts a new exchange: a late answer to an earlier one must
+    // never be taken for this one's.
+    dropInput();
+    const auto deadline = Clock::now() + std::chrono::milliseconds(m_writeTimeoutMs);
+    while (written < size) {
+        const ssize_t count = ::write(m_fd, data + written, size - written);
+        if (count > 0) {
+            written += uint32_t(count);
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && errno != EAGAIN) {
+            m_gone = true;
+            return DeviceGone;
+        }
+        pollfd pfd {m_fd, POLLOUT, 0};
+        const int wait = millisecondsUntil(deadline);
+        if (wait == 0 || poll(&pfd, 1, wait) == 0)
+            return TimedOut;
+        if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            m_gone = true;
+            return DeviceGone;
+        }
+    }
+    return Ok;
+}
+
+} // namespace ovusb

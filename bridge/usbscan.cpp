@@ -1,0 +1,132 @@
+#include "usbscan.h"
+
+#include "registry.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace ovusb {
+
+namespace {
+
+// Terminal names of USB serial adapters (ttyUSB) and modem-class devices (ttyACM).
+constexpr const char *kPortPrefixes[] = {"ttyUSB", "ttyACM"};
+// Levels between a tty's device node and its USB device in sysfs: port,
+// interface, device, with some room for hubs of odd drivers.
+constexpr int kMaxSysfsLevels = 6;
+// Nothing sensible in the allow-list or a sysfs attribute is longer.
+constexpr std::size_t kMaxSmallFileBytes = 64 * 1024;
+
+std::string trimmed(const std::string &text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+bool readSmallFile(const std::string &path, std::string &text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    text.assign(kMaxSmallFileBytes, '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(std::size_t(in.gcount()));
+    return true;
+}
+
+std::string realPath(const std::string &path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+bool isPortName(const std::string &name)
+{
+    return std::any_of(std::begin(kPortPrefixes), std::end(kPortPrefixes),
+                       [&](const char *prefix) { return name.rfind(prefix, 0) == 0; });
+}
+
+// The folder of the USB device above a tty's device node: the first ancestor
+// that has idVendor and idProduct, never above the sysfs root.
+std::string usbDeviceFolder(const std::string &sysRoot, const std::string &ttyFolder)
+{
+    const std::string root = realPath(sysRoot);
+    std::string folder = realPath(ttyFolder + "/device");
+    if (root.empty() || folder.empty())
+        return {};
+    for (int level = 0; level < kMaxSysfsLevels; ++level) {
+        if (folder.size() <= root.size() || folder.compare(0, root.size() + 1, root + '/') != 0)
+            return {};
+        struct stat st {};
+        if (stat((folder + "/idVendor").c_str(), &st) == 0 && stat((folder + "/idProduct").c_str(), &st) == 0)
+            return folder;
+        folder = folder.substr(0, folder.rfind('/'));
+    }
+    return {};
+}
+
+} // namespace
+
+std::vector<VidPid> parseAllowList(const std::string &text)
+{
+    std::vector<VidPid> allowed;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        line = trimmed(line);
+        if (line.empty() || line.front() == '#')
+            continue;
+        if (const auto pair = parseVidPid(line))
+            allowed.push_back(*pair);
+    }
+    return allowed;
+}
+
+std::vector<ListedDevice> listUsbPorts(const std::string &sysRoot, const std::string &devRoot,
+                                       const std::string &allowListPath)
+{
+    std::vector<ListedDevice> ports;
+    std::string allowText;
+    if (!readSmallFile(allowListPath, allowText))
+        return ports;
+    const std::vector<VidPid> allowed = parseAllowList(allowText);
+    if (allowed.empty())
+        return ports;
+
+    const std::string ttyClass = sysRoot + "/class/tty";
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(ttyClass.c_str()), closedir);
+    if (!dir)
+        return ports;
+    std::vector<std::string> names;
+    while (const dirent *entry = readdir(dir.get())) {
+        if (isPortName(entry->d_name))
+            names.emplace_back(entry->d_name);
+    }
+    std::sort(names.begin(), names.end());
+
+    for (const std::string &name : names) {
+        const std::string usb = usbDeviceFolder(sysRoot, ttyClass + '/' + name);
+        std::string vendorText, productText, serial;
+        if (usb.empty() || !readSmallFile(usb + "/idVendor", vendorText)
+            || !readSmallFile(usb + "/idProduct", productText))
+            continue;
+        const auto id = parseVidPid(trimmed(vendorText) + ':' + trimmed(productText));
+        if (!id || std::find(allowed.begin(), allowed.end(), *id) == allowed.end())
+            continue;
+        if (!readSmallFile(usb + "/serial", serial) || trimmed(serial).empty())
+            serial = name;
+        ports.push_back({id->first, id->second, cutSerial(trimmed(serial)), devRoot + '/' + name, {}, true});
+    }
+    return ports;
+}
+
+} // namespace ovusb

@@ -1,0 +1,123 @@
+#include "options.h"
+
+#include "consolecommand.h"
+#include "registry.h"
+#include "settingrules.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
+#include <tuple>
+
+namespace {
+
+// A serial number becomes part of a file name and of a reply: keep it to
+// characters that are safe in both.
+constexpr std::size_t kMaxSerialBytes = 64;
+constexpr std::size_t kMaxVersionBytes = 32;
+// Longer delays make no sense against a tool that waits three seconds.
+constexpr uint64_t kMaxReplyDelayMs = 60000;
+
+bool isSafeText(const std::string &text, std::size_t maxBytes, const char *extra)
+{
+    return !text.empty() && text.size() <= maxBytes
+           && std::all_of(text.begin(), text.end(), [&](unsigned char c) {
+                  return std::isalnum(c) || std::strchr(extra, c) != nullptr;
+              });
+}
+
+} // namespace
+
+std::string usageText(const char *program)
+{
+    return std::string("Usage: ") + program + " [options]\n"
+           "Behaves as a proximity-card reader on a pseudo-terminal that the bridge\n"
+           "library (libOVUSB.so) lists and opens.\n\n"
+           "Options:\n"
+           "  --serial TEXT           serial number (default OV000123; letters, digits, . _ -)\n"
+           "  --version TEXT          firmware version (default 1.14)\n"
+           "  --vid-pid VVVV:PPPP     USB vendor and product ID, hexadecimal (default 1209:0001)\n"
+           "  --state FILE            keep saved settings and the card table in FILE\n"
+           "  --control FIFO          also take commands from this named pipe (created if missing)\n"
+           "  --no-stdin              ignore standard input (otherwise end of input quits)\n"
+           "  --help                  print this text\n\n"
+           "Fault options, for tests:\n"
+           "  --reply-delay MS        send every reply MS milliseconds late\n"
+           "  --silent                never reply\n"
+           "  --drop-after-bytes N    during a card table write, unplug after N table bytes\n\n"
+           "Commands, one a line, on standard input or the control FIFO:\n"
+           + kConsoleHelp;
+}
+
+bool parseOptions(int argc, char **argv, EmulatorOptions &options, std::string &error)
+{
+    using Setter = std::function<bool(const std::string &)>;
+    const std::map<std::string, Setter> valued = {
+        {"--serial", [&](const std::string &v) {
+             options.serial = v;
+             return isSafeText(v, kMaxSerialBytes, "._-");
+         }},
+        {"--version", [&](const std::string &v) {
+             options.version = v;
+             return isSafeText(v, kMaxVersionBytes, "._- ");
+         }},
+        {"--vid-pid", [&](const std::string &v) {
+             const auto ids = ovusb::parseVidPid(v);
+             if (ids)
+                 std::tie(options.vid, options.pid) = *ids;
+             return ids.has_value();
+         }},
+        {"--state", [&](const std::string &v) {
+             options.stateFile = v;
+             return !v.empty();
+         }},
+        {"--control", [&](const std::string &v) {
+             options.controlFifo = v;
+             return !v.empty();
+         }},
+        {"--reply-delay", [&](const std::string &v) {
+             const auto ms = parseUnsigned(v);
+             options.replyDelayMs = int(ms.value_or(0));
+             return ms && *ms <= kMaxReplyDelayMs;
+         }},
+        {"--drop-after-bytes", [&](const std::string &v) {
+             const auto bytes = parseUnsigned(v);
+             if (bytes)
+                 options.dropAfterBytes = std::size_t(*bytes);
+             return bytes.has_value();
+         }},
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::optional<std::string> value;
+        if (const auto equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+            arg.resize(equals);
+        }
+        if (const auto setter = valued.find(arg); setter != valued.end()) {
+            if (!value && i + 1 < argc)
+                value = argv[++i];
+            if (!value) {
+                error = arg + " needs a value";
+                return false;
+            }
+            if (!setter->second(*value)) {
+                error = "invalid value for " + arg + ": " + *value;
+                return false;
+            }
+        } else if (!value && arg == "--no-stdin") {
+            options.readStdin = false;
+        } else if (!value && arg == "--silent") {
+            options.silent = true;
+        } else if (!value && (arg == "--help" || arg == "-h")) {
+            options.help = true;
+        } else {
+            error = "unknown option: " + std::string(argv[i]);
+            return false;
+        }
+    }
+    return true;
+}

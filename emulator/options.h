@@ -1,0 +1,28 @@
+// The emulator's command line.
+#ifndef EMULATOR_OPTIONS_H
+#define EMULATOR_OPTIONS_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct EmulatorOptions {
+    std::string serial = "OV000123";
+    std::string version = "1.14";
+    uint16_t vid = 0x1209;
+    uint16_t pid = 0x0001;
+    std::string stateFile;   // empty: nothing is kept between runs
+    std::string controlFifo; // empty: commands from standard input only
+    bool readStdin = true;   // --no-stdin: for running in the background
+    int replyDelayMs = 0;
+    bool silent = false;
+    std::optional<std::size_t> dropAfterBytes;
+    bool help = false;
+};
+
+// False with a message when the command line is not valid.
+bool parseOptions(int argc, char **argv, EmulatorOptions &options, std::string &error);
+
+std::string usageText(const char *program);
+
+#endif

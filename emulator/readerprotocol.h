@@ -1,0 +1,61 @@
+// The reader's side of the command protocol: every command "NAME=value;",
+// every reply "NAME=value;", and the binary card table after READCARD and
+// WRITECARD. Knows nothing of terminals or files: bytes come in through
+// receive(), everything else goes out through the ReaderHost.
+#ifndef EMULATOR_READERPROTOCOL_H
+#define EMULATOR_READERPROTOCOL_H
+
+#include "commandparser.h"
+#include "readerhost.h"
+#include "readerstate.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// WRITECARD acknowledges after each block of this many table bytes.
+constexpr std::size_t kAckBlockBytes = 64;
+// The byte the reader acknowledges with.
+constexpr char kAckByte = 0x06;
+
+class ReaderProtocol
+{
+public:
+    struct Identity {
+        std::string serial;
+        std::string version;
+    };
+
+    ReaderProtocol(ReaderHost &host, Identity identity, const ReaderState &state,
+                   std::optional<std::size_t> dropAfterTableBytes);
+
+    void receive(const uint8_t *data, std::size_t size);
+    // The connection went away: a half-received command or table is forgotten.
+    void resetConnection();
+
+    void presentCard(uint64_t number) { m_heldCard = number; }
+    void removeCard() { m_heldCard = 0; }
+    uint64_t heldCard() const { return m_heldCard; }
+    const ReaderSettings &settings() const { return m_state.settings; }
+    const std::vector<uint8_t> &cardTable() const { return m_state.cardTable; }
+
+private:
+    // Table bytes taken from data; stops early when the connection is dropped.
+    std::size_t receiveTable(const uint8_t *data, std::size_t size);
+    void serve(const ParsedCommand &command);
+    std::string answer(const std::string &name, const std::string &value);
+    std::string startCardWrite(const std::string &value);
+    void reply(const std::string &command, const std::string &bytes, const std::string &note = {});
+
+    ReaderHost &m_host;
+    Identity m_identity;
+    ReaderState m_state;
+    std::optional<std::size_t> m_dropAfterTableBytes;
+    CommandParser m_parser;
+    uint64_t m_heldCard = 0;
+    bool m_receivingTable = false;
+    std::size_t m_expectedTableBytes = 0;
+    std::vector<uint8_t> m_incomingTable;
+};
+
+#endif

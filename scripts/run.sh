@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Runs the tool against the reader emulator: installs what is missing, builds,
+# starts build/bin/reader-emulator on a fresh copy of emulator/demo-state.txt,
+# runs build/bin/reader-config, and stops the emulator when the tool exits.
+#
+# The emulator takes its commands from a named pipe, so that a card can be
+# presented from a second terminal while the tool runs:
+#   echo "present 1234567890123" > "$XDG_RUNTIME_DIR/ovusb-demo/control"
+#   (without XDG_RUNTIME_DIR: /tmp/ovusb-demo-<uid>/control)
+# Other commands: remove, unplug, plug, show (see emulator/README.md). The
+# emulator's own lines go to emulator.log in the same folder.
+#
+# Needs a display; without one:  xvfb-run -a scripts/run.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+
+"$root/scripts/install-deps.sh" --run
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+    echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset); run it under a virtual one: xvfb-run -a scripts/run.sh" >&2
+    exit 1
+fi
+
+"$root/scripts/build.sh"
+
+if [[ "${XDG_RUNTIME_DIR:-}" == /* ]]; then
+    demo=$XDG_RUNTIME_DIR/ovusb-demo
+else
+    demo=/tmp/ovusb-demo-$(id -u)
+fi
+mkdir -p -m 700 "$demo"
+if [[ -L "$demo" || ! -d "$demo" || ! -O "$demo" ]]; then
+    echo "run.sh: $demo must be a folder of your own" >&2
+    exit 1
+fi
+cp "$root/emulator/demo-state.txt" "$demo/state.txt"
+control=$demo/control
+log=$demo/emulator.log
+
+"$build/bin/reader-emulator" --no-stdin --state "$demo/state.txt" --control "$control" >"$log" 2>&1 &
+emulator=$!
+stop_emulator() {
+    kill "$emulator" 2>/dev/null || true
+    wait "$emulator" 2>/dev/null || true
+}
+trap stop_emulator EXIT
+
+# Wait for the emulator's registry link, which its "ready" line announces.
+for _ in $(seq 50); do
+    grep -q '^ready ' "$log" 2>/dev/null && break
+    if ! kill -0 "$emulator" 2>/dev/null; then
+        echo "run.sh: the emulator did not start:" >&2
+        cat "$log" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+if ! grep -q '^ready ' "$log"; then
+    echo "run.sh: the emulator did not get ready; see $log" >&2
+    exit 1
+fi
+echo "Emulator running (log: $log). Present a card from another terminal with:"
+echo "  echo \"present 1234567890123\" > $control"
+
+status=0
+"$build/bin/reader-config" || status=$?
+exit "$status"

@@ -1,0 +1,37 @@
+// A reader played by the test itself: a pseudo-terminal registered in the
+// registry folder, whose bytes the test writes with exact timing.
+#ifndef TESTS_SCRIPTEDREADER_H
+#define TESTS_SCRIPTEDREADER_H
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <thread>
+
+class ScriptedReader
+{
+public:
+    ScriptedReader() = default;
+    ~ScriptedReader();
+    ScriptedReader(const ScriptedReader &) = delete;
+    ScriptedReader &operator=(const ScriptedReader &) = delete;
+
+    // Opens the terminal and links it as 1209-0001-<serial> in `registryFolder`.
+    bool plug(const QString &registryFolder, const QByteArray &serial);
+    bool write(const QByteArray &bytes);
+    // Writes the chunks from another thread, `pauseMs` apart, while the test reads.
+    void writeLater(const QList<QByteArray> &chunks, int pauseMs);
+    void waitForWrites();
+    // Whatever the bridge wrote, collected until `size` bytes or `timeoutMs`.
+    QByteArray read(int size, int timeoutMs);
+    QString devicePath() const { return m_devicePath; }
+
+private:
+    int m_master = -1;
+    QString m_devicePath;
+    QString m_linkPath;
+    std::thread m_writer;
+};
+
+#endif

@@ -1,0 +1,383 @@
+// The bridge library as the tool uses it: listing, opening, the framing of
+// replies, time-outs and a reader that goes away. Readers are the emulator, or
+// a pseudo-terminal that the test scripts itself when exact timing matters.
+#include "bridgeabi.h"
+#include "emulatorprocess.h"
+#include "scriptedreader.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/file.h>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// The tool's reply buffer holds this many bytes.
+constexpr uint32_t kReplyBytes = 539;
+// Long enough for any reply from a process on the same machine.
+constexpr uint32_t kPatientMs = 2000;
+// Short, for reads that are meant to find nothing.
+constexpr uint32_t kBriefMs = 50;
+
+QList<QByteArray> listedSerials()
+{
+    uint32_t count = 0;
+    if (VX_GetListDevices(VX_FLAGS_DEFAULT, nullptr, &count) != 0)
+        return {};
+    QList<BridgeDeviceEntry> entries(count);
+    if (VX_GetListDevices(VX_FLAGS_DEFAULT, entries.data(), &count) != 0)
+        return {};
+    QList<QByteArray> serials;
+    for (uint32_t i = 0; i < count; ++i)
+        serials.append(QByteArray(entries[i].serial));
+    return serials;
+}
+
+QByteArray readFrame(VX_HANDLE handle, uint32_t size = kReplyBytes)
+{
+    QByteArray buffer(int(size), '\0');
+    uint32_t received = 0;
+    VX_ReadNotTimeOut(handle, buffer.data(), size, &received);
+    return buffer.left(int(received));
+}
+
+bool writeBytes(VX_HANDLE handle, const QByteArray &bytes)
+{
+    uint32_t written = 0;
+    return VX_Write(handle, bytes.constData(), uint32_t(bytes.size()), &written) == 0
+           && written == uint32_t(bytes.size());
+}
+
+} // namespace
+
+class TestBridge : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void listsRegistryEntriesWhileTheyExist();
+    void reopeningReturnsTheSameHandle();
+    void portHeldByAnotherProgramIsRefused();
+    void framing_data();
+    void framing();
+    void replyFollowedByTableBytes();
+    void writeDropsUnreadInput();
+    void readTimesOutWithShortDelivery();
+    void readerUnpluggedWhileOpen();
+    void invalidHandlesDeliverNothing_data();
+    void invalidHandlesDeliverNothing();
+    void twoHandlesFromTwoThreads();
+
+private:
+    VX_HANDLE openScripted(ScriptedReader &reader, const QByteArray &serial);
+
+    QTemporaryDir m_runtime;
+    QString m_registry;
+};
+
+void TestBridge::initTestCase()
+{
+    QVERIFY(m_runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    m_registry = m_runtime.path() + QStringLiteral("/ovusb");
+}
+
+VX_HANDLE TestBridge::openScripted(ScriptedReader &reader, const QByteArray &serial)
+{
+    VX_HANDLE handle = nullptr;
+    if (!reader.plug(m_registry, serial) || VX_OpenDevice(VX_FLAGS_DEFAULT, serial.constData(), &handle) != 0)
+        return nullptr;
+    VX_SetTimeouts(handle, kPatientMs, kPatientMs);
+    return handle;
+}
+
+void TestBridge::listsRegistryEntriesWhileTheyExist()
+{
+    const QByteArray longSerial = "LONGSERIAL-0123456789ABCD"; // 25 bytes, listed as 21
+    EmulatorProcess emulator;
+    QVERIFY(emulator.start({"--serial", longSerial, "--vid-pid", "16c0:05df"}));
+
+    uint32_t count = 0;
+    QCOMPARE(VX_GetListDevices(VX_FLAGS_DEFAULT, nullptr, &count), 0);
+    QCOMPARE(count, 1u);
+    BridgeDeviceEntry entries[3];
+    std::memset(entries, 0x55, sizeof entries);
+    count = 3;
+    QCOMPARE(VX_GetListDevices(VX_FLAGS_DEFAULT, entries, &count), 0);
+    QCOMPARE(count, 1u);
+    QCOMPARE(entries[0].vid, uint16_t(0x16c0));
+    QCOMPARE(entries[0].pid, uint16_t(0x05df));
+    QCOMPARE(QByteArray(entries[0].serial), longSerial.left(21));
+    count = 0;
+    QCOMPARE(VX_GetListDevices(VX_FLAGS_DEFAULT, entries, &count), 0);
+    QCOMPARE(count, 0u);
+
+    VX_HANDLE handle = nullptr;
+    QCOMPARE(VX_OpenDevice(VX_FLAGS_DEFAULT, entries[0].serial, &handle), 0);
+    QVERIFY(writeBytes(handle, "NUMBER=?;"));
+    QCOMPARE(readFrame(handle), "NUMBER=" + longSerial + ';');
+    VX_CloseDevice(&handle);
+
+    QVERIFY(emulator.quit());
+    QCOMPARE(listedSerials(), QList<QByteArray>());
+}
+
+void TestBridge::reopeningReturnsTheSameHandle()
+{
+    EmulatorProcess emulator;
+    QVERIFY(emulator.start());
+    VX_HANDLE first = nullptr;
+    VX_HANDLE second = nullptr;
+    QCOMPARE(VX_OpenDevice(VX_FLAGS_DEFAULT, "OV000123", &first), 0);
+    QVERIFY(first);
+    QCOMPARE(VX_OpenDevice(VX_FLAGS_DEFAULT, "OV000123", &second), 0);
+    QCOMPARE(second, first);
+    QVERIFY(VX_OpenDevice(VX_FLAGS_DEFAULT, "NOSUCHREADER", &second) != 0);
+    QCOMPARE(second, first);
+
+    const VX_HANDLE stale = first;
+    QCOMPARE(VX_CloseDevice(&first), 0);
+    QCOMPARE(first, nullptr);
+    VX_HANDLE again = stale;
+    QVERIFY(VX_CloseDevice(&again) != 0);
+    QVERIFY(!writeBytes(stale, "NUMBER=?;"));
+
+    // Closed means closed: the port is free for the next open.
+    QCOMPARE(VX_OpenDevice(VX_FLAGS_DEFAULT, "OV000123", &first), 0);
+    QVERIFY(first != stale);
+    QVERIFY(writeBytes(first, "NUMBER=?;"));
+    QCOMPARE(readFrame(first), QByteArray("NUMBER=OV000123;"));
+    VX_CloseDevice(&first);
+}
+
+void TestBridge::portHeldByAnotherProgramIsRefused()
+{
+    ScriptedReader reader;
+    QVERIFY(reader.plug(m_registry, "HELDPORT"));
+    const int other = ::open(QFile::encodeName(reader.devicePath()).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(other >= 0);
+    QCOMPARE(flock(other, LOCK_EX | LOCK_NB), 0);
+    VX_HANDLE handle = nullptr;
+    QVERIFY(VX_OpenDevice(VX_FLAGS_DEFAULT, "HELDPORT", &handle) != 0);
+    QCOMPARE(handle, nullptr);
+    ::close(other);
+    QCOMPARE(VX_OpenDevice(VX_FLAGS_DEFAULT, "HELDPORT", &handle), 0);
+    // While the bridge holds it, nobody else gets the lock.
+    const int late = ::open(QFile::encodeName(reader.devicePath()).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(late < 0 || flock(late, LOCK_EX | LOCK_NB) != 0);
+    if (late >= 0)
+        ::close(late);
+    VX_CloseDevice(&handle);
+}
+
+void TestBridge::framing_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<int>("pauseMs");
+    QTest::addColumn<uint>("size");
+    QTest::addColumn<QList<QByteArray>>("replies");
+
+    QTest::newRow("two replies in one burst")
+        << QList<QByteArray>{"NUMBER=501;VERSION=1.14;"} << 0 << uint(kReplyBytes)
+        << QList<QByteArray>{"NUMBER=501;", "VERSION=1.14;"};
+    QTest::newRow("reply split across two writes")
+        << QList<QByteArray>{"NUMB", "ER=501;"} << 10 << uint(kReplyBytes) << QList<QByteArray>{"NUMBER=501;"};
+    QTest::newRow("pause before the end")
+        << QList<QByteArray>{"NUMBER=501", ";"} << 300 << uint(kReplyBytes)
+        << QList<QByteArray>{"NUMBER=501", ";"};
+    QTest::newRow("no end at all") << QList<QByteArray>{"XYZ"} << 0 << uint(kReplyBytes)
+                                   << QList<QByteArray>{"XYZ"};
+    QTest::newRow("longer than the buffer")
+        << QList<QByteArray>{"ABCDEFGHIJ;"} << 0 << 4u << QList<QByteArray>{"ABCD", "EFGH", "IJ;"};
+}
+
+void TestBridge::framing()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(int, pauseMs);
+    QFETCH(uint, size);
+    QFETCH(QList<QByteArray>, replies);
+
+    ScriptedReader reader;
+    VX_HANDLE handle = openScripted(reader, "FRAMING");
+    QVERIFY(handle);
+    reader.writeLater(chunks, pauseMs);
+    for (const QByteArray &reply : replies)
+        QCOMPARE(readFrame(handle, size), reply);
+    reader.waitForWrites();
+    VX_SetTimeouts(handle, kBriefMs, kBriefMs);
+    QCOMPARE(readFrame(handle, size), QByteArray());
+    VX_CloseDevice(&handle);
+}
+
+void TestBridge::replyFollowedByTableBytes()
+{
+    ScriptedReader reader;
+    VX_HANDLE handle = openScripted(reader, "TABLE");
+    QVERIFY(handle);
+    // Card records are binary: they may hold ';' and NUL bytes.
+    const QByteArray table = QByteArray::fromHex("3b00000000000000413b0000"
+                                                 "cb04fb711f01000041040000");
+    QVERIFY(reader.write("READCARD=1,24;" + table));
+    QCOMPARE(readFrame(handle), QByteArray("READCARD=1,24;"));
+    QByteArray records(table.size(), '\0');
+    uint32_t received = 0;
+    QCOMPARE(VX_Read(handle, records.data(), uint32_t(records.size()), &received), 0);
+    QCOMPARE(received, uint32_t(table.size()));
+    QCOMPARE(records, table);
+    VX_CloseDevice(&handle);
+}
+
+void TestBridge::writeDropsUnreadInput()
+{
+    ScriptedReader reader;
+    VX_HANDLE handle = openScripted(reader, "STALE");
+    QVERIFY(handle);
+    QVERIFY(reader.write("A=1;KEPT=2;STALE=3;"));
+    QCOMPARE(readFrame(handle), QByteArray("A=1;"));
+
+    // Writing nothing sends nothing and keeps what came (the closing
+    // acknowledgement of a card table that ends on a block boundary).
+    uint32_t written = 1;
+    QCOMPARE(VX_Write(handle, "", 0, &written), 0);
+    QCOMPARE(written, 0u);
+    QCOMPARE(readFrame(handle), QByteArray("KEPT=2;"));
+
+    QVERIFY(writeBytes(handle, "Q=?;"));
+    QCOMPARE(reader.read(4, kPatientMs), QByteArray("Q=?;"));
+    QVERIFY(reader.write("NEW=4;"));
+    QCOMPARE(readFrame(handle), QByteArray("NEW=4;"));
+
+    QVERIFY(reader.write("B=1;PURGED=2;"));
+    QCOMPARE(readFrame(handle), QByteArray("B=1;"));
+    QCOMPARE(VX_Purge(handle, 0), 0);
+    VX_SetTimeouts(handle, kBriefMs, kBriefMs);
+    QCOMPARE(readFrame(handle), QByteArray());
+    VX_CloseDevice(&handle);
+}
+
+void TestBridge::readTimesOutWithShortDelivery()
+{
+    ScriptedReader reader;
+    VX_HANDLE handle = openScripted(reader, "SHORT");
+    QVERIFY(handle);
+    VX_SetTimeouts(handle, kBriefMs * 4, kPatientMs);
+    QVERIFY(reader.write("X=1;abcde"));
+    QCOMPARE(readFrame(handle), QByteArray("X=1;"));
+    QByteArray buffer(10, '\0');
+    uint32_t received = 0;
+    QVERIFY(VX_Read(handle, buffer.data(), 10, &received) != 0);
+    QCOMPARE(received, 5u);
+    QCOMPARE(buffer.left(5), QByteArray("abcde"));
+
+    received = 99;
+    QVERIFY(VX_ReadNotTimeOut(handle, buffer.data(), 10, &received) != 0);
+    QCOMPARE(received, 0u);
+    VX_CloseDevice(&handle);
+}
+
+void TestBridge::readerUnpluggedWhileOpen()
+{
+    EmulatorProcess emulator;
+    QVERIFY(emulator.start());
+    VX_HANDLE handle = nullptr;
+    QCOMPARE(VX_OpenDevice(VX_FLAGS_DEFAULT, "OV000123", &handle), 0);
+    VX_SetTimeouts(handle, kPatientMs, kPatientMs);
+    QVERIFY(emulator.command("unplug", "unplugged"));
+
+    QElapsedTimer clock;
+    clock.start();
+    uint32_t count = 99;
+    QVERIFY(VX_Write(handle, "NUMBER=?;", 9, &count) != 0);
+    QCOMPARE(count, 0u);
+    char buffer[kReplyBytes];
+    count = 99;
+    QVERIFY(VX_ReadNotTimeOut(handle, buffer, kReplyBytes, &count) != 0);
+    QCOMPARE(count, 0u);
+    count = 99;
+    QVERIFY(VX_Read(handle, buffer, 1, &count) != 0);
+    QCOMPARE(count, 0u);
+    // Failing at once, not after the read time-out.
+    QVERIFY(clock.elapsed() < kPatientMs / 2);
+    QCOMPARE(listedSerials(), QList<QByteArray>());
+
+    // Plugged back in: the tool's next open gets the reader back under its handle.
+    QVERIFY(emulator.command("plug", "ready "));
+    VX_HANDLE reopened = nullptr;
+    QCOMPARE(VX_OpenDevice(VX_FLAGS_DEFAULT, "OV000123", &reopened), 0);
+    QCOMPARE(reopened, handle);
+    QVERIFY(writeBytes(handle, "NUMBER=?;"));
+    QCOMPARE(readFrame(handle), QByteArray("NUMBER=OV000123;"));
+    QCOMPARE(VX_CloseDevice(&handle), 0);
+}
+
+void TestBridge::invalidHandlesDeliverNothing_data()
+{
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<quintptr>("garbage");
+    QTest::newRow("null") << false << quintptr(0);
+    QTest::newRow("never issued") << false << quintptr(0xdeadbeef);
+    QTest::newRow("closed") << true << quintptr(0);
+}
+
+void TestBridge::invalidHandlesDeliverNothing()
+{
+    QFETCH(bool, closed);
+    QFETCH(quintptr, garbage);
+    ScriptedReader reader;
+    VX_HANDLE handle = reinterpret_cast<VX_HANDLE>(garbage);
+    if (closed) {
+        handle = openScripted(reader, "CLOSED");
+        QVERIFY(handle);
+        QVERIFY(reader.write("LEFT=1;"));
+        VX_HANDLE copy = handle;
+        QCOMPARE(VX_CloseDevice(&copy), 0);
+    }
+    char buffer[kReplyBytes];
+    uint32_t count = 77;
+    QVERIFY(VX_ReadNotTimeOut(handle, buffer, kReplyBytes, &count) != 0);
+    QCOMPARE(count, 0u);
+    count = 77;
+    QVERIFY(VX_Read(handle, buffer, 4, &count) != 0);
+    QCOMPARE(count, 0u);
+    count = 77;
+    QVERIFY(VX_Write(handle, "NUMBER=?;", 9, &count) != 0);
+    QCOMPARE(count, 0u);
+    QVERIFY(VX_Purge(handle, 0) != 0);
+    QVERIFY(VX_SetTimeouts(handle, 1, 1) != 0);
+}
+
+void TestBridge::twoHandlesFromTwoThreads()
+{
+    constexpr int kExchanges = 50;
+    EmulatorProcess first;
+    EmulatorProcess second;
+    QVERIFY(first.start({"--serial", "FIRST"}));
+    QVERIFY(second.start({"--serial", "SECOND"}));
+    const auto exchange = [](const char *serial, int *good) {
+        VX_HANDLE handle = nullptr;
+        if (VX_OpenDevice(VX_FLAGS_DEFAULT, serial, &handle) != 0)
+            return;
+        const QByteArray expected = QByteArray("NUMBER=") + serial + ';';
+        for (int i = 0; i < kExchanges; ++i) {
+            if (writeBytes(handle, "NUMBER=?;") && readFrame(handle) == expected)
+                ++*good;
+        }
+        VX_CloseDevice(&handle);
+    };
+    int goodFirst = 0;
+    int goodSecond = 0;
+    std::thread other(exchange, "SECOND", &goodSecond);
+    exchange("FIRST", &goodFirst);
+    other.join();
+    QCOMPARE(goodFirst, kExchanges);
+    QCOMPARE(goodSecond, kExchanges);
+}
+
+QTEST_GUILESS_MAIN(TestBridge)
+#include "tst_bridge.moc"

@@ -1,0 +1,173 @@
+// The USB serial ports the bridge lists: only those whose vendor and product
+// ID stand in the allow-list. Runs against a copy of the bridge whose sysfs
+// root, /dev root and allow-list path point into a fake tree that this test
+// builds, with pseudo-terminals standing in for the ports.
+#include "bridgeabi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint32_t kPatientMs = 2000;
+
+// One fake port: its sysfs entry and a pseudo-terminal as its device file.
+struct FakePort {
+    const char *tty;
+    const char *usbDevice; // sysfs folder name of its USB device
+    const char *vid;
+    const char *pid;
+    const char *serial;    // null: the device reports none
+};
+
+constexpr FakePort kPorts[] = {
+    {"ttyUSB0", "1-1", "1209", "0001", "FAKEUSB1"},
+    {"ttyACM0", "1-2", "dead", "beef", "FAKEACM1"},
+    {"ttyACM1", "1-3", "1209", "0001", nullptr},
+};
+
+bool writeFile(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+QList<QByteArray> listedSerials()
+{
+    uint32_t count = 0;
+    if (VX_GetListDevices(VX_FLAGS_DEFAULT, nullptr, &count) != 0)
+        return {};
+    QList<BridgeDeviceEntry> entries(count);
+    if (VX_GetListDevices(VX_FLAGS_DEFAULT, entries.data(), &count) != 0)
+        return {};
+    QList<QByteArray> serials;
+    for (uint32_t i = 0; i < count; ++i)
+        serials.append(QByteArray(entries[i].serial));
+    return serials;
+}
+
+} // namespace
+
+class TestBridgeAllowList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void listsOnlyAllowedPorts_data();
+    void listsOnlyAllowedPorts();
+
+private:
+    bool addPort(const FakePort &port);
+
+    QTemporaryDir m_runtime;
+    QString m_root = QStringLiteral(TESTROOTS_DIR);
+    QList<int> m_masters;
+};
+
+void TestBridgeAllowList::initTestCase()
+{
+    QVERIFY(m_runtime.isValid());
+    // An empty registry: only the fake USB ports can be listed.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    QDir(m_root).removeRecursively();
+    QVERIFY(QDir().mkpath(m_root + "/dev"));
+    for (const FakePort &port : kPorts)
+        QVERIFY(addPort(port));
+}
+
+void TestBridgeAllowList::cleanupTestCase()
+{
+    for (int master : m_masters)
+        ::close(master);
+    QDir(m_root).removeRecursively();
+}
+
+bool TestBridgeAllowList::addPort(const FakePort &port)
+{
+    // As the kernel lays it out: class/tty/<tty>/device leads to the tty's node
+    // under the USB interface, whose parent is the USB device with the IDs.
+    const QString usb = m_root + "/sys/devices/pci0000:00/usb1/" + port.usbDevice;
+    const QString node = usb + '/' + port.usbDevice + ":1.0/" + port.tty;
+    const QString classEntry = m_root + "/sys/class/tty/" + port.tty;
+    if (!QDir().mkpath(node) || !QDir().mkpath(classEntry) || !QFile::link(node, classEntry + "/device")
+        || !writeFile(usb + "/idVendor", QByteArray(port.vid) + '\n')
+        || !writeFile(usb + "/idProduct", QByteArray(port.pid) + '\n')
+        || (port.serial && !writeFile(usb + "/serial", QByteArray(port.serial) + '\n')))
+        return false;
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    char name[PATH_MAX];
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name) != 0)
+        return false;
+    termios tio {};
+    tcgetattr(master, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(master, TCSANOW, &tio);
+    m_masters.append(master);
+    return QFile::link(QString::fromLocal8Bit(name), m_root + "/dev/" + port.tty);
+}
+
+void TestBridgeAllowList::listsOnlyAllowedPorts_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("allowList");
+    QTest::addColumn<QList<QByteArray>>("listed");
+
+    QTest::newRow("one allowed") << true << QByteArray("1209:0001\n")
+                                 << QList<QByteArray>{"ttyACM1", "FAKEUSB1"};
+    QTest::newRow("comments, blank lines, upper case")
+        << true << QByteArray("# readers\n\n  DEAD:BEEF  \n")
+        << QList<QByteArray>{"FAKEACM1"};
+    QTest::newRow("another product of the same vendor")
+        << true << QByteArray("1209:0002\n") << QList<QByteArray>{};
+    QTest::newRow("malformed lines") << true << QByteArray("1209-0001\n1209\nxyzw:0001\n")
+                                     << QList<QByteArray>{};
+    QTest::newRow("no allow-list") << false << QByteArray() << QList<QByteArray>{};
+}
+
+void TestBridgeAllowList::listsOnlyAllowedPorts()
+{
+    QFETCH(bool, present);
+    QFETCH(QByteArray, allowList);
+    QFETCH(QList<QByteArray>, listed);
+
+    const QString allowPath = m_root + "/devices";
+    QFile::remove(allowPath);
+    if (present)
+        QVERIFY(writeFile(allowPath, allowList));
+
+    QCOMPARE(listedSerials(), listed);
+
+    for (const FakePort &port : kPorts) {
+        const QByteArray serial = port.serial ? QByteArray(port.serial) : QByteArray(port.tty);
+        VX_HANDLE handle = nullptr;
+        const int32_t result = VX_OpenDevice(VX_FLAGS_DEFAULT, serial.constData(), &handle);
+        if (!listed.contains(serial)) {
+            QVERIFY2(result != 0, serial.constData());
+            QCOMPARE(handle, nullptr);
+            continue;
+        }
+        QCOMPARE(result, 0);
+        VX_SetTimeouts(handle, kPatientMs, kPatientMs);
+        uint32_t written = 0;
+        QCOMPARE(VX_Write(handle, "NUMBER=?;", 9, &written), 0);
+        const int master = m_masters.at(int(&port - kPorts));
+        char echoed[9];
+        QCOMPARE(::read(master, echoed, sizeof echoed), ssize_t(sizeof echoed));
+        QCOMPARE(QByteArray(echoed, sizeof echoed), QByteArray("NUMBER=?;"));
+        VX_CloseDevice(&handle);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestBridgeAllowList)
+#include "tst_bridgeallowlist.moc"
