@@ -1,0 +1,257 @@
+#include "cards/cardlistformat.h"
+
+#include "cards/integerconversion.h"
+#include "cards/outputscode.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <optional>
+
+namespace cards {
+
+namespace {
+
+constexpr char FieldSeparator = ';';
+constexpr char CarriageReturn = '\r';
+constexpr char LineFeed = '\n';
+constexpr char LineEnd[] = "\r\n";
+
+// What stands in the file for a character that it cannot hold.
+constexpr char SeparatorStandIn = ',';
+constexpr char LineBreakStandIn = ' ';
+constexpr char UnencodableStandIn = '?';
+
+// The UTF-8 byte-order mark, which a file written by another editor may start with.
+constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
+constexpr qsizetype Utf8BomSize = sizeof(Utf8Bom) - 1;
+
+constexpr char Windows1251[] = "windows-1251";
+
+// Fields of one line: surname, outputs, card number.
+constexpr int FileFieldCount = 3;
+constexpr int FileFieldColumns[FileFieldCount] = {ColumnSurname, ColumnOutputs, ColumnCardNumber};
+
+QString describeCharacter(char32_t codePoint)
+{
+    if (codePoint == U'\r')
+        return QStringLiteral("возврат каретки");
+    if (codePoint == U'\n')
+        return QStringLiteral("перевод строки");
+    if (QChar::isPrint(codePoint) && !QChar::isSpace(codePoint))
+        return QStringLiteral("«") + QString::fromUcs4(&codePoint, 1) + QStringLiteral("»");
+    return QString::asprintf("U+%04X", unsigned(codePoint));
+}
+
+// Turns the texts of one entry into Windows-1251 bytes, replacing what the
+// file cannot hold and remembering which characters those were.
+class FieldEncoder
+{
+public:
+    QByteArray encode(QStringView text)
+    {
+        if (!holdsBreakOrSeparator(text)) {
+            if (const auto whole = encodeExactly(text))
+                return *whole;
+        }
+
+        QByteArray bytes;
+        qsizetype i = 0;
+        while (i < text.size()) {
+            const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+            const QStringView piece = text.mid(i, pair ? 2 : 1);
+            const char32_t codePoint = pair ? QChar::surrogateToUcs4(piece[0], piece[1]) : char32_t(piece[0].unicode());
+            i += piece.size();
+
+            if (codePoint == U';') {
+                replace(bytes, SeparatorStandIn, codePoint);
+            } else if (codePoint == U'\r' || codePoint == U'\n') {
+                replace(bytes, LineBreakStandIn, codePoint);
+            } else if (const auto encoded = encodeExactly(piece)) {
+                bytes.append(*encoded);
+            } else {
+                replace(bytes, UnencodableStandIn, codePoint);
+            }
+        }
+        return bytes;
+    }
+
+    // The characters replaced since the last call, described; then forgets them.
+    QString takeReplaced()
+    {
+        QStringList described;
+        for (char32_t codePoint : std::as_const(m_replaced))
+            described.append(describeCharacter(codePoint));
+        m_replaced.clear();
+        return described.join(QStringLiteral(", "));
+    }
+
+private:
+    static bool holdsBreakOrSeparator(QStringView text)
+    {
+        return std::any_of(text.begin(), text.end(), [](QChar c) {
+            return c == QLatin1Char(FieldSeparator) || c == QLatin1Char(CarriageReturn) || c == QLatin1Char(LineFeed);
+        });
+    }
+
+    // The text's bytes when they decode back to the same text. Each check
+    // takes fresh converters: a converter that met an unconvertible character
+    // keeps reporting an error after resetState() with some codec back ends.
+    static std::optional<QByteArray> encodeExactly(QStringView text)
+    {
+        QStringEncoder encoder(Windows1251, QStringConverter::Flag::Stateless);
+        QByteArray bytes = encoder.encode(text);
+        if (encoder.hasError())
+            return std::nullopt;
+        QStringDecoder decoder(Windows1251, QStringConverter::Flag::Stateless);
+        const QString back = decoder.decode(bytes);
+        if (decoder.hasError() || back != text)
+            return std::nullopt;
+        return bytes;
+    }
+
+    void replace(QByteArray &bytes, char standIn, char32_t codePoint)
+    {
+        bytes.append(standIn);
+        if (!m_replaced.contains(codePoint))
+            m_replaced.append(codePoint);
+    }
+
+    QList<char32_t> m_replaced;
+};
+
+CardListLine formatLine(FieldEncoder &encoder, QStringView surname, QStringView outputs, QStringView cardNumber)
+{
+    CardListLine line;
+    line.bytes = encoder.encode(surname);
+    line.bytes.append(FieldSeparator);
+    line.bytes.append(QString::asprintf("%04d", CardListOutputsValue(outputs)).toLatin1());
+    line.bytes.append(FieldSeparator);
+    line.bytes.append(encoder.encode(cardNumber));
+    line.bytes.append(LineEnd);
+    line.replacedCharacters = encoder.takeReplaced();
+    return line;
+}
+
+bool readsAsUtf8(const QByteArray &data)
+{
+    if (data.startsWith(Utf8Bom))
+        return true;
+    const bool allAscii =
+        std::all_of(data.cbegin(), data.cend(), [](char byte) { return quint8(byte) < 0x80; });
+    if (allAscii)
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(data);
+    Q_UNUSED(text);
+    return !utf8.hasError();
+}
+
+qsizetype lineEndAt(const QByteArray &data, qsizetype from)
+{
+    for (qsizetype i = from; i < data.size(); ++i) {
+        if (data[i] == CarriageReturn || data[i] == LineFeed)
+            return i;
+    }
+    return data.size();
+}
+
+qsizetype nextLineAt(const QByteArray &data, qsizetype lineEnd)
+{
+    if (lineEnd >= data.size())
+        return data.size();
+    if (data[lineEnd] == CarriageReturn && lineEnd + 1 < data.size() && data[lineEnd + 1] == LineFeed)
+        return lineEnd + 2;
+    return lineEnd + 1;
+}
+
+CardRow parseLine(QByteArrayView line, QStringDecoder &decoder, int rowIndex)
+{
+    CardRow row;
+    qsizetype start = 0;
+    for (int field = 0; field < FileFieldCount && start <= line.size(); ++field) {
+        qsizetype end = line.size();
+        if (field + 1 < FileFieldCount) {
+            const qsizetype separator = line.indexOf(FieldSeparator, start);
+            if (separator >= 0)
+                end = separator;
+        }
+        row[FileFieldColumns[field]] = decoder.decode(line.sliced(start, end - start));
+        start = end + 1;
+    }
+    row[ColumnOrdinal] = OrdinalText(rowIndex);
+    return row;
+}
+
+} // namespace
+
+QString CardListReplacementText(const CardListReplacement &replacement)
+{
+    return QStringLiteral("Строка %1: заменены символы, которые нельзя сохранить в файле: %2")
+        .arg(replacement.ordinal)
+        .arg(replacement.characters);
+}
+
+int CardListOutputsValue(QStringView outputs)
+{
+    const qint32 value = DecimalTextToInteger32(outputs);
+    return (value < 0 || quint32(value) > LargestValidOutputsCode) ? 0 : value;
+}
+
+CardListLine FormatCardListLine(QStringView surname, QStringView outputs, QStringView cardNumber)
+{
+    FieldEncoder encoder;
+    return formatLine(encoder, surname, outputs, cardNumber);
+}
+
+CardListBytes FormatCardList(const QList<CardRow> &entries)
+{
+    FieldEncoder encoder;
+    CardListBytes file;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const CardRow &entry = entries[i];
+        const CardListLine line =
+            formatLine(encoder, entry[ColumnSurname], entry[ColumnOutputs], entry[ColumnCardNumber]);
+        file.bytes.append(line.bytes);
+        if (!line.replacedCharacters.isEmpty())
+            file.replacements.append({int(i) + 1, line.replacedCharacters});
+    }
+    return file;
+}
+
+ParsedCardList ParseCardList(const QByteArray &data)
+{
+    ParsedCardList parsed;
+    parsed.utf8 = readsAsUtf8(data);
+    QStringDecoder decoder = parsed.utf8
+        ? QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless)
+        : QStringDecoder(Windows1251, QStringConverter::Flag::Stateless);
+
+    qsizetype cursor = (parsed.utf8 && data.startsWith(Utf8Bom)) ? Utf8BomSize : 0;
+    while (cursor < data.size()) {
+        const qsizetype lineEnd = lineEndAt(data, cursor);
+        if (parsed.rows.size() < MaxTableRows) {
+            const QByteArrayView line(data.constData() + cursor, lineEnd - cursor);
+            parsed.rows.append(parseLine(line, decoder, int(parsed.rows.size())));
+        } else {
+            ++parsed.droppedLines;
+        }
+        cursor = nextLineAt(data, lineEnd);
+    }
+    return parsed;
+}
+
+QString CardListDroppedLinesText(int droppedLines)
+{
+    return QStringLiteral("Строки файла после %1-й не прочитаны, их число: %2")
+        .arg(MaxTableRows)
+        .arg(droppedLines);
+}
+
+bool Windows1251Available()
+{
+    return QStringEncoder(Windows1251).isValid() && QStringDecoder(Windows1251).isValid();
+}
+
+} // namespace cards

@@ -1,0 +1,236 @@
+#include "cards/cardtablemodel.h"
+
+#include "cards/integerconversion.h"
+
+#include <algorithm>
+
+namespace cards {
+
+namespace {
+
+constexpr quint32 DecimalBase = 10;
+
+bool isCellRole(int role)
+{
+    return role == Qt::DisplayRole || role == Qt::EditRole;
+}
+
+} // namespace
+
+QString TableFullText()
+{
+    return QString::asprintf("Число карт больше %d", MaxCards);
+}
+
+CardTableModel::CardTableModel(QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_rows(1)
+{
+}
+
+int CardTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : rowCount();
+}
+
+int CardTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : CardColumnCount;
+}
+
+QVariant CardTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid) || !isCellRole(role))
+        return QVariant();
+    return m_rows[index.row()][index.column()];
+}
+
+bool CardTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid) || !isCellRole(role))
+        return false;
+    setCell(index.row(), index.column(), value.toString());
+    return true;
+}
+
+Qt::ItemFlags CardTableModel::flags(const QModelIndex &index) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEditable | Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+QString CardTableModel::cell(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= CardColumnCount)
+        return QString();
+    return m_rows[row][column];
+}
+
+void CardTableModel::setCell(int row, int column, const QString &text)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= CardColumnCount)
+        return;
+    QString &held = m_rows[row][column];
+    if (held == text)
+        return;
+    held = text;
+    emitCellChanged(row, column);
+}
+
+CardRow CardTableModel::row(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return CardRow();
+    return m_rows[row];
+}
+
+void CardTableModel::setRowCount(int count)
+{
+    const int wanted = std::clamp(count, 1, MaxTableRows);
+    const int current = rowCount();
+    if (wanted > current) {
+        beginInsertRows(QModelIndex(), current, wanted - 1);
+        m_rows.resize(wanted);
+        endInsertRows();
+    } else if (wanted < current) {
+        beginRemoveRows(QModelIndex(), wanted, current - 1);
+        m_rows.resize(wanted);
+        endRemoveRows();
+    }
+}
+
+void CardTableModel::ClearCardTable()
+{
+    beginResetModel();
+    m_rows = QList<CardRow>(1);
+    endResetModel();
+}
+
+void CardTableModel::LoadRows(const QList<CardRow> &rows)
+{
+    beginResetModel();
+    m_rows = rows.mid(0, MaxTableRows);
+    if (m_rows.size() < MaxTableRows)
+        m_rows.append(CardRow());
+    endResetModel();
+}
+
+EnterResult CardTableModel::EnterKey(int row, int column)
+{
+    if (row < 0 || row >= rowCount())
+        return {EnterOutcome::Ignored, row};
+
+    if (column == ColumnOutputs)
+        setCell(row, ColumnOutputs, NormaliseOutputsCode(cell(row, ColumnOutputs), LargestValidOutputsCode));
+
+    if (row < entryRow())
+        return {EnterOutcome::MovedDown, row + 1};
+
+    if (rowCount() >= MaxTableRows) {
+        setCell(row, ColumnCardNumber, QString());
+        return {EnterOutcome::TableFull, row};
+    }
+
+    if (cell(row, ColumnOutputs).isEmpty())
+        setCell(row, ColumnOutputs, NoActionsCode());
+    setCell(row, ColumnOrdinal, OrdinalText(row));
+    setRowCount(rowCount() + 1);
+    return {EnterOutcome::Committed, row + 1};
+}
+
+bool CardTableModel::DeleteSelectedRow(int row)
+{
+    if (row < 0 || row >= entryRow())
+        return false;
+
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.removeAt(row);
+    endRemoveRows();
+
+    for (int a = row; a < entryRow(); ++a)
+        m_rows[a][ColumnOrdinal] = OrdinalText(a);
+    m_rows[entryRow()][ColumnOrdinal].clear();
+    emit dataChanged(index(row, ColumnOrdinal), index(entryRow(), ColumnOrdinal));
+    return true;
+}
+
+std::array<int, OutputCount> CardTableModel::OutputBoxIndexes(int row) const
+{
+    quint32 value = quint32(TextToInteger32(cell(row, ColumnOutputs)));
+    std::array<int, OutputCount> indexes{};
+    for (int &itemIndex : indexes) {
+        const int digit = int(value % DecimalBase);
+        itemIndex = digit > OutputHold ? OutputNothing : digit;
+        value /= DecimalBase;
+    }
+    return indexes;
+}
+
+void CardTableModel::SetOutputAction(int row, int output, int itemIndex)
+{
+    if (row < 0 || row >= rowCount() || output < 1 || output > OutputCount)
+        return;
+    const int action = (itemIndex >= OutputNothing && itemIndex <= OutputHold) ? itemIndex : OutputNothing;
+    QString code = NormaliseOutputsCode(cell(row, ColumnOutputs), AnyFourDigitCeiling);
+    code[OutputCharacterIndex(output)] = QChar(u'0' + char16_t(action));
+    setCell(row, ColumnOutputs, code);
+}
+
+int CardTableModel::FindCardInTable(CardNumber number) const
+{
+    for (int r = 0; r < rowCount(); ++r) {
+        if (TextToCardNumber(m_rows[r][ColumnCardNumber]) == number)
+            return r;
+    }
+    return -1;
+}
+
+bool CardTableModel::AppendCapturedCard(const QString &numberText)
+{
+    if (rowCount() >= MaxTableRows)
+        return false;
+    const int row = entryRow();
+    setCell(row, ColumnCardNumber, numberText);
+    setCell(row, ColumnOutputs, NoActionsCode());
+    setCell(row, ColumnOrdinal, OrdinalText(row));
+    setRowCount(rowCount() + 1);
+    return true;
+}
+
+int CardTableModel::BuildCardImage(CardImage &image) const
+{
+    const int n = entryCount();
+    for (int i = 0; i < n; ++i) {
+        CardRecord record;
+        record.CardNumber = TextToCardNumber(m_rows[i][ColumnCardNumber]);
+        record.PackedOutputs =
+            PackOutputsCode(NormaliseOutputsCode(m_rows[i][ColumnOutputs], AnyFourDigitCeiling));
+        SetCardRecordAt(image, i, record);
+    }
+    return n;
+}
+
+void CardTableModel::FillFromCardImage(const CardImage &image, int n)
+{
+    const int count = std::clamp(n, 0, MaxCards);
+    setRowCount(std::max(rowCount(), count + 1));
+    if (count == 0)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const CardRecord record = CardRecordAt(image, i);
+        CardRow &target = m_rows[i];
+        target[ColumnCardNumber] = CardNumberText(record.CardNumber);
+        target[ColumnOutputs] = UnpackOutputsCode(record.PackedOutputs);
+        target[ColumnOrdinal] = OrdinalText(i);
+    }
+    emit dataChanged(index(0, 0), index(count - 1, CardColumnCount - 1));
+}
+
+void CardTableModel::emitCellChanged(int row, int column)
+{
+    const QModelIndex changed = index(row, column);
+    emit dataChanged(changed, changed);
+}
+
+} // namespace cards

@@ -1,0 +1,30 @@
+// Texts of the card grid: card numbers and row ordinals.
+#ifndef CARDS_CARDTEXT_H
+#define CARDS_CARDTEXT_H
+
+#include <QString>
+#include <QStringView>
+
+namespace cards {
+
+// A card number, unsigned 64-bit; 0 means no card.
+using CardNumber = quint64;
+
+// The card number a cell or reply text names; 0 when it names none.
+// A plain unsigned decimal text (leading blanks, digits only, no sign) up to
+// 18446744073709551615 reads as that number, so every number the grid shows
+// survives a read and a write back. Every other text is read as a signed
+// 64-bit number (integerconversion.h) whose bits are the card number: "-1"
+// and "$FFFFFFFFFFFFFFFF" name the card with all 64 bits set.
+CardNumber TextToCardNumber(QStringView text);
+
+// The card number in plain unsigned decimal, without leading zeros or blanks.
+QString CardNumberText(CardNumber number);
+
+// The ordinal shown for the row at rowIndex (from 0): rowIndex + 1
+// right-aligned in three characters, so row 0 shows "  1".
+QString OrdinalText(int rowIndex);
+
+} // namespace cards
+
+#endif

@@ -1,0 +1,179 @@
+#include "cards/cardtransfer.h"
+
+#include "cards/cardtablemodel.h"
+#include "logsink.h"
+#include "readercommands.h"
+#include "readerlink.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <limits>
+#include <thread>
+
+namespace cards {
+
+namespace {
+
+// scanf's white space.
+bool IsScanSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// One "%d" at pos: white space, an optional sign and at least one digit.
+// Advances pos past it. Values beyond 64 bits saturate.
+std::optional<qint64> ScanDecimal(QByteArrayView text, qsizetype &pos)
+{
+    while (pos < text.size() && IsScanSpace(text[pos]))
+        ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    if (pos >= text.size() || !IsDigit(text[pos]))
+        return std::nullopt;
+    constexpr qint64 Limit = std::numeric_limits<qint64>::max();
+    qint64 magnitude = 0;
+    for (; pos < text.size() && IsDigit(text[pos]); ++pos) {
+        const int digit = text[pos] - '0';
+        magnitude = magnitude > (Limit - digit) / 10 ? Limit : magnitude * 10 + digit;
+    }
+    return negative ? -magnitude : magnitude;
+}
+
+QString WriteFailureWhere(int block)
+{
+    return QStringLiteral("блок %1").arg(block);
+}
+
+} // namespace
+
+std::optional<qint64> CardTableByteCount(QByteArrayView replyValue)
+{
+    qsizetype pos = 0;
+    if (!ScanDecimal(replyValue, pos))
+        return std::nullopt;
+    if (pos >= replyValue.size() || replyValue[pos] != ',')
+        return std::nullopt;
+    ++pos;
+    return ScanDecimal(replyValue, pos);
+}
+
+CardTransfer::CardTransfer(ReaderLink &link, CardTableModel &table, LogSink &log, Pause pause)
+    : m_link(link)
+    , m_table(table)
+    , m_log(log)
+    , m_pause(std::move(pause))
+{
+    if (!m_pause) {
+        m_pause = [](int milliseconds) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        };
+    }
+}
+
+void CardTransfer::WriteCardsToReader()
+{
+    if (!m_link.isLoaded())
+        return;
+    if (m_table.entryCount() == 0) {
+        m_log.ColorLog(QStringLiteral("Таблица пустая"), LogColour::Red);
+        return;
+    }
+
+    const int n = m_table.BuildCardImage(m_image);
+    SortCardImage(m_image, n);
+    m_count = n;
+    const int byteCount = CardRecordSize * n;
+
+    const QByteArray command = ReaderCommands::WriteCards(byteCount);
+    if (!SendBlock(reinterpret_cast<const quint8 *>(command.constData()), int(command.size()),
+                   CommandAckSize, QStringLiteral("команда записи")))
+        return;
+
+    int remaining = byteCount;
+    for (int block = 0;; ++block) {
+        m_log.ColorLog(QStringLiteral("Ждите ... %1 ").arg(block), LogColour::Black);
+        const quint8 *data = m_image.data() + TransferBlockSize * block;
+        if (remaining < TransferBlockSize) {
+            // The last block, a write of zero bytes when the table ends on a
+            // block boundary: the reader expects it all the same.
+            if (!SendBlock(data, remaining, LastBlockAckSize, WriteFailureWhere(block)))
+                return;
+            break;
+        }
+        if (!SendBlock(data, TransferBlockSize, BlockAckSize, WriteFailureWhere(block)))
+            return;
+        m_pause(BlockPauseMs);
+        remaining -= TransferBlockSize;
+    }
+    m_log.ColorLog(QStringLiteral("Записано карт - %1").arg(n), LogColour::Black);
+}
+
+bool CardTransfer::SendBlock(const quint8 *data, int size, int ackSize, const QString &where)
+{
+    // A write of nothing can carry no fault of its own, and bridges differ in
+    // what they answer to it: the acknowledgement after it tells.
+    if (!m_link.WriteBytes(data, quint32(size)) && size > 0) {
+        LogWriteFailure(QStringLiteral("считыватель не принял данные"), where);
+        return false;
+    }
+    std::array<quint8, LastBlockAckSize> ack{};
+    if (m_link.ReadBytes(ack.data(), quint32(ackSize)) != quint32(ackSize)) {
+        LogWriteFailure(QStringLiteral("нет ответа считывателя"), where);
+        return false;
+    }
+    return true;
+}
+
+void CardTransfer::LogWriteFailure(const QString &reason, const QString &where)
+{
+    m_log.ColorLog(QStringLiteral("Ошибка записи карт: %1 (%2)").arg(reason, where), LogColour::Red);
+}
+
+void CardTransfer::ReadCardsFromReader()
+{
+    if (!m_link.isLoaded())
+        return;
+
+    m_link.SendCommand(ReaderCommands::ReadCards);
+    std::optional<qint64> announced;
+    if (m_link.ReadReply() == 0)
+        announced = CardTableByteCount(m_link.ReplyValue());
+    if (!announced) {
+        m_log.ColorLog(QStringLiteral("Считыватель не ответил на запрос списка карт"), LogColour::Red);
+        return;
+    }
+    const qint64 byteCount = *announced;
+    if (byteCount < 0 || byteCount > CardImageSize) {
+        m_log.ColorLog(QStringLiteral("Считыватель сообщил недопустимый размер списка карт: %1 байт")
+                           .arg(byteCount),
+                       LogColour::Red);
+        return;
+    }
+
+    m_table.ClearCardTable();
+    if (byteCount == 0)
+        return;
+
+    const quint32 received = m_link.ReadBytes(m_image.data(), quint32(byteCount));
+    if (received < byteCount) {
+        m_log.ColorLog(QStringLiteral("Список карт получен не полностью: объявлено %1 байт, получено %2")
+                           .arg(byteCount)
+                           .arg(received),
+                       LogColour::Red);
+    }
+    // Only whole records that arrived; a trailing part of a record is not shown.
+    m_count = std::min(int(received) / CardRecordSize, MaxCards);
+    m_table.FillFromCardImage(m_image, m_count);
+    m_log.ColorLog(QStringLiteral("Считано карт - %1 ").arg(m_count), LogColour::Black);
+}
+
+} // namespace cards

@@ -1,0 +1,110 @@
+#include "cards/newcardcapture.h"
+
+#include "logsink.h"
+#include "readercommands.h"
+#include "readerlink.h"
+#include "readertext.h"
+
+#include <cstring>
+
+namespace cards {
+
+namespace {
+
+// The reply value as a card number, read in place: the value is at most
+// 63 single-byte characters, and a number is made of ASCII characters only.
+CardNumber ReplyCardNumber(const char *value)
+{
+    char16_t wide[ReplyFieldBytes];
+    const std::size_t length = qstrnlen(value, ReplyFieldBytes - 1);
+    for (std::size_t i = 0; i < length; ++i)
+        wide[i] = static_cast<unsigned char>(value[i]);
+    return TextToCardNumber(QStringView(wide, qsizetype(length)));
+}
+
+} // namespace
+
+NewCardCapture::NewCardCapture(ReaderLink &link, CardTableModel &table, NewCardList &list,
+                               LogSink &log, MakeCurrentRow makeCurrentRow)
+    : m_link(link), m_table(table), m_list(list), m_log(log), m_makeCurrentRow(std::move(makeCurrentRow))
+{
+}
+
+void NewCardCapture::PollNewCard()
+{
+    // Nothing to ask while the bridge library has not loaded.
+    if (!m_link.isLoaded())
+        return;
+    m_link.SendCommand(ReaderCommands::QueryCardNumber);
+    if (m_link.ReadReply() != 0)
+        return;
+    const CardNumber number = ReplyCardNumber(m_link.ReplyValue());
+    if (number == 0) {
+        m_link.LastPolledCard = 0;
+        return;
+    }
+    if (number == m_link.LastPolledCard)
+        return;
+    m_link.LastPolledCard = number;
+
+    for (int i = 0; i < m_list.count(); ++i) {
+        if (TextToCardNumber(m_list.text(i)) == number) {
+            m_log.ColorLog(QStringLiteral("Карта уже есть в списке новых карт"), LogColour::Red);
+            return;
+        }
+    }
+    m_list.appendSelected(DecodeReaderText(m_link.ReplyValue()));
+    m_log.ColorLog(QStringLiteral("Новая карта считана"), LogColour::Black);
+}
+
+bool NewCardCapture::FindCardInTable(CardNumber number)
+{
+    const int row = m_table.FindCardInTable(number);
+    if (row < 0)
+        return false;
+    m_log.ColorLog(QStringLiteral("Номер %1 уже есть в списке").arg(number), LogColour::Red);
+    m_makeCurrentRow(row);
+    return true;
+}
+
+void NewCardCapture::Button1Click()
+{
+    bool anySelected = false;
+    for (int i = 0; i < m_list.count() && !anySelected; ++i)
+        anySelected = m_list.isSelected(i);
+    if (!anySelected) {
+        m_log.ColorLog(QStringLiteral("Карты не выделены"), LogColour::Red);
+        return;
+    }
+    m_log.ColorLog(QStringLiteral("Копирование новых карт в список"), LogColour::Black);
+    for (int i = 0; i < m_list.count(); ++i) {
+        if (!m_list.isSelected(i))
+            continue;
+        const QString text = m_list.text(i);
+        if (FindCardInTable(TextToCardNumber(text)))
+            continue;
+        if (!m_table.AppendCapturedCard(text)) {
+            m_log.ColorLog(TableFullText(), LogColour::Red);
+            break;
+        }
+    }
+    m_list.deselectAll();
+}
+
+void NewCardCapture::DelButton2Click()
+{
+    bool removed = false;
+    for (int i = m_list.count() - 1; i >= 0; --i) {
+        if (m_list.isSelected(i)) {
+            m_list.removeAt(i);
+            removed = true;
+        }
+    }
+    if (!removed) {
+        m_log.ColorLog(QStringLiteral("Новые карты не выделены"), LogColour::Red);
+        return;
+    }
+    m_log.ColorLog(QStringLiteral("Карты удалены"), LogColour::Black);
+}
+
+} // namespace cards

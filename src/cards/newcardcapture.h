@@ -1,0 +1,50 @@
+#ifndef CARDS_NEWCARDCAPTURE_H
+#define CARDS_NEWCARDCAPTURE_H
+
+#include "cards/cardtablemodel.h"
+#include "cards/cardtext.h"
+#include "cards/newcardlist.h"
+
+#include <functional>
+
+class LogSink;
+class ReaderLink;
+
+namespace cards {
+
+// Collects the numbers of cards presented to the reader into the new-card
+// list, and copies selected ones into the card table.
+class NewCardCapture
+{
+public:
+    // Makes a row of the card grid the current row, as the user moving to it
+    // would (the output boxes then follow it).
+    using MakeCurrentRow = std::function<void(int row)>;
+
+    NewCardCapture(ReaderLink &link, CardTableModel &table, NewCardList &list, LogSink &log,
+                   MakeCurrentRow makeCurrentRow);
+
+    // One poll step (Timer2): asks the reader for the card held now and
+    // appends a number not acted on before. A repeat or "no card" costs no
+    // allocation and no log work, since it comes twice a second.
+    void PollNewCard();
+    // "<<": copies the selected new numbers into the table's entry row, one
+    // entry each, refusing numbers the table has and stopping at MaxCards.
+    void Button1Click();
+    // Removes the selected new numbers.
+    void DelButton2Click();
+    // Looks the number up in the card numbers of the table, the entry row
+    // included; when found, reports it, makes that row current and returns true.
+    bool FindCardInTable(CardNumber number);
+
+private:
+    ReaderLink &m_link;
+    CardTableModel &m_table;
+    NewCardList &m_list;
+    LogSink &m_log;
+    MakeCurrentRow m_makeCurrentRow;
+};
+
+} // namespace cards
+
+#endif

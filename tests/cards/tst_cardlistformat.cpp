@@ -1,0 +1,309 @@
+#include "cards/cardlistformat.h"
+
+#include <QRandomGenerator>
+#include <QStringEncoder>
+#include <QTest>
+
+using namespace cards;
+
+// The three fields of a file line: surname, outputs, card number.
+using Fields = QStringList;
+using FieldsList = QList<QStringList>;
+
+namespace {
+
+QByteArray windows1251(const QString &text)
+{
+    QStringEncoder encoder("windows-1251");
+    QByteArray bytes = encoder.encode(text);
+    Q_ASSERT(!encoder.hasError());
+    return bytes;
+}
+
+FieldsList fieldsOf(const ParsedCardList &parsed)
+{
+    FieldsList lines;
+    for (const CardRow &row : parsed.rows)
+        lines.append({row[ColumnSurname], row[ColumnOutputs], row[ColumnCardNumber]});
+    return lines;
+}
+
+QByteArray numberedLines(int count)
+{
+    QByteArray data;
+    for (int i = 1; i <= count; ++i)
+        data += "S" + QByteArray::number(i) + ";0001;" + QByteArray::number(1000 + i) + "\r\n";
+    return data;
+}
+
+// Lines of the data counted independently of the parser: every CR LF, LF or
+// CR ends a line, and a last line without its end counts too.
+qsizetype countLines(QByteArray data)
+{
+    data.replace("\r\n", "\n");
+    data.replace('\r', '\n');
+    const qsizetype ends = data.count('\n');
+    return ends + ((data.isEmpty() || data.endsWith('\n')) ? 0 : 1);
+}
+
+} // namespace
+
+class tst_CardListFormat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void outputsOnWriting_data();
+    void outputsOnWriting();
+    void cyrillicLineIsWindows1251();
+    void longLineWrittenWhole();
+    void replacedCharacters_data();
+    void replacedCharacters();
+    void replacementsPerEntry();
+    void noEntriesNoBytes();
+
+    void parse_data();
+    void parse();
+    void parseGivesOrdinals();
+    void linesBeyondTheTable_data();
+    void linesBeyondTheTable();
+    void roundTrip();
+    void randomBytes();
+};
+
+void tst_CardListFormat::initTestCase()
+{
+    QVERIFY2(Windows1251Available(), "this Qt has no windows-1251 codec (built without ICU?)");
+}
+
+void tst_CardListFormat::outputsOnWriting_data()
+{
+    QTest::addColumn<QString>("outputs");
+    QTest::addColumn<QByteArray>("written");
+
+    QTest::newRow("12") << "12" << QByteArray("0012");
+    QTest::newRow("0120") << "0120" << QByteArray("0120");
+    QTest::newRow("empty") << "" << QByteArray("0000");
+    QTest::newRow("abc") << "abc" << QByteArray("0000");
+    QTest::newRow("3000") << "3000" << QByteArray("0000");
+    QTest::newRow("-1") << "-1" << QByteArray("0000");
+    QTest::newRow("0019 not tested by digit") << "0019" << QByteArray("0019");
+    QTest::newRow("2222") << "2222" << QByteArray("2222");
+    QTest::newRow("2223") << "2223" << QByteArray("0000");
+    QTest::newRow("blanks and sign") << " +12" << QByteArray("0012");
+    QTest::newRow("hex is no decimal") << "$12" << QByteArray("0000");
+}
+
+void tst_CardListFormat::outputsOnWriting()
+{
+    QFETCH(QString, outputs);
+    QFETCH(QByteArray, written);
+
+    const CardListLine line = FormatCardListLine(u"Ф", outputs, u"42");
+    QCOMPARE(line.bytes, windows1251(QStringLiteral("Ф")) + ';' + written + ";42\r\n");
+    QVERIFY(line.replacedCharacters.isEmpty());
+}
+
+void tst_CardListFormat::cyrillicLineIsWindows1251()
+{
+    const CardListLine line = FormatCardListLine(u"Водитель", u"0120", u"1234567");
+    QCOMPARE(line.bytes, QByteArray::fromHex("c2eee4e8f2e5ebfc") + ";0120;1234567\r\n");
+}
+
+void tst_CardListFormat::longLineWrittenWhole()
+{
+    const QString surname(500, QChar(u'Ж'));
+    const QString number = QStringLiteral("123456789012345678901234567890");
+    const CardListLine line = FormatCardListLine(surname, u"1", number);
+    QCOMPARE(line.bytes.size(), 500 + 1 + 4 + 1 + number.size() + 2);
+    QVERIFY(line.bytes.endsWith(";0001;" + number.toLatin1() + "\r\n"));
+}
+
+void tst_CardListFormat::replacedCharacters_data()
+{
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("replaced");
+
+    QTest::newRow("separator in surname")
+        << "Иванов;Петров" << "1" << windows1251("Иванов,Петров") + ";0000;1\r\n" << "«;»";
+    QTest::newRow("separator in number") << "A" << "12;3" << QByteArray("A;0000;12,3\r\n") << "«;»";
+    QTest::newRow("line breaks")
+        << "a\r\nb\nc" << "1" << QByteArray("a  b c;0000;1\r\n") << "возврат каретки, перевод строки";
+    QTest::newRow("character outside the code page")
+        << QString::fromUtf8("Müller😀") << "7" << QByteArray("M?ller?;0000;7\r\n") << "«ü», «😀»";
+    QTest::newRow("unpaired surrogate")
+        << QString(QChar(0xD800)) + "x" << "1" << QByteArray("?x;0000;1\r\n") << "U+D800";
+    QTest::newRow("minus sign")
+        << "A" << QString::fromUtf8("\u22121") << QByteArray("A;0000;?1\r\n") << "«\u2212»";
+    QTest::newRow("each character named once")
+        << ";;" << ";" << QByteArray(",,;0000;,\r\n") << "«;»";
+    QTest::newRow("code page characters kept")
+        << QString::fromUtf8("Ёлка №5 €") << "1" << windows1251(QString::fromUtf8("Ёлка №5 €")) + ";0000;1\r\n" << "";
+}
+
+void tst_CardListFormat::replacedCharacters()
+{
+    QFETCH(QString, surname);
+    QFETCH(QString, number);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, replaced);
+
+    const CardListLine line = FormatCardListLine(surname, u"", number);
+    QCOMPARE(line.bytes, written);
+    QCOMPARE(line.replacedCharacters, replaced);
+}
+
+void tst_CardListFormat::replacementsPerEntry()
+{
+    const QList<CardRow> entries{
+        {"  1", "Good", "1", "10"},
+        {"  2", "Bad;name", "2", "20"},
+        {"  3", "Fine", "0", "30"},
+        {"  4", "Two\nlines", "0", "4;0"},
+    };
+    const CardListBytes file = FormatCardList(entries);
+
+    QCOMPARE(file.bytes, QByteArray("Good;0001;10\r\nBad,name;0002;20\r\nFine;0000;30\r\nTwo lines;0000;4,0\r\n"));
+    QCOMPARE(file.replacements.size(), 2);
+    QCOMPARE(file.replacements[0].ordinal, 2);
+    QCOMPARE(file.replacements[1].ordinal, 4);
+    QCOMPARE(CardListReplacementText(file.replacements[0]),
+             QStringLiteral("Строка 2: заменены символы, которые нельзя сохранить в файле: «;»"));
+    QCOMPARE(CardListReplacementText(file.replacements[1]),
+             QStringLiteral("Строка 4: заменены символы, которые нельзя сохранить в файле: перевод строки, «;»"));
+}
+
+void tst_CardListFormat::noEntriesNoBytes()
+{
+    const CardListBytes file = FormatCardList({});
+    QCOMPARE(file.bytes, QByteArray());
+    QVERIFY(file.replacements.isEmpty());
+}
+
+void tst_CardListFormat::parse_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<FieldsList>("lines");
+    QTest::addColumn<bool>("utf8");
+
+    QTest::newRow("empty file") << QByteArray() << FieldsList{} << false;
+    QTest::newRow("one line") << QByteArray("a;0012;42\r\n") << FieldsList{{"a", "0012", "42"}} << false;
+    QTest::newRow("texts kept exactly")
+        << QByteArray(" a ;12; 0042 \r\n") << FieldsList{{" a ", "12", " 0042 "}} << false;
+    QTest::newRow("LF line ends")
+        << QByteArray("a;1;2\nb;3;4\n") << FieldsList{{"a", "1", "2"}, {"b", "3", "4"}} << false;
+    QTest::newRow("last line without its end")
+        << QByteArray("a;1;2\r\nb;3;4") << FieldsList{{"a", "1", "2"}, {"b", "3", "4"}} << false;
+    QTest::newRow("CR line ends")
+        << QByteArray("a;1;2\rb;3;4\r") << FieldsList{{"a", "1", "2"}, {"b", "3", "4"}} << false;
+    QTest::newRow("missing fields empty")
+        << QByteArray("only\r\nx;y\r\n") << FieldsList{{"only", "", ""}, {"x", "y", ""}} << false;
+    QTest::newRow("empty line is an empty entry")
+        << QByteArray("a;1;2\r\n\r\nb;3;4\r\n") << FieldsList{{"a", "1", "2"}, {"", "", ""}, {"b", "3", "4"}}
+        << false;
+    QTest::newRow("separator in surname")
+        << windows1251("Ив;ан;0012;42\r\n") << FieldsList{{"Ив", "ан", "0012;42"}} << false;
+    QTest::newRow("windows-1251")
+        << QByteArray::fromHex("c2eee4e8f2e5ebfc") + ";0120;1234567\r\n"
+        << FieldsList{{"Водитель", "0120", "1234567"}} << false;
+    QTest::newRow("utf-8")
+        << QString::fromUtf8("Водитель;0120;1234567\r\nЁж;1;2\r\n").toUtf8()
+        << FieldsList{{"Водитель", "0120", "1234567"}, {"Ёж", "1", "2"}} << true;
+    QTest::newRow("utf-8 with byte-order mark")
+        << QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("Ёж;1;2\r\n").toUtf8()
+        << FieldsList{{"Ёж", "1", "2"}} << true;
+    QTest::newRow("byte-order mark on ASCII")
+        << QByteArray("\xEF\xBB\xBF" "a;1;2") << FieldsList{{"a", "1", "2"}} << true;
+    QTest::newRow("invalid utf-8 read as windows-1251")
+        << QByteArray("\xD0\xEE;1;2\r\n") << FieldsList{{"Ро", "1", "2"}} << false;
+}
+
+void tst_CardListFormat::parse()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(FieldsList, lines);
+    QFETCH(bool, utf8);
+
+    const ParsedCardList parsed = ParseCardList(data);
+    QCOMPARE(fieldsOf(parsed), lines);
+    QCOMPARE(parsed.utf8, utf8);
+    QCOMPARE(parsed.droppedLines, 0);
+}
+
+void tst_CardListFormat::parseGivesOrdinals()
+{
+    const ParsedCardList parsed = ParseCardList(numberedLines(120));
+    QCOMPARE(parsed.rows.size(), 120);
+    QCOMPARE(parsed.rows[0][ColumnOrdinal], QStringLiteral("  1"));
+    QCOMPARE(parsed.rows[99][ColumnOrdinal], QStringLiteral("100"));
+    QCOMPARE(parsed.rows[119], (CardRow{"120", "S120", "0001", "1120"}));
+}
+
+void tst_CardListFormat::linesBeyondTheTable_data()
+{
+    QTest::addColumn<int>("lineCount");
+    QTest::addColumn<int>("dropped");
+
+    QTest::newRow("250 lines") << 250 << 0;
+    QTest::newRow("251 lines") << 251 << 0;
+    QTest::newRow("260 lines") << 260 << 9;
+}
+
+void tst_CardListFormat::linesBeyondTheTable()
+{
+    QFETCH(int, lineCount);
+    QFETCH(int, dropped);
+
+    const ParsedCardList parsed = ParseCardList(numberedLines(lineCount));
+    QCOMPARE(parsed.rows.size(), qMin(lineCount, MaxTableRows));
+    QCOMPARE(parsed.droppedLines, dropped);
+    QCOMPARE(parsed.rows.last()[ColumnSurname], QStringLiteral("S%1").arg(parsed.rows.size()));
+    if (dropped > 0)
+        QCOMPARE(CardListDroppedLinesText(dropped), QStringLiteral("Строки файла после 251-й не прочитаны, их число: 9"));
+}
+
+void tst_CardListFormat::roundTrip()
+{
+    const QList<CardRow> entries{
+        {"x", "Водитель", "0120", "1234567"},
+        {"", "", "12", "18446744073709551615"},
+        {"  7", " blanks ", "abc", "0042"},
+        {"", "Ёжиков-Щукин", "2222", ""},
+    };
+    const ParsedCardList parsed = ParseCardList(FormatCardList(entries).bytes);
+
+    const QList<CardRow> expected{
+        {"  1", "Водитель", "0120", "1234567"},
+        {"  2", "", "0012", "18446744073709551615"},
+        {"  3", " blanks ", "0000", "0042"},
+        {"  4", "Ёжиков-Щукин", "2222", ""},
+    };
+    QCOMPARE(parsed.rows, expected);
+    QVERIFY(!parsed.utf8);
+}
+
+void tst_CardListFormat::randomBytes()
+{
+    QRandomGenerator random(20240611);
+    for (int round = 0; round < 200; ++round) {
+        QByteArray data(int(random.bounded(1, 4096)), Qt::Uninitialized);
+        for (char &byte : data) {
+            // Plenty of separators and line ends, so lines of every shape occur.
+            const quint32 pick = random.bounded(16);
+            byte = pick == 0 ? ';' : pick == 1 ? '\r' : pick == 2 ? '\n' : char(random.bounded(256));
+        }
+        const ParsedCardList parsed = ParseCardList(data);
+        const qsizetype lines = countLines(data);
+        QCOMPARE(parsed.rows.size(), qMin(lines, qsizetype(MaxTableRows)));
+        QCOMPARE(parsed.droppedLines, lines - parsed.rows.size());
+        for (qsizetype i = 0; i < parsed.rows.size(); ++i)
+            QCOMPARE(parsed.rows[i][ColumnOrdinal], OrdinalText(int(i)));
+    }
+}
+
+QTEST_APPLESS_MAIN(tst_CardListFormat)
+#include "tst_cardlistformat.moc"
