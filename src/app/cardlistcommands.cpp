@@ -1,0 +1,98 @@
+#include "cardlistcommands.h"
+
+#include "cards/cardlistfile.h"
+#include "logsink.h"
+#include "userprompts.h"
+
+#include <QFileInfo>
+
+#include <stdexcept>
+
+CardListCommands::CardListCommands(QWidget *parent, cards::CardTableModel &table, LogSink &log, QString dataFolder)
+    : m_parent(parent)
+    , m_table(table)
+    , m_log(log)
+    , m_dataFolder(std::move(dataFolder))
+{
+}
+
+QString CardListCommands::DialogFilter()
+{
+    return QStringLiteral("Text files (*.txt *.TXT)");
+}
+
+QString CardListCommands::OpenDialogTitle()
+{
+    return QStringLiteral("Открыть список водителей");
+}
+
+QString CardListCommands::SaveDialogTitle()
+{
+    return QStringLiteral("Сохранить список водителей");
+}
+
+QString CardListCommands::MissingFileText()
+{
+    return QStringLiteral("Файл не существует");
+}
+
+void CardListCommands::CardListtxt1Click()
+{
+    CardListPath = cards::DefaultCardListPath(m_dataFolder);
+    Read(true);
+}
+
+void CardListCommands::N2Click()
+{
+    const QString path = UserPrompts::Current().OpenFileName(m_parent, OpenDialogTitle(), DialogFilter(),
+                                                             cards::CardListFileName());
+    if (path.isEmpty())
+        return;
+    // The dialog accepts any typed name; a folder is no file either.
+    const QFileInfo chosen(path);
+    if (!chosen.exists() || chosen.isDir())
+        throw std::runtime_error(MissingFileText().toStdString());
+    CardListPath = path;
+    Read(false);
+}
+
+void CardListCommands::CardListtxt2Click()
+{
+    CardListPath = cards::DefaultCardListPath(m_dataFolder);
+    Write();
+}
+
+void CardListCommands::SaveCards1Click()
+{
+    const QString path = UserPrompts::Current().SaveFileName(m_parent, SaveDialogTitle(), DialogFilter(),
+                                                             cards::CardListFileName());
+    if (path.isEmpty())
+        return;
+    CardListPath = path;
+    Write();
+}
+
+void CardListCommands::Read(bool createWhenMissing)
+{
+    const cards::CardListReadResult result = cards::ReadCardListFile(
+        CardListPath, m_table, createWhenMissing ? cards::MissingCardList::Create : cards::MissingCardList::Fail);
+    if (!result.ok) {
+        m_log.ColorLog(result.errorText, LogColour::Red);
+        return;
+    }
+    m_log.ColorLog(cards::CardListReadText(), LogColour::Black);
+    if (result.droppedLines > 0)
+        m_log.ColorLog(cards::CardListDroppedLinesText(result.droppedLines), LogColour::Red);
+}
+
+void CardListCommands::Write()
+{
+    const cards::CardListWriteResult result = cards::WriteCardListFile(CardListPath, m_table);
+    if (!result.ok) {
+        m_log.ColorLog(result.errorText, LogColour::Red);
+        return;
+    }
+    for (const cards::CardListReplacement &replacement : result.replacements)
+        m_log.ColorLog(cards::CardListReplacementText(replacement), LogColour::Red);
+    m_log.ColorLog(cards::CardListWrittenText(), LogColour::Black);
+}

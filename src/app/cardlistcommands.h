@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+class LogSink;
+class QWidget;
+namespace cards {
+class CardTableModel;
+}
+
+// The four commands of the "Файл" menu that save the card table as a card
+// list file and load it back: the fixed CardList.txt in the data folder, or a
+// file chosen in a dialog. Each reports in the event log; a chosen file that
+// does not exist is an error (a std::runtime_error for the handler guard).
+class CardListCommands
+{
+public:
+    CardListCommands(QWidget *parent, cards::CardTableModel &table, LogSink &log, QString dataFolder);
+
+    void CardListtxt1Click(); // "Открыть CardList.txt": creates it empty when missing
+    void N2Click();           // "Открыть..."
+    void CardListtxt2Click(); // "Сохранить в CardList.txt"
+    void SaveCards1Click();   // "Сохранить..."
+
+    // The file of the last load or save, set before it is read or written.
+    QString CardListPath;
+
+    // The dialogs' filter. Linux file names are case-sensitive, so both
+    // spellings of the extension are listed.
+    static QString DialogFilter();
+    static QString OpenDialogTitle();
+    static QString SaveDialogTitle();
+    // The message of the error for a chosen file that does not exist.
+    static QString MissingFileText();
+
+private:
+    void Read(bool createWhenMissing);
+    void Write();
+
+    QWidget *m_parent;
+    cards::CardTableModel &m_table;
+    LogSink &m_log;
+    QString m_dataFolder;
+};

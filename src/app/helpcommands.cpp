@@ -1,0 +1,93 @@
+#include "helpcommands.h"
+
+#include "handlerguard.h"
+#include "logsink.h"
+#include "userprompts.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+const QString CompiledHelpName = QStringLiteral("DA_VEVO_d.1.10.chm");
+const QString HtmlHelpName = QStringLiteral("help/index.html");
+
+HelpOpener &Opener()
+{
+    static HelpOpener opener;
+    return opener;
+}
+
+QString InFolder(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty())
+        return QString(); // no folder: never the current directory
+    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+bool IsFile(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+QString Shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+void SetHelpOpener(HelpOpener opener)
+{
+    Opener() = std::move(opener);
+}
+
+QString FindHelpFile(const QString &exeFolder, const QString &docFolder)
+{
+    for (const QString &path : {InFolder(exeFolder, CompiledHelpName), InFolder(exeFolder, HtmlHelpName),
+                                InFolder(docFolder, HtmlHelpName)}) {
+        if (IsFile(path))
+            return QFileInfo(path).absoluteFilePath();
+    }
+    return QString();
+}
+
+QString InstalledDocFolder()
+{
+    return QStringLiteral(APP_DOC_DIR);
+}
+
+void OpenHelp(QWidget *, LogSink &log, const QString &exeFolder, const QString &docFolder)
+{
+    const QString path = FindHelpFile(exeFolder, docFolder);
+    if (path.isEmpty()) {
+        log.ColorLog(QStringLiteral("Справка не найдена: нет файла справки %1 или %2")
+                         .arg(Shown(InFolder(exeFolder, HtmlHelpName)), Shown(InFolder(docFolder, HtmlHelpName))),
+                     LogColour::Red);
+        return;
+    }
+    const QUrl url = QUrl::fromLocalFile(path);
+    const bool opened = Opener() ? Opener()(url) : QDesktopServices::openUrl(url);
+    if (!opened)
+        log.ColorLog(QStringLiteral("Не удалось открыть справку %1").arg(Shown(path)), LogColour::Red);
+}
+
+void N3Click(QWidget *parent, LogSink &log, const QString &exeFolder)
+{
+    OpenHelp(parent, log, exeFolder, InstalledDocFolder());
+}
+
+QString VersionHistoryText()
+{
+    return QStringLiteral("Изменения в версиях\n\rВерсия 1.14:  Адрес MODBUS в HEX. В файле CR.ini сохраняется "
+                          "положение окна и галочка на чтение карт.");
+}
+
+void N5Click(QWidget *parent)
+{
+    UserPrompts::Current().InformationBox(parent, ApplicationTitle(), VersionHistoryText());
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class LogSink;
+class QUrl;
+class QWidget;
+
+// Hands a file's URL to the desktop's viewer; true when it was handed on.
+using HelpOpener = std::function<bool(const QUrl &)>;
+
+// Replaces the viewer (tests see what would be opened); an empty opener
+// restores the desktop's (QDesktopServices::openUrl).
+void SetHelpOpener(HelpOpener opener);
+
+// The help file to open: the compiled help "DA_VEVO_d.1.10.chm" beside the
+// executable, else the HTML help "help/index.html" beside the executable,
+// else "help/index.html" in docFolder (the installed documentation). Never
+// the current directory. Empty when there is none.
+QString FindHelpFile(const QString &exeFolder, const QString &docFolder);
+
+// Where the installed tool's documentation lies (help/index.html in it),
+// fixed when the tool is built.
+QString InstalledDocFolder();
+
+// Opens the help found by FindHelpFile; a red log line when there is none or
+// the desktop cannot open it.
+void OpenHelp(QWidget *parent, LogSink &log, const QString &exeFolder, const QString &docFolder);
+
+// "Справка" and F1: OpenHelp with the installed documentation folder.
+void N3Click(QWidget *parent, LogSink &log, const QString &exeFolder);
+
+// The version history, shown by "Изменения".
+QString VersionHistoryText();
+
+// "Изменения": the version history in an information box.
+void N5Click(QWidget *parent);

@@ -1,0 +1,361 @@
+#include "mainwindow.h"
+
+#include "ui_mainwindow.h"
+
+#include "appversion.h"
+#include "cardgriddelegate.h"
+#include "cardlistcommands.h"
+#include "datafolder.h"
+#include "helpcommands.h"
+#include "windowstate.h"
+#include "cards/cardtablemodel.h"
+#include "cards/cardtransfer.h"
+#include "cards/newcardcapture.h"
+#include "newcardlistwidget.h"
+#include "readersettings.h"
+#include "devicewatcher.h"
+#include "eventlog.h"
+#include "handlerguard.h"
+#include "userprompts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QKeyEvent>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+// Widths of the card grid's columns once a reader has connected: ordinal,
+// surname, outputs, card number.
+constexpr int CardGridColumnWidths[] = {30, 140, 50, 140};
+
+// Character heights of the layout's fonts, in pixels at 96 dpi.
+constexpr int WindowFontPixels = 11;
+constexpr int CaptionFontPixels = 13;
+constexpr int PanelFontPixels = 15;
+
+const QString BlankReaderText = QStringLiteral("-----");
+const QString MissingDriverTitle = QStringLiteral("Orvanta Firmware Loader");
+const QString MissingDriverText = QStringLiteral("Драйвер устройств VX не установлен.");
+const QString OutputNothingText = QStringLiteral("0 - ничего");
+
+// The layout was drawn for Tahoma; where it is missing, Liberation Sans has
+// close enough widths for the captions to fit their controls.
+const QStringList LayoutFontFamilies = {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                                        QStringLiteral("Arial")};
+
+QFont FontOfPixels(QFont font, int pixels, bool bold = false)
+{
+    font.setFamilies(LayoutFontFamilies);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QWidget *parent)
+    : QMainWindow(parent), m_ui(new Ui::MainWindow), m_windowState(std::make_unique<WindowState>())
+{
+    m_ui->setupUi(this);
+    m_cards = std::make_unique<cards::CardTableModel>();
+    m_ui->Family->setModel(m_cards.get());
+    m_gridDelegate = new CardGridDelegate(m_ui->Family);
+    m_ui->Family->setItemDelegate(m_gridDelegate);
+    m_newCards = std::make_unique<NewCardListWidget>(m_ui->lbReadingCard);
+    m_capture = std::make_unique<cards::NewCardCapture>(m_link, *m_cards, *m_newCards, *this,
+                                                        [this](int row) { MakeCurrentCardRow(row); });
+    m_transfer = std::make_unique<cards::CardTransfer>(m_link, *m_cards, *this);
+    ApplyDesignDetails();
+
+    if (!loader) {
+        loader = [this] { return LoadReaderBridge(ExeFolder); };
+    }
+    m_supervisor = new ConnectionSupervisor(m_link, *this, std::move(loader), this);
+    m_watcher = new DeviceWatcher(this);
+    FormCreate(dataFolder);
+    m_cardListCommands = std::make_unique<CardListCommands>(this, *m_cards, *this, DataFolderPath);
+    ConnectHandlers();
+}
+
+MainWindow::~MainWindow()
+{
+    // The grid goes before its model.
+    delete m_ui;
+}
+
+void MainWindow::ApplyDesignDetails()
+{
+    setFont(FontOfPixels(font(), WindowFontPixels));
+    m_ui->mLog->setFont(FontOfPixels(font(), WindowFontPixels));
+    m_ui->Label10->setFont(FontOfPixels(font(), CaptionFontPixels));
+    m_ui->Label8->setFont(FontOfPixels(font(), CaptionFontPixels));
+    m_ui->Panel1->setFont(FontOfPixels(font(), PanelFontPixels, true));
+    m_ui->Panel2->setFont(FontOfPixels(font(), PanelFontPixels, true));
+    m_ui->mLog->setPlainText(QStringLiteral("mLog"));
+
+    m_ui->cbDevMode->setCurrentIndex(0);
+    m_ui->cbModBusSpeed->setCurrentIndex(1);
+    for (QComboBox *box : {m_ui->cbOut1, m_ui->cbOut2, m_ui->cbOut3, m_ui->cbOut4}) {
+        box->setCurrentIndex(-1);
+        box->setEditText(OutputNothingText);
+    }
+    m_ui->pcCardControl->setCurrentIndex(0);
+
+    // The separator of the File menu carries its layout name too.
+    for (QAction *action : m_ui->N1->actions()) {
+        if (action->isSeparator())
+            action->setObjectName(QStringLiteral("N4"));
+    }
+    // The window's client area is the central widget's 894x617; the menu bar
+    // comes on top of it.
+    resize(m_ui->centralwidget->size().expandedTo(QSize(894, 617))
+           + QSize(0, m_ui->MainMenu1->sizeHint().height()));
+}
+
+template <typename Sender, typename Signal>
+void MainWindow::Route(Sender *sender, Signal signal, std::function<void()> handler)
+{
+    connect(sender, signal, this, [this, handler = std::move(handler)] { RunHandler(this, handler); });
+}
+
+void MainWindow::ConnectHandlers()
+{
+    Route(&m_supervisor->Timer1, &QTimer::timeout, [this] { m_supervisor->Timer1Timer(); });
+    Route(m_watcher, &DeviceWatcher::devicesChanged,
+          [this] { m_supervisor->OnDeviceChange(ConnectionSupervisor::DevNodesChanged); });
+    Route(&m_supervisor->Timer2, &QTimer::timeout, [this] { m_capture->PollNewCard(); });
+    Route(m_ui->Exit1, &QAction::triggered, [this] { close(); });
+    Route(m_ui->CardListtxt1, &QAction::triggered, [this] { m_cardListCommands->CardListtxt1Click(); });
+    Route(m_ui->N2, &QAction::triggered, [this] { m_cardListCommands->N2Click(); });
+    Route(m_ui->CardListtxt2, &QAction::triggered, [this] { m_cardListCommands->CardListtxt2Click(); });
+    Route(m_ui->SaveCards1, &QAction::triggered, [this] { m_cardListCommands->SaveCards1Click(); });
+    Route(m_ui->N3, &QAction::triggered, [this] { N3Click(this, *this, ExeFolder); });
+    Route(m_ui->N5, &QAction::triggered, [this] { N5Click(this); });
+
+    Route(m_ui->Button1, &QPushButton::clicked, [this] { m_capture->Button1Click(); });
+    Route(m_ui->DelButton2, &QPushButton::clicked, [this] { m_capture->DelButton2Click(); });
+    Route(m_ui->btDel, &QPushButton::clicked, [this] { btDelClick(); });
+    Route(m_ui->btSort, &QPushButton::clicked, [this] { m_transfer->WriteCardsToReader(); });
+    Route(m_ui->Button4, &QPushButton::clicked, [this] { m_transfer->ReadCardsFromReader(); });
+    Route(m_ui->btSaveConfig, &QPushButton::clicked,
+          [this] { ::WriteReaderSettings(m_link, ReaderSettingsControls(), *this); });
+
+    // FamilyClick follows every move of the current cell, by the user or by
+    // the tool, and every click.
+    Route(m_ui->Family->selectionModel(), &QItemSelectionModel::currentChanged, [this] { FamilyClick(); });
+    Route(m_ui->Family, &QAbstractItemView::clicked, [this] { FamilyClick(); });
+    Route(m_gridDelegate, &CardGridDelegate::enterPressed, [this] { keyFamily(); });
+    m_ui->Family->installEventFilter(this);
+
+    // Only the user's choices change a row's outputs: a box set by the tool
+    // emits neither activated nor textEdited.
+    for (int output = 1; output <= cards::OutputCount; ++output) {
+        QComboBox *box = OutputBox(output);
+        connect(box, &QComboBox::activated, this, [this, output](int index) {
+            RunHandler(this, [this, output, index] { cbOutChange(output, index); });
+        });
+        connect(box->lineEdit(), &QLineEdit::textEdited, this, [this, output, box](const QString &text) {
+            const int index = box->findText(text, Qt::MatchExactly);
+            RunHandler(this, [this, output, index] { cbOutChange(output, index); });
+        });
+    }
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter on the grid while no cell is being edited; the in-place editor
+    // reports its own Enter through the delegate. The key goes on to the grid.
+    if (watched == m_ui->Family && IsEnterKey(event)) {
+        RunHandler(this, [this] { keyFamily(); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QComboBox *MainWindow::OutputBox(int output) const
+{
+    switch (output) {
+    case 1:
+        return m_ui->cbOut1;
+    case 2:
+        return m_ui->cbOut2;
+    case 3:
+        return m_ui->cbOut3;
+    default:
+        return m_ui->cbOut4;
+    }
+}
+
+int MainWindow::CurrentCardRow() const
+{
+    return m_ui->Family->currentIndex().row();
+}
+
+void MainWindow::MakeCurrentCardRow(int row)
+{
+    const int column = qMax(0, m_ui->Family->currentIndex().column());
+    m_ui->Family->setCurrentIndex(m_cards->index(row, column));
+}
+
+void MainWindow::keyFamily()
+{
+    const QModelIndex current = m_ui->Family->currentIndex();
+    if (!current.isValid())
+        return;
+    const cards::EnterResult result = m_cards->EnterKey(current.row(), current.column());
+    if (result.outcome == cards::EnterOutcome::TableFull)
+        ColorLog(cards::TableFullText(), LogColour::Red);
+    if (result.currentRow >= 0 && result.currentRow != current.row())
+        MakeCurrentCardRow(result.currentRow);
+}
+
+void MainWindow::FamilyClick()
+{
+    const int row = CurrentCardRow();
+    if (row < 0)
+        return;
+    const auto indexes = m_cards->OutputBoxIndexes(row);
+    for (int output = 1; output <= cards::OutputCount; ++output)
+        OutputBox(output)->setCurrentIndex(indexes[output - 1]);
+}
+
+void MainWindow::cbOutChange(int output, int itemIndex)
+{
+    const int row = CurrentCardRow();
+    if (row >= 0)
+        m_cards->SetOutputAction(row, output, itemIndex);
+}
+
+void MainWindow::btDelClick()
+{
+    const int row = CurrentCardRow();
+    if (row >= 0)
+        m_cards->DeleteSelectedRow(row);
+}
+
+void MainWindow::FormCreate(const QString &dataFolder)
+{
+    ExeFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    DataFolderPath = dataFolder.isEmpty() ? DataFolder(ExeFolder)
+                                          : QDir(dataFolder).absolutePath() + QLatin1Char('/');
+    RunHandler(this, [this] { m_windowState->LoadWindowState(this, m_ui->cbCheckReadCards, DataFolderPath); });
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    RunHandler(this, [this] { FormDestroy(); });
+}
+
+void MainWindow::FormDestroy()
+{
+    // Written while the window still has its place and size; the program
+    // ends right after the main window closes.
+    m_windowState->FormDestroy(this, m_ui->cbCheckReadCards, DataFolderPath);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void MainWindow::FormShow()
+{
+    ShowVersionInTitle();
+}
+
+void MainWindow::ShowVersionInTitle()
+{
+    setWindowTitle(ApplicationVersionTitle());
+}
+
+#ifdef Q_OS_WIN
+bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    const MSG *msg = static_cast<const MSG *>(message);
+    if (msg->message == WM_DEVICECHANGE) {
+        const quintptr wParam = msg->wParam;
+        RunHandler(this, [this, wParam] { m_supervisor->OnDeviceChange(wParam); });
+        *result = 0;
+        return true;
+    }
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+#endif
+
+void MainWindow::ShowMissingDriverBox()
+{
+    UserPrompts::Current().ErrorBox(this, MissingDriverTitle, MissingDriverText);
+}
+
+void MainWindow::ClearLog()
+{
+    m_ui->mLog->clear();
+}
+
+void MainWindow::ColorLog(const QString &text, int colour)
+{
+    ::ColorLog(m_ui->mLog, text, colour);
+}
+
+void MainWindow::ShowSerialNumber(const QString &text)
+{
+    m_ui->Panel1->setText(text);
+}
+
+void MainWindow::ShowVersion(const QString &text)
+{
+    m_ui->Panel2->setText(text);
+}
+
+void MainWindow::SetCardGridColumnWidths()
+{
+    for (int column = 0; column < int(std::size(CardGridColumnWidths)); ++column)
+        m_ui->Family->setColumnWidth(column, CardGridColumnWidths[column]);
+}
+
+SettingsControls MainWindow::ReaderSettingsControls() const
+{
+    return SettingsControls{m_ui->cbDevMode, m_ui->edModBusAddr, m_ui->cbModBusSpeed};
+}
+
+void MainWindow::ReadReaderSettings()
+{
+    ::ReadReaderSettings(m_link, ReaderSettingsControls(), *this);
+}
+
+bool MainWindow::ReadCardsOnConnect() const
+{
+    return m_ui->cbCheckReadCards->isChecked();
+}
+
+void MainWindow::ClearCardTable()
+{
+    m_cards->ClearCardTable();
+}
+
+void MainWindow::ReadCardsFromReader()
+{
+    m_transfer->ReadCardsFromReader();
+}
+
+void MainWindow::ClearNewCards()
+{
+    m_ui->lbReadingCard->clear();
+}
+
+void MainWindow::BlankReaderControls()
+{
+    m_ui->Panel1->setText(BlankReaderText);
+    m_ui->Panel2->setText(BlankReaderText);
+    m_ui->edModBusAddr->setText(BlankReaderText);
+    m_ui->cbModBusSpeed->setEditText(BlankReaderText);
+    m_ui->cbDevMode->setEditText(BlankReaderText);
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "connectionsupervisor.h"
+#include "readerlink.h"
+#include "supervisorhost.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class MainWindow;
+}
+class CardGridDelegate;
+class CardListCommands;
+class DeviceWatcher;
+class WindowState;
+class NewCardListWidget;
+class QComboBox;
+struct SettingsControls;
+namespace cards {
+class CardTableModel;
+class CardTransfer;
+class NewCardCapture;
+}
+
+// The tool's one window. It owns the controls and the reader link, and routes
+// every event to the module that handles it, each inside RunHandler.
+class MainWindow : public QMainWindow, public SupervisorHost
+{
+    Q_OBJECT
+public:
+    using BridgeLoader = ConnectionSupervisor::BridgeLoader;
+
+    // loader supplies the bridge; the default loads the bridge library from
+    // the executable's folder or the system's library path. dataFolder holds
+    // CR.ini and CardList.txt; the default is DataFolder(ExeFolder).
+    explicit MainWindow(BridgeLoader loader = {}, QString dataFolder = {}, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    ConnectionSupervisor &supervisor() { return *m_supervisor; }
+    ReaderLink &link() { return m_link; }
+    cards::CardTableModel &cardTable() { return *m_cards; }
+    cards::NewCardCapture &capture() { return *m_capture; }
+    cards::CardTransfer &transfer() { return *m_transfer; }
+
+    // The executable's folder, ending in a path separator.
+    QString ExeFolder;
+    // Where CR.ini and CardList.txt are kept, ending in a path separator.
+    QString DataFolderPath;
+
+    // SupervisorHost
+    void ShowMissingDriverBox() override;
+    void ClearLog() override;
+    void ColorLog(const QString &text, int colour) override;
+    void ShowSerialNumber(const QString &text) override;
+    void ShowVersion(const QString &text) override;
+    void SetCardGridColumnWidths() override;
+    void ReadReaderSettings() override;
+    bool ReadCardsOnConnect() const override;
+    void ClearCardTable() override;
+    void ReadCardsFromReader() override;
+    void ClearNewCards() override;
+    void BlankReaderControls() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+#ifdef Q_OS_WIN
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
+#endif
+
+private:
+    // Card grid editing.
+    void keyFamily();
+    void FamilyClick();
+    void cbOutChange(int output, int itemIndex);
+    void btDelClick();
+    int CurrentCardRow() const;
+    void MakeCurrentCardRow(int row);
+    QComboBox *OutputBox(int output) const;
+    SettingsControls ReaderSettingsControls() const;
+
+    void FormCreate(const QString &dataFolder);
+    void FormDestroy();
+    void FormShow();
+    void ShowVersionInTitle();
+    void ApplyDesignDetails();
+    void ConnectHandlers();
+    // Connects a signal to a handler that runs inside RunHandler.
+    template <typename Sender, typename Signal>
+    void Route(Sender *sender, Signal signal, std::function<void()> handler);
+
+    Ui::MainWindow *m_ui;
+    ReaderLink m_link;
+    ConnectionSupervisor *m_supervisor = nullptr;
+    DeviceWatcher *m_watcher = nullptr;
+    std::unique_ptr<cards::CardTableModel> m_cards;
+    std::unique_ptr<NewCardListWidget> m_newCards;
+    std::unique_ptr<cards::NewCardCapture> m_capture;
+    std::unique_ptr<cards::CardTransfer> m_transfer;
+    std::unique_ptr<CardListCommands> m_cardListCommands;
+    std::unique_ptr<WindowState> m_windowState;
+    CardGridDelegate *m_gridDelegate = nullptr;
+    bool m_shown = false;
+};

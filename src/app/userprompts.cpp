@@ -1,0 +1,53 @@
+#include "userprompts.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+class DialogPrompts final : public UserPrompts
+{
+public:
+    void ErrorBox(QWidget *parent, const QString &title, const QString &text) override
+    {
+        QMessageBox::critical(parent, title, text);
+    }
+    void InformationBox(QWidget *parent, const QString &title, const QString &text) override
+    {
+        QMessageBox::information(parent, title, text);
+    }
+    QString OpenFileName(QWidget *parent, const QString &title, const QString &filter,
+                         const QString &proposedName) override
+    {
+        QFileDialog dialog(parent, title, QString(), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        // Any name is accepted here; the caller says when the file is missing.
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.selectFile(proposedName);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    }
+    QString SaveFileName(QWidget *parent, const QString &title, const QString &filter,
+                         const QString &proposedName) override
+    {
+        QFileDialog dialog(parent, title, QString(), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.selectFile(proposedName);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    }
+};
+
+DialogPrompts dialogPrompts;
+UserPrompts *installed = nullptr;
+
+} // namespace
+
+UserPrompts &UserPrompts::Current()
+{
+    return installed ? *installed : dialogPrompts;
+}
+
+void UserPrompts::Install(UserPrompts *prompts)
+{
+    installed = prompts;
+}

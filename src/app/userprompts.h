@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The modal dialogs the tool shows. Tests install their own answers, so no
+// test ever waits in a modal loop.
+class UserPrompts
+{
+public:
+    virtual ~UserPrompts() = default;
+    virtual void ErrorBox(QWidget *parent, const QString &title, const QString &text) = 0;
+    virtual void InformationBox(QWidget *parent, const QString &title, const QString &text) = 0;
+    // The chosen path, or the empty text when the user cancelled.
+    virtual QString OpenFileName(QWidget *parent, const QString &title, const QString &filter,
+                                 const QString &proposedName) = 0;
+    virtual QString SaveFileName(QWidget *parent, const QString &title, const QString &filter,
+                                 const QString &proposedName) = 0;
+
+    // The prompts in use; the real dialogs unless a test replaced them.
+    static UserPrompts &Current();
+    // Replaces the prompts in use (null restores the real dialogs).
+    static void Install(UserPrompts *prompts);
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <array>
+
+class QCheckBox;
+class QWidget;
+
+// The five numbers of the window state, in the order they stand in CR.ini:
+// top, left, width and height of the window's frame, then the read-on-connect
+// check box (ticked when above 0).
+inline constexpr int WindowStateFieldCount = 5;
+
+struct WindowStateNumbers
+{
+    std::array<int, WindowStateFieldCount> values{}; // the numbers read; 0 for those not read
+    int count = 0;                                    // how many were read
+};
+
+// Reads text as the C format "%d,%d,%d,%d,%d" does: before each number white
+// space and a sign may stand, each comma must follow its number at once, the
+// reading stops at the first text that does not fit, and whatever follows
+// the fifth number is ignored. A number beyond the 32-bit range reads as the
+// range's nearest end.
+WindowStateNumbers ParseWindowState(QByteArrayView text);
+
+// "%d,%d,%d,%d,%d" of the five numbers.
+QByteArray FormatWindowState(const std::array<int, WindowStateFieldCount> &values);
+
+// The main window's place, size and read-on-connect check box, kept between
+// runs as the value of key "MainForm" in section "COMMON" of CR.ini.
+class WindowState
+{
+public:
+    // Reads CR.ini in dataFolder and, when its value holds five numbers,
+    // applies them: top and left as the frame's position, width and height
+    // as the frame's size, and the check box ticked exactly when the fifth is
+    // above 0. A place that would put the window wholly outside every screen
+    // becomes 0,0, keeping the stored size, so that the user can reach it.
+    // Fewer than five numbers apply nothing.
+    void LoadWindowState(QWidget *window, QCheckBox *readCards, const QString &dataFolder);
+
+    // At exit: compares the frame's top, left, width and height and the check
+    // box (1 or 0) with what was read, and writes CR.ini only when something
+    // differs. Throws IniFile::WriteError ("Unable to write to <path>") when
+    // it cannot be written.
+    void FormDestroy(const QWidget *window, const QCheckBox *readCards, const QString &dataFolder);
+
+    int SavedTop = 0, SavedLeft = 0, SavedWidth = 0, SavedHeight = 0, SavedReadCards = 0;
+    // The value as read at start, or as written at exit.
+    QByteArray WindowStateText;
+};

@@ -1,0 +1,297 @@
+#include "cardlistcommands.h"
+#include "cards/cardlistfile.h"
+#include "cards/cardtablemodel.h"
+#include "handlerguard.h"
+#include "logsink.h"
+#include "recordingprompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using cards::CardRow;
+using cards::CardTableModel;
+
+namespace {
+
+struct LogLine
+{
+    QString text;
+    int colour;
+    bool operator==(const LogLine &other) const { return text == other.text && colour == other.colour; }
+};
+
+class RecordingLog final : public LogSink
+{
+public:
+    void ColorLog(const QString &text, int colour) override { lines.append({text, colour}); }
+    QList<LogLine> lines;
+};
+
+QList<CardRow> RowsOf(const CardTableModel &table)
+{
+    QList<CardRow> rows;
+    for (int r = 0; r < table.rowCount(); ++r)
+        rows.append(table.row(r));
+    return rows;
+}
+
+QByteArray Windows1251(const QString &text)
+{
+    QStringEncoder encoder("windows-1251");
+    return encoder.encode(text);
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+const QList<CardRow> SomeEntries = {
+    {QStringLiteral("  1"), QStringLiteral("Иванов"), QStringLiteral("0001"), QStringLiteral("111")},
+    {QStringLiteral("  2"), QStringLiteral("Сидоров"), QStringLiteral("2000"), QStringLiteral("222")},
+};
+
+#ifdef Q_OS_LINUX
+// Files of this process cannot grow beyond the limit while it lives: a write
+// past it fails as on a full disk (EFBIG instead of the SIGXFSZ signal).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_old.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+#endif
+
+} // namespace
+
+namespace QTest {
+template <>
+char *toString(const LogLine &line)
+{
+    return toString(QStringLiteral("%1 (colour %2)").arg(line.text).arg(line.colour));
+}
+} // namespace QTest
+
+class tst_CardListCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void openMissingFileShowsErrorAndChangesNothing_data();
+    void openMissingFileShowsErrorAndChangesNothing();
+    void dialogsAndCancel();
+    void openCardListCreatesEmptyFile();
+    void failedSaveKeepsOldFile_data();
+    void failedSaveKeepsOldFile();
+    void roundTripThroughCardList();
+    void replacedCharactersAndDroppedLinesAreReported();
+};
+
+void tst_CardListCommands::openMissingFileShowsErrorAndChangesNothing_data()
+{
+    QTest::addColumn<QString>("name"); // in a fresh temporary folder; empty: the folder itself
+    QTest::newRow("typed name of no file") << QStringLiteral("nope.txt");
+    QTest::newRow("a folder") << QString();
+}
+
+void tst_CardListCommands::openMissingFileShowsErrorAndChangesNothing()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString chosen = name.isEmpty() ? dir.path() : dir.filePath(name);
+    CardTableModel table;
+    table.LoadRows(SomeEntries);
+    const QList<CardRow> before = RowsOf(table);
+    RecordingLog log;
+    RecordingPrompts prompts;
+    prompts.openAnswer = chosen;
+    CardListCommands commands(nullptr, table, log, dir.path());
+    commands.CardListPath = QStringLiteral("previous.txt");
+
+    RunHandler(nullptr, [&] { commands.N2Click(); });
+    QCOMPARE(prompts.boxes.size(), 1);
+    QCOMPARE(prompts.boxes[0].kind, QStringLiteral("error"));
+    QCOMPARE(prompts.boxes[0].title, ApplicationTitle());
+    QCOMPARE(prompts.boxes[0].text, QStringLiteral("Файл не существует."));
+    QCOMPARE(RowsOf(table), before);
+    QCOMPARE(commands.CardListPath, QStringLiteral("previous.txt"));
+    QVERIFY(log.lines.isEmpty());
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void tst_CardListCommands::dialogsAndCancel()
+{
+    QTemporaryDir dir;
+    CardTableModel table;
+    table.LoadRows(SomeEntries);
+    RecordingLog log;
+    RecordingPrompts prompts; // answers cancel to both dialogs
+    CardListCommands commands(nullptr, table, log, dir.path());
+    commands.CardListPath = QStringLiteral("previous.txt");
+
+    commands.N2Click();
+    commands.SaveCards1Click();
+    QCOMPARE(prompts.dialogs,
+             (QStringList{QStringLiteral("open|Открыть список водителей|Text files (*.txt *.TXT)|CardList.txt"),
+                          QStringLiteral("save|Сохранить список водителей|Text files (*.txt *.TXT)|CardList.txt")}));
+    QVERIFY(prompts.boxes.isEmpty());
+    QVERIFY(log.lines.isEmpty());
+    QCOMPARE(RowsOf(table), SomeEntries + QList<CardRow>{CardRow{}});
+    QCOMPARE(commands.CardListPath, QStringLiteral("previous.txt"));
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void tst_CardListCommands::openCardListCreatesEmptyFile()
+{
+    QTemporaryDir dir;
+    CardTableModel table;
+    table.LoadRows(SomeEntries);
+    RecordingLog log;
+    CardListCommands commands(nullptr, table, log, dir.path() + QLatin1Char('/'));
+
+    commands.CardListtxt1Click();
+    const QString path = dir.filePath(QStringLiteral("CardList.txt"));
+    QCOMPARE(commands.CardListPath, path);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(QFile(path).size(), 0);
+    QCOMPARE(RowsOf(table), QList<CardRow>{CardRow{}});
+    QCOMPARE(log.lines, (QList<LogLine>{{QStringLiteral("Чтение списка из файла"), LogColour::Black}}));
+}
+
+void tst_CardListCommands::failedSaveKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("diskFull"); // else the data folder is a regular file's child
+    QTest::newRow("folder that cannot be written") << false;
+    QTest::newRow("disk full keeps the old file") << true;
+}
+
+void tst_CardListCommands::failedSaveKeepsOldFile()
+{
+    QFETCH(bool, diskFull);
+    QTemporaryDir dir;
+    WriteAll(dir.filePath(QStringLiteral("blocker")), "x");
+    const QString folder = diskFull ? dir.path() : dir.filePath(QStringLiteral("blocker"));
+    const QString path = folder + QStringLiteral("/CardList.txt");
+    const QByteArray old = "Old;0001;1\r\n";
+    if (diskFull)
+        WriteAll(path, old);
+    CardTableModel table;
+    table.LoadRows(SomeEntries);
+    RecordingLog log;
+    CardListCommands commands(nullptr, table, log, folder);
+
+    if (diskFull) {
+#ifdef Q_OS_LINUX
+        const FileSizeLimit limit(old.size() / 2);
+        commands.CardListtxt2Click();
+#else
+        QSKIP("a full disk is simulated on Linux only");
+#endif
+    } else {
+        commands.CardListtxt2Click();
+    }
+    QCOMPARE(commands.CardListPath, path);
+    QCOMPARE(log.lines.size(), 1);
+    QCOMPARE(log.lines[0].colour, LogColour::Red);
+    QVERIFY2(log.lines[0].text.contains(QDir::toNativeSeparators(path)), qPrintable(log.lines[0].text));
+    QCOMPARE(ReadAll(path), diskFull ? old : QByteArray());
+    // Nothing but the old file is left in the folder.
+    if (diskFull)
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void tst_CardListCommands::roundTripThroughCardList()
+{
+    QTemporaryDir dir;
+    CardTableModel table;
+    table.LoadRows({
+        {QString(), QStringLiteral("Водитель"), QStringLiteral("0120"), QStringLiteral("1234567")},
+        {QString(), QString(), QStringLiteral("12"), QStringLiteral("0042")},
+        {QString(), QStringLiteral("Петров П."), QStringLiteral("2"), QStringLiteral("99")},
+    });
+    table.setCell(table.entryRow(), cards::ColumnSurname, QStringLiteral("not an entry"));
+    RecordingLog log;
+    CardListCommands commands(nullptr, table, log, dir.path());
+
+    commands.CardListtxt2Click();
+    QCOMPARE(ReadAll(dir.filePath(QStringLiteral("CardList.txt"))),
+             Windows1251(QStringLiteral("Водитель;0120;1234567\r\n;0012;0042\r\nПетров П.;0002;99\r\n")));
+    QCOMPARE(log.lines, (QList<LogLine>{{QStringLiteral("Запись списка в файл"), LogColour::Black}}));
+
+    table.LoadRows(SomeEntries);
+    commands.CardListtxt1Click();
+    QCOMPARE(RowsOf(table),
+             (QList<CardRow>{
+                 {QStringLiteral("  1"), QStringLiteral("Водитель"), QStringLiteral("0120"), QStringLiteral("1234567")},
+                 {QStringLiteral("  2"), QString(), QStringLiteral("0012"), QStringLiteral("0042")},
+                 {QStringLiteral("  3"), QStringLiteral("Петров П."), QStringLiteral("0002"), QStringLiteral("99")},
+                 CardRow{},
+             }));
+    QCOMPARE(log.lines.size(), 2);
+    QCOMPARE(log.lines[1], (LogLine{QStringLiteral("Чтение списка из файла"), LogColour::Black}));
+}
+
+void tst_CardListCommands::replacedCharactersAndDroppedLinesAreReported()
+{
+    QTemporaryDir dir;
+    CardTableModel table;
+    table.LoadRows({{QString(), QStringLiteral("A;B"), QStringLiteral("1"), QStringLiteral("5")}});
+    RecordingLog log;
+    RecordingPrompts prompts;
+    CardListCommands commands(nullptr, table, log, dir.path());
+
+    prompts.saveAnswer = dir.filePath(QStringLiteral("chosen.TXT"));
+    commands.SaveCards1Click();
+    QCOMPARE(commands.CardListPath, prompts.saveAnswer);
+    QCOMPARE(ReadAll(prompts.saveAnswer), QByteArray("A,B;0001;5\r\n"));
+    QCOMPARE(log.lines.size(), 2);
+    QCOMPARE(log.lines[0].colour, LogColour::Red);
+    QCOMPARE(log.lines[1], (LogLine{QStringLiteral("Запись списка в файл"), LogColour::Black}));
+
+    constexpr int Lines = cards::MaxTableRows + 9;
+    QByteArray longFile;
+    for (int i = 1; i <= Lines; ++i)
+        longFile += "S;0001;" + QByteArray::number(i) + "\r\n";
+    prompts.openAnswer = dir.filePath(QStringLiteral("long.txt"));
+    WriteAll(prompts.openAnswer, longFile);
+    log.lines.clear();
+    commands.N2Click();
+    QCOMPARE(commands.CardListPath, prompts.openAnswer);
+    QCOMPARE(table.rowCount(), cards::MaxTableRows);
+    QCOMPARE(table.cell(cards::MaxTableRows - 1, cards::ColumnCardNumber), QString::number(cards::MaxTableRows));
+    QCOMPARE(log.lines, (QList<LogLine>{{QStringLiteral("Чтение списка из файла"), LogColour::Black},
+                                        {cards::CardListDroppedLinesText(9), LogColour::Red}}));
+    QVERIFY(prompts.boxes.isEmpty());
+}
+
+QTEST_MAIN(tst_CardListCommands)
+#include "tst_cardlistcommands.moc"

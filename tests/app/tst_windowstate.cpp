@@ -1,0 +1,353 @@
+#include "datafolder.h"
+#include "handlerguard.h"
+#include "inifile.h"
+#include "recordingprompts.h"
+#include "windowstate.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <limits>
+
+namespace {
+
+// The frame of a window that CR.ini did not move: the designed place and size.
+const QRect DesignedFrame(0, 0, 894, 617);
+const QDateTime LongAgo(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+
+#ifdef Q_OS_WIN
+const QByteArray NewLineEnd = "\r\n";
+#else
+const QByteArray NewLineEnd = "\n";
+#endif
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Dates the file back, so that a rewrite shows even within the same second.
+void Age(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(LongAgo, QFileDevice::FileModificationTime));
+}
+
+QDateTime Modified(const QString &path)
+{
+    return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
+}
+
+// Offscreen windows have no frame, so the frame is the widget's geometry.
+void PlaceFrame(QWidget &window, const QRect &frame)
+{
+    window.move(frame.topLeft());
+    window.resize(frame.size());
+}
+
+QList<int> SavedFields(const WindowState &state)
+{
+    return {state.SavedTop, state.SavedLeft, state.SavedWidth, state.SavedHeight, state.SavedReadCards};
+}
+
+QRect AllScreens()
+{
+    QRect all;
+    for (const QScreen *screen : QGuiApplication::screens())
+        all |= screen->geometry();
+    return all;
+}
+
+QByteArray Value(int top, int left, int width, int height, int box)
+{
+    return QByteArray::number(top) + ',' + QByteArray::number(left) + ',' + QByteArray::number(width) + ','
+           + QByteArray::number(height) + ',' + QByteArray::number(box);
+}
+
+} // namespace
+
+class tst_WindowState : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void parse_data();
+    void parse();
+    void loadAndExit_data();
+    void loadAndExit();
+    void writeKeepsOtherLines_data();
+    void writeKeepsOtherLines();
+    void failedWriteShowsErrorBox();
+    void offScreenPlace_data();
+    void offScreenPlace();
+    void dataFolder_data();
+    void dataFolder();
+
+private:
+    QWidget m_window;
+    QCheckBox m_readCards;
+};
+
+void tst_WindowState::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void tst_WindowState::parse_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<int>>("values");
+    constexpr int Max = std::numeric_limits<int>::max();
+    constexpr int Min = std::numeric_limits<int>::min();
+    QTest::newRow("empty") << QByteArray() << 0 << QList<int>{0, 0, 0, 0, 0};
+    QTest::newRow("sign alone") << QByteArray("-") << 0 << QList<int>{0, 0, 0, 0, 0};
+    QTest::newRow("blank after the sign") << QByteArray("+ 1,2,3,4,5") << 0 << QList<int>{0, 0, 0, 0, 0};
+    QTest::newRow("hexadecimal stops at x") << QByteArray("0x10,1,2,3,4") << 1 << QList<int>{0, 0, 0, 0, 0};
+    QTest::newRow("empty field") << QByteArray("7,,2,3,4") << 1 << QList<int>{7, 0, 0, 0, 0};
+    QTest::newRow("white space before numbers") << QByteArray(" \t1,\n2,\r3,4, 5") << 5 << QList<int>{1, 2, 3, 4, 5};
+    QTest::newRow("sixth number ignored") << QByteArray("1,2,3,4,5,6") << 5 << QList<int>{1, 2, 3, 4, 5};
+    QTest::newRow("32-bit limits and beyond")
+        << QByteArray("-2147483648,2147483647,99999999999,-99999999999,000000000000000000042") << 5
+        << QList<int>{Min, Max, Max, Min, 42};
+}
+
+void tst_WindowState::parse()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, count);
+    QFETCH(QList<int>, values);
+    const WindowStateNumbers numbers = ParseWindowState(text);
+    QCOMPARE(numbers.count, count);
+    QCOMPARE(QList<int>(numbers.values.begin(), numbers.values.end()), values);
+}
+
+void tst_WindowState::loadAndExit_data()
+{
+    QTest::addColumn<QByteArray>("ini");           // empty: no CR.ini
+    QTest::addColumn<QRect>("frameAfterLoad");
+    QTest::addColumn<bool>("tickedAfterLoad");
+    QTest::addColumn<QList<int>>("saved");
+    QTest::addColumn<QRect>("frameAtExit");        // null: left as loaded
+    QTest::addColumn<int>("tickAtExit");           // -1: left as loaded
+    QTest::addColumn<QByteArray>("written");       // empty: CR.ini untouched
+
+    const QRect stored(20, 10, 800, 600);
+    const QByteArray designed = Value(0, 0, 894, 617, 0);
+    const QRect noChange;
+    const QByteArray untouched;
+
+    QTest::newRow("no file") << QByteArray() << DesignedFrame << false << QList<int>{0, 0, 0, 0, 0} << noChange
+                             << -1 << designed;
+    QTest::newRow("four numbers compare with 0 as the fifth")
+        << QByteArray("[COMMON]\nMainForm=10,20,800,600\n") << DesignedFrame << false
+        << QList<int>{10, 20, 800, 600, 0} << stored << 0 << untouched;
+    QTest::newRow("four numbers apply nothing") << QByteArray("[COMMON]\nMainForm=10,20,800,600\n") << DesignedFrame
+                                                << false << QList<int>{10, 20, 800, 600, 0} << noChange << -1
+                                                << designed;
+    QTest::newRow("fifth 5 ticks and is rewritten as 1")
+        << QByteArray("[COMMON]\nMainForm=10,20,800,600,5\n") << stored << true << QList<int>{10, 20, 800, 600, 5}
+        << noChange << -1 << Value(10, 20, 800, 600, 1);
+    QTest::newRow("fifth -1 leaves unticked and is rewritten as 0")
+        << QByteArray("[COMMON]\nMainForm=10,20,800,600,-1\n") << stored << false
+        << QList<int>{10, 20, 800, 600, -1} << noChange << -1 << Value(10, 20, 800, 600, 0);
+    QTest::newRow("spaces after commas") << QByteArray("[COMMON]\nMainForm=10, 20, 800, 600, 1\n") << stored << true
+                                         << QList<int>{10, 20, 800, 600, 1} << noChange << -1 << untouched;
+    QTest::newRow("space before a comma") << QByteArray("[COMMON]\nMainForm=10 ,20,800,600,1\n") << DesignedFrame
+                                          << false << QList<int>{10, 0, 0, 0, 0} << noChange << -1 << designed;
+    QTest::newRow("nothing changed") << QByteArray("[COMMON]\nMainForm=10,20,800,600,1\n") << stored << true
+                                     << QList<int>{10, 20, 800, 600, 1} << noChange << -1 << untouched;
+    QTest::newRow("box unticked") << QByteArray("[COMMON]\nMainForm=10,20,800,600,1\n") << stored << true
+                                  << QList<int>{10, 20, 800, 600, 1} << noChange << 0 << Value(10, 20, 800, 600, 0);
+    QTest::newRow("moved") << QByteArray("[COMMON]\nMainForm=10,20,800,600,1\n") << stored << true
+                           << QList<int>{10, 20, 800, 600, 1} << QRect(30, 40, 800, 600) << -1
+                           << Value(40, 30, 800, 600, 1);
+    QTest::newRow("higher") << QByteArray("[COMMON]\nMainForm=10,20,800,600,1\n") << stored << true
+                            << QList<int>{10, 20, 800, 600, 1} << QRect(20, 10, 800, 601) << -1
+                            << Value(10, 20, 800, 601, 1);
+    QTest::newRow("signs and trailing text") << QByteArray("[COMMON]\nMainForm=+10,-20,800,600,+1 px\n")
+                                             << QRect(-20, 10, 800, 600) << true
+                                             << QList<int>{10, -20, 800, 600, 1} << noChange << -1 << untouched;
+    QTest::newRow("fifth beyond 32 bits") << QByteArray("[COMMON]\nMainForm=10,20,800,600,99999999999\n") << stored
+                                          << true << QList<int>{10, 20, 800, 600, std::numeric_limits<int>::max()}
+                                          << noChange << -1 << Value(10, 20, 800, 600, 1);
+    QTest::newRow("names in any case, blanks, quotes")
+        << QByteArray("[common]\r\n  mainform = \"10,20,800,600,1\"  \r\n") << stored << true
+        << QList<int>{10, 20, 800, 600, 1} << noChange << -1 << untouched;
+    QTest::newRow("key of another section") << QByteArray("[Other]\nMainForm=10,20,800,600,1\n") << DesignedFrame
+                                            << false << QList<int>{0, 0, 0, 0, 0} << noChange << -1 << designed;
+    QTest::newRow("not a number") << QByteArray("[COMMON]\nMainForm=abc\n") << DesignedFrame << false
+                                  << QList<int>{0, 0, 0, 0, 0} << noChange << -1 << designed;
+}
+
+void tst_WindowState::loadAndExit()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QRect, frameAfterLoad);
+    QFETCH(bool, tickedAfterLoad);
+    QFETCH(QList<int>, saved);
+    QFETCH(QRect, frameAtExit);
+    QFETCH(int, tickAtExit);
+    QFETCH(QByteArray, written);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CR.ini"));
+    if (!ini.isEmpty()) {
+        WriteAll(path, ini);
+        Age(path);
+    }
+    PlaceFrame(m_window, DesignedFrame);
+    m_readCards.setChecked(false);
+
+    WindowState state;
+    state.LoadWindowState(&m_window, &m_readCards, dir.path() + QLatin1Char('/'));
+    QCOMPARE(m_window.frameGeometry(), frameAfterLoad);
+    QCOMPARE(m_readCards.isChecked(), tickedAfterLoad);
+    QCOMPARE(SavedFields(state), saved);
+
+    if (!frameAtExit.isNull())
+        PlaceFrame(m_window, frameAtExit);
+    if (tickAtExit >= 0)
+        m_readCards.setChecked(tickAtExit == 1);
+    state.FormDestroy(&m_window, &m_readCards, dir.path() + QLatin1Char('/'));
+
+    if (written.isEmpty()) {
+        QCOMPARE(ReadAll(path), ini);
+        QCOMPARE(Modified(path), LongAgo);
+    } else {
+        QCOMPARE(IniValue(ReadAll(path), "COMMON", "MainForm").value_or("(missing)"), written);
+        QCOMPARE(state.WindowStateText, written);
+    }
+}
+
+void tst_WindowState::writeKeepsOtherLines_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray line = "MainForm=10,20,800,600,0";
+
+    QTest::newRow("CRLF, comments, other sections")
+        << QByteArray("; Reader tool\r\n[Other]\r\nMainForm=1,2,3,4,5\r\n\r\n[COMMON]\r\nColour = red\r\n"
+                      "  MainForm=10,20,800,600,1\r\n; last section\r\n[Last]\r\nX=1")
+        << QByteArray("; Reader tool\r\n[Other]\r\nMainForm=1,2,3,4,5\r\n\r\n[COMMON]\r\nColour = red\r\n" + line
+                      + "\r\n; last section\r\n[Last]\r\nX=1");
+    QTest::newRow("key missing from its section")
+        << QByteArray("[COMMON]\r\nColour=red\r\n\r\n[Last]\r\nX=1\r\n")
+        << QByteArray("[COMMON]\r\nColour=red\r\n" + line + "\r\n\r\n[Last]\r\nX=1\r\n");
+    QTest::newRow("section last, no line end") << QByteArray("[COMMON]\r\nA=1")
+                                               << QByteArray("[COMMON]\r\nA=1\r\n" + line + "\r\n");
+    QTest::newRow("section missing, no line end") << QByteArray("[Other]\nA=1")
+                                                  << QByteArray("[Other]\nA=1\n[COMMON]\n" + line + "\n");
+    QTest::newRow("empty file") << QByteArray("") << QByteArray("[COMMON]" + NewLineEnd + line + NewLineEnd);
+    QTest::newRow("UTF-8 byte-order mark") << QByteArray("\xEF\xBB\xBF[COMMON]\nMainForm=1,1,1,1,1\n")
+                                           << QByteArray("\xEF\xBB\xBF[COMMON]\n" + line + "\n");
+}
+
+void tst_WindowState::writeKeepsOtherLines()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    WriteAll(dir.filePath(QStringLiteral("CR.ini")), before);
+
+    WindowState state;
+    state.LoadWindowState(&m_window, &m_readCards, dir.path());
+    PlaceFrame(m_window, QRect(20, 10, 800, 600));
+    m_readCards.setChecked(false);
+    state.FormDestroy(&m_window, &m_readCards, dir.path());
+    QCOMPARE(ReadAll(dir.filePath(QStringLiteral("CR.ini"))), after);
+}
+
+void tst_WindowState::failedWriteShowsErrorBox()
+{
+    // A folder that is a regular file's child cannot be written, even by root.
+    QTemporaryDir dir;
+    WriteAll(dir.filePath(QStringLiteral("blocker")), "x");
+    const QString folder = dir.filePath(QStringLiteral("blocker")) + QLatin1Char('/');
+    PlaceFrame(m_window, DesignedFrame);
+
+    RecordingPrompts prompts;
+    WindowState state;
+    state.LoadWindowState(&m_window, &m_readCards, folder);
+    RunHandler(&m_window, [&] { state.FormDestroy(&m_window, &m_readCards, folder); });
+    QCOMPARE(prompts.boxes.size(), 1);
+    QCOMPARE(prompts.boxes[0].kind, QStringLiteral("error"));
+    QCOMPARE(prompts.boxes[0].text,
+             QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(folder + QStringLiteral("CR.ini"))
+                 + QLatin1Char('.'));
+}
+
+void tst_WindowState::offScreenPlace_data()
+{
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<QRect>("frame");
+    const QRect all = AllScreens();
+    const QSize size(400, 300);
+
+    const QRect belowRight(all.bottomRight() + QPoint(1, 1), size);
+    QTest::newRow("beyond the right and bottom") << belowRight << QRect(QPoint(0, 0), size);
+    const QRect aboveLeft(all.topLeft() - QPoint(size.width(), size.height()), size);
+    QTest::newRow("above and left, touching no screen") << aboveLeft << QRect(QPoint(0, 0), size);
+    const QRect partly(all.right() - 10, all.bottom() - 10, size.width(), size.height());
+    QTest::newRow("partly on a screen stays") << partly << partly;
+}
+
+void tst_WindowState::offScreenPlace()
+{
+    QFETCH(QRect, stored);
+    QFETCH(QRect, frame);
+    QTemporaryDir dir;
+    const QByteArray value = Value(stored.top(), stored.left(), stored.width(), stored.height(), 1);
+    WriteAll(dir.filePath(QStringLiteral("CR.ini")), "[COMMON]\nMainForm=" + value + "\n");
+
+    WindowState state;
+    state.LoadWindowState(&m_window, &m_readCards, dir.path());
+    QCOMPARE(m_window.frameGeometry(), frame);
+    QVERIFY(m_readCards.isChecked());
+    QCOMPARE(SavedFields(state), (QList<int>{stored.top(), stored.left(), stored.width(), stored.height(), 1}));
+}
+
+void tst_WindowState::dataFolder_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("executable's folder writable") << true;
+    QTest::newRow("executable's folder not writable") << false;
+}
+
+void tst_WindowState::dataFolder()
+{
+    QFETCH(bool, writable);
+    QTemporaryDir dir;
+    WriteAll(dir.filePath(QStringLiteral("blocker")), "x");
+    const QString exeFolder = writable ? dir.path() + QLatin1Char('/') : dir.filePath(QStringLiteral("blocker/"));
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QLatin1Char('/');
+    QDir(config).removeRecursively();
+
+    const QString folder = DataFolder(exeFolder);
+    QCOMPARE(folder, writable ? exeFolder : config);
+    QVERIFY(QFileInfo(folder).isDir());
+    // The write test leaves nothing behind.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("blocker")});
+}
+
+QTEST_MAIN(tst_WindowState)
+#include "tst_windowstate.moc"
