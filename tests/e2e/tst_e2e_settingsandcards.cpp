@@ -1,0 +1,263 @@
+// The reader settings and the card table transfers against reader-emulator,
+// through the real bridge library, as the tool drives them.
+#include "cards/cardtablemodel.h"
+#include "cards/cardtransfer.h"
+#include "emulatorprocess.h"
+#include "logsink.h"
+#include "readerlink.h"
+#include "readersettings.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace cards;
+
+namespace {
+
+// The emulator's serial number unless told otherwise.
+constexpr char EmulatorSerial[] = "OV000123";
+// Time-outs the tool sets on every opened reader.
+constexpr quint32 ReaderTimeoutMs = 3000;
+// The connection-drop fault: the reader goes away after this many table bytes.
+constexpr int DropAfterTableBytes = 1000;
+
+class RecordingLog final : public LogSink
+{
+public:
+    void ColorLog(const QString &text, int colour) override
+    {
+        lines << text;
+        colours << colour;
+    }
+
+    QStringList redLines() const
+    {
+        QStringList red;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (colours[i] == LogColour::Red)
+                red << lines[i];
+        }
+        return red;
+    }
+
+    QStringList lines;
+    QList<int> colours;
+};
+
+// The Settings tab's controls at their start values.
+struct SettingsTab
+{
+    SettingsTab()
+    {
+        mode.setEditable(true);
+        mode.addItems({QStringLiteral("Выдавать все карты"), QStringLiteral("Выдавать только из списка")});
+        address.setText(QStringLiteral("F0"));
+        speed.setEditable(true);
+        speed.addItems({"9600", "19200", "57600", "115200"});
+        speed.setCurrentIndex(1);
+    }
+
+    SettingsControls controls() { return SettingsControls{&mode, &address, &speed}; }
+
+    QComboBox mode;
+    QLineEdit address;
+    QComboBox speed;
+};
+
+// 250 entries, not in order, with every kind of outputs text, numbers above
+// 2^32 and above the signed 64-bit range.
+QList<CardRow> TableToWrite()
+{
+    QList<CardRow> rows;
+    for (int i = 0; i < MaxCards; ++i) {
+        const quint64 number = 900000000000ull - quint64(i) * 104729;
+        rows.append(CardRow{OrdinalText(i), QStringLiteral("Фамилия %1").arg(i),
+                            QStringLiteral("%1").arg(i % 3, 2, 10, QLatin1Char('0')) + QStringLiteral("21"),
+                            QString::number(number)});
+    }
+    rows[17][ColumnCardNumber] = QStringLiteral("18446744073709551615");
+    rows[40][ColumnCardNumber] = QStringLiteral("9223372036854775808");
+    rows[41][ColumnOutputs] = QStringLiteral("2300");
+    rows[42][ColumnOutputs] = QStringLiteral("12345");
+    return rows;
+}
+
+} // namespace
+
+class tst_E2eSettingsAndCards : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void settingsReadFromEmulator();
+    void settingsWriteSurvivesRestart();
+    void cardTableRoundTrip();
+    void connectionDropDuringWrite();
+
+private:
+    // Starts the emulator and opens it as the supervisor does.
+    bool connect(EmulatorProcess &emulator, const QStringList &arguments = {});
+    void disconnect();
+    QString stateFile() const { return m_runtime.filePath(QStringLiteral("reader-state.txt")); }
+
+    QTemporaryDir m_runtime;
+    ReaderLink m_link;
+};
+
+void tst_E2eSettingsAndCards::initTestCase()
+{
+    QVERIFY(m_runtime.isValid());
+    // The emulator registers itself, and the bridge looks for readers, here.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    m_link.bridge = LoadReaderBridge(QStringLiteral(BRIDGE_DIR));
+    QVERIFY2(m_link.bridge, "libOVUSB.so did not load");
+}
+
+void tst_E2eSettingsAndCards::cleanup()
+{
+    disconnect();
+    QFile::remove(stateFile());
+}
+
+bool tst_E2eSettingsAndCards::connect(EmulatorProcess &emulator, const QStringList &arguments)
+{
+    if (!emulator.start(arguments))
+        return false;
+    if (m_link.bridge->OpenDevice(VX_FLAGS_DEFAULT, EmulatorSerial, &m_link.DeviceHandle) != 0)
+        return false;
+    m_link.bridge->SetTimeouts(m_link.DeviceHandle, ReaderTimeoutMs, ReaderTimeoutMs);
+    m_link.LinkFlags = LinkOpen | LinkReady;
+    return true;
+}
+
+void tst_E2eSettingsAndCards::disconnect()
+{
+    if (m_link.DeviceHandle)
+        m_link.bridge->CloseDevice(&m_link.DeviceHandle);
+    m_link.LinkFlags = 0;
+}
+
+void tst_E2eSettingsAndCards::settingsReadFromEmulator()
+{
+    QFile state(stateFile());
+    QVERIFY(state.open(QIODevice::WriteOnly));
+    state.write("mode=1\naddress=0A\nspeed=57600\n");
+    state.close();
+    EmulatorProcess emulator;
+    QVERIFY(connect(emulator, {"--state", stateFile()}));
+    SettingsTab tab;
+    RecordingLog log;
+
+    ReadReaderSettings(m_link, tab.controls(), log);
+
+    QCOMPARE(log.lines, (QStringList{"Чтение DevMode", "DevMode Ok", "Чтение ModBusAddr", "ModBusAddr Ok",
+                                     "Чтение ModBusSpeed", "ModBusSpeed Ok"}));
+    QCOMPARE(tab.mode.currentIndex(), 1);
+    QCOMPARE(tab.mode.currentText(), QStringLiteral("Выдавать только из списка"));
+    QCOMPARE(tab.address.text(), QStringLiteral("0A"));
+    QCOMPARE(tab.speed.currentIndex(), 2);
+    QCOMPARE(tab.speed.currentText(), QStringLiteral("57600"));
+}
+
+void tst_E2eSettingsAndCards::settingsWriteSurvivesRestart()
+{
+    {
+        EmulatorProcess emulator;
+        QVERIFY(connect(emulator, {"--state", stateFile()}));
+        SettingsTab tab;
+        tab.mode.setCurrentIndex(1);
+        tab.address.setText(QStringLiteral("3C"));
+        tab.speed.setCurrentIndex(3);
+        RecordingLog log;
+
+        WriteReaderSettings(m_link, tab.controls(), log);
+
+        QCOMPARE(log.lines, (QStringList{"Запись DevMode", "DevMode Ok", "Запись ModBusAddr", "ModBusAddr Ok",
+                                         "Запись ModBusSpeed", "ModBusSpeed Ok", "Запись SaveConfig",
+                                         "SaveConfig Ok"}));
+        disconnect();
+        QVERIFY(emulator.quit());
+    }
+
+    EmulatorProcess restarted;
+    QVERIFY(connect(restarted, {"--state", stateFile()}));
+    SettingsTab tab;
+    RecordingLog log;
+    ReadReaderSettings(m_link, tab.controls(), log);
+
+    QCOMPARE(tab.mode.currentIndex(), 1);
+    QCOMPARE(tab.address.text(), QStringLiteral("3C"));
+    QCOMPARE(tab.speed.currentText(), QStringLiteral("115200"));
+    QCOMPARE(log.lines.size(), 6);
+}
+
+void tst_E2eSettingsAndCards::cardTableRoundTrip()
+{
+    EmulatorProcess emulator;
+    QVERIFY(connect(emulator));
+    CardTableModel table;
+    table.LoadRows(TableToWrite());
+    RecordingLog log;
+    CardTransfer transfer(m_link, table, log);
+
+    transfer.WriteCardsToReader();
+    QCOMPARE(log.redLines(), QStringList());
+    QCOMPARE(log.lines.last(), QStringLiteral("Записано карт - 250"));
+
+    // What the reader must send back: every entry, sorted by number, with
+    // its outputs as they went out.
+    QList<QPair<quint64, QString>> expected;
+    for (int i = 0; i < table.entryCount(); ++i) {
+        expected.append({table.cell(i, ColumnCardNumber).toULongLong(),
+                         NormaliseOutputsCode(table.cell(i, ColumnOutputs), AnyFourDigitCeiling)});
+    }
+    std::sort(expected.begin(), expected.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+
+    table.LoadRows({CardRow{OrdinalText(0), "Kept until the reply", "0000", "1"}});
+    log.lines.clear();
+    log.colours.clear();
+    transfer.ReadCardsFromReader();
+
+    QCOMPARE(log.lines, QStringList{QStringLiteral("Считано карт - 250 ")});
+    QCOMPARE(table.entryCount(), MaxCards);
+    for (int i = 0; i < MaxCards; ++i) {
+        QCOMPARE(table.cell(i, ColumnCardNumber), QString::number(expected[i].first));
+        QCOMPARE(table.cell(i, ColumnOutputs), expected[i].second);
+    }
+    QCOMPARE(table.cell(MaxCards - 1, ColumnCardNumber), QStringLiteral("18446744073709551615"));
+    QCOMPARE(table.cell(MaxCards - 2, ColumnCardNumber), QStringLiteral("9223372036854775808"));
+}
+
+void tst_E2eSettingsAndCards::connectionDropDuringWrite()
+{
+    EmulatorProcess emulator;
+    QVERIFY(connect(emulator, {"--drop-after-bytes", QString::number(DropAfterTableBytes)}));
+    CardTableModel table;
+    table.LoadRows(TableToWrite());
+    RecordingLog log;
+    CardTransfer transfer(m_link, table, log);
+
+    transfer.WriteCardsToReader();
+
+    const QStringList red = log.redLines();
+    QCOMPARE(red.size(), 1);
+    QVERIFY2(red.first().startsWith(QStringLiteral("Ошибка записи карт: ")), qPrintable(red.first()));
+    QCOMPARE(log.lines.last(), red.first());
+    for (const QString &line : log.lines)
+        QVERIFY(!line.startsWith(QStringLiteral("Записано карт")));
+    // The reader went away within the block that carried byte 1000.
+    QVERIFY2(red.first().endsWith(QStringLiteral("(блок %1)").arg(DropAfterTableBytes / TransferBlockSize)),
+             qPrintable(red.first()));
+}
+
+QTEST_MAIN(tst_E2eSettingsAndCards)
+#include "tst_e2e_settingsandcards.moc"
