@@ -1,8 +1,9 @@
 #include "cardlistcommands.h"
 #include "cards/cardlistfile.h"
 #include "cards/cardtablemodel.h"
+#include "filebytes.h"
 #include "handlerguard.h"
-#include "logsink.h"
+#include "recordinglog.h"
 #include "recordingprompts.h"
 
 #include <QDir>
@@ -21,19 +22,7 @@ using cards::CardTableModel;
 
 namespace {
 
-struct LogLine
-{
-    QString text;
-    int colour;
-    bool operator==(const LogLine &other) const { return text == other.text && colour == other.colour; }
-};
-
-class RecordingLog final : public LogSink
-{
-public:
-    void ColorLog(const QString &text, int colour) override { lines.append({text, colour}); }
-    QList<LogLine> lines;
-};
+using LogLine = RecordingLog::Line;
 
 QList<CardRow> RowsOf(const CardTableModel &table)
 {
@@ -47,19 +36,6 @@ QByteArray Windows1251(const QString &text)
 {
     QStringEncoder encoder("windows-1251");
     return encoder.encode(text);
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 const QList<CardRow> SomeEntries = {
@@ -93,14 +69,6 @@ private:
 #endif
 
 } // namespace
-
-namespace QTest {
-template <>
-char *toString(const LogLine &line)
-{
-    return toString(QStringLiteral("%1 (colour %2)").arg(line.text).arg(line.colour));
-}
-} // namespace QTest
 
 class tst_CardListCommands : public QObject
 {
@@ -184,7 +152,7 @@ void tst_CardListCommands::openCardListCreatesEmptyFile()
     QVERIFY(QFile::exists(path));
     QCOMPARE(QFile(path).size(), 0);
     QCOMPARE(RowsOf(table), QList<CardRow>{CardRow{}});
-    QCOMPARE(log.lines, (QList<LogLine>{{QStringLiteral("Чтение списка из файла"), LogColour::Black}}));
+    QCOMPARE(log.entries(), (QList<LogLine>{{QStringLiteral("Чтение списка из файла"), LogColour::Black}}));
 }
 
 void tst_CardListCommands::failedSaveKeepsOldFile_data()
@@ -221,8 +189,8 @@ void tst_CardListCommands::failedSaveKeepsOldFile()
     }
     QCOMPARE(commands.CardListPath, path);
     QCOMPARE(log.lines.size(), 1);
-    QCOMPARE(log.lines[0].colour, LogColour::Red);
-    QVERIFY2(log.lines[0].text.contains(QDir::toNativeSeparators(path)), qPrintable(log.lines[0].text));
+    QCOMPARE(log.colours[0], LogColour::Red);
+    QVERIFY2(log.lines[0].contains(QDir::toNativeSeparators(path)), qPrintable(log.lines[0]));
     QCOMPARE(ReadAll(path), diskFull ? old : QByteArray());
     // Nothing but the old file is left in the folder.
     if (diskFull)
@@ -245,7 +213,7 @@ void tst_CardListCommands::roundTripThroughCardList()
     commands.CardListtxt2Click();
     QCOMPARE(ReadAll(dir.filePath(QStringLiteral("CardList.txt"))),
              Windows1251(QStringLiteral("Водитель;0120;1234567\r\n;0012;0042\r\nПетров П.;0002;99\r\n")));
-    QCOMPARE(log.lines, (QList<LogLine>{{QStringLiteral("Запись списка в файл"), LogColour::Black}}));
+    QCOMPARE(log.entries(), (QList<LogLine>{{QStringLiteral("Запись списка в файл"), LogColour::Black}}));
 
     table.LoadRows(SomeEntries);
     commands.CardListtxt1Click();
@@ -257,7 +225,7 @@ void tst_CardListCommands::roundTripThroughCardList()
                  CardRow{},
              }));
     QCOMPARE(log.lines.size(), 2);
-    QCOMPARE(log.lines[1], (LogLine{QStringLiteral("Чтение списка из файла"), LogColour::Black}));
+    QCOMPARE(log.entries().at(1), (LogLine{QStringLiteral("Чтение списка из файла"), LogColour::Black}));
 }
 
 void tst_CardListCommands::replacedCharactersAndDroppedLinesAreReported()
@@ -274,8 +242,8 @@ void tst_CardListCommands::replacedCharactersAndDroppedLinesAreReported()
     QCOMPARE(commands.CardListPath, prompts.saveAnswer);
     QCOMPARE(ReadAll(prompts.saveAnswer), QByteArray("A,B;0001;5\r\n"));
     QCOMPARE(log.lines.size(), 2);
-    QCOMPARE(log.lines[0].colour, LogColour::Red);
-    QCOMPARE(log.lines[1], (LogLine{QStringLiteral("Запись списка в файл"), LogColour::Black}));
+    QCOMPARE(log.colours[0], LogColour::Red);
+    QCOMPARE(log.entries().at(1), (LogLine{QStringLiteral("Запись списка в файл"), LogColour::Black}));
 
     constexpr int Lines = cards::MaxTableRows + 9;
     QByteArray longFile;
@@ -283,13 +251,13 @@ void tst_CardListCommands::replacedCharactersAndDroppedLinesAreReported()
         longFile += "S;0001;" + QByteArray::number(i) + "\r\n";
     prompts.openAnswer = dir.filePath(QStringLiteral("long.txt"));
     WriteAll(prompts.openAnswer, longFile);
-    log.lines.clear();
+    log.clear();
     commands.N2Click();
     QCOMPARE(commands.CardListPath, prompts.openAnswer);
     QCOMPARE(table.rowCount(), cards::MaxTableRows);
     QCOMPARE(table.cell(cards::MaxTableRows - 1, cards::ColumnCardNumber), QString::number(cards::MaxTableRows));
-    QCOMPARE(log.lines, (QList<LogLine>{{QStringLiteral("Чтение списка из файла"), LogColour::Black},
-                                        {cards::CardListDroppedLinesText(9), LogColour::Red}}));
+    QCOMPARE(log.entries(), (QList<LogLine>{{QStringLiteral("Чтение списка из файла"), LogColour::Black},
+                                            {cards::CardListDroppedLinesText(9), LogColour::Red}}));
     QVERIFY(prompts.boxes.isEmpty());
 }
 

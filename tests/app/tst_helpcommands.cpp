@@ -1,6 +1,6 @@
 #include "handlerguard.h"
 #include "helpcommands.h"
-#include "logsink.h"
+#include "recordinglog.h"
 #include "recordingprompts.h"
 
 #include <QDir>
@@ -11,18 +11,6 @@
 #include <QUrl>
 
 namespace {
-
-class RecordingLog final : public LogSink
-{
-public:
-    void ColorLog(const QString &text, int colour) override
-    {
-        texts.append(text);
-        colours.append(colour);
-    }
-    QStringList texts;
-    QList<int> colours;
-};
 
 // Creates an empty file at path, with its folders.
 void Touch(const QString &path)
@@ -117,10 +105,10 @@ void tst_HelpCommands::helpLookupOrder()
     if (opened.isEmpty()) {
         QVERIFY(m_opened.isEmpty());
         QCOMPARE(log.colours, QList<int>{LogColour::Red});
-        QVERIFY2(log.texts[0].startsWith(QStringLiteral("Справка не найдена")), qPrintable(log.texts[0]));
+        QVERIFY2(log.lines[0].startsWith(QStringLiteral("Справка не найдена")), qPrintable(log.lines[0]));
     } else {
         QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(root.filePath(opened))});
-        QVERIFY(log.texts.isEmpty());
+        QVERIFY(log.lines.isEmpty());
     }
 }
 
@@ -134,7 +122,7 @@ void tst_HelpCommands::viewerRefusal()
     OpenHelp(nullptr, log, exe.path(), QString());
     QCOMPARE(m_opened.size(), 1);
     QCOMPARE(log.colours, QList<int>{LogColour::Red});
-    QVERIFY2(log.texts[0].contains(QDir::toNativeSeparators(exe.filePath(HtmlHelp))), qPrintable(log.texts[0]));
+    QVERIFY2(log.lines[0].contains(QDir::toNativeSeparators(exe.filePath(HtmlHelp))), qPrintable(log.lines[0]));
 }
 
 void tst_HelpCommands::menuCommandLooksBesideExecutable()
@@ -145,7 +133,7 @@ void tst_HelpCommands::menuCommandLooksBesideExecutable()
     RecordingLog log;
     N3Click(nullptr, log, exe.path() + QLatin1Char('/'));
     QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(exe.filePath(CompiledHelp))});
-    QVERIFY(log.texts.isEmpty());
+    QVERIFY(log.lines.isEmpty());
 }
 
 QTEST_MAIN(tst_HelpCommands)

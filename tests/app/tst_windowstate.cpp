@@ -1,4 +1,5 @@
 #include "datafolder.h"
+#include "filebytes.h"
 #include "handlerguard.h"
 #include "inifile.h"
 #include "recordingprompts.h"
@@ -29,19 +30,6 @@ const QByteArray NewLineEnd = "\r\n";
 #else
 const QByteArray NewLineEnd = "\n";
 #endif
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // Dates the file back, so that a rewrite shows even within the same second.
 void Age(const QString &path)

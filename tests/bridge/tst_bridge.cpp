@@ -2,6 +2,7 @@
 // replies, time-outs and a reader that goes away. Readers are the emulator, or
 // a pseudo-terminal that the test scripts itself when exact timing matters.
 #include "bridgeabi.h"
+#include "bridgelisting.h"
 #include "emulatorprocess.h"
 #include "scriptedreader.h"
 
@@ -22,20 +23,6 @@ constexpr uint32_t kReplyBytes = 539;
 constexpr uint32_t kPatientMs = 2000;
 // Short, for reads that are meant to find nothing.
 constexpr uint32_t kBriefMs = 50;
-
-QList<QByteArray> listedSerials()
-{
-    uint32_t count = 0;
-    if (VX_GetListDevices(VX_FLAGS_DEFAULT, nullptr, &count) != 0)
-        return {};
-    QList<BridgeDeviceEntry> entries(count);
-    if (VX_GetListDevices(VX_FLAGS_DEFAULT, entries.data(), &count) != 0)
-        return {};
-    QList<QByteArray> serials;
-    for (uint32_t i = 0; i < count; ++i)
-        serials.append(QByteArray(entries[i].serial));
-    return serials;
-}
 
 QByteArray readFrame(VX_HANDLE handle, uint32_t size = kReplyBytes)
 {

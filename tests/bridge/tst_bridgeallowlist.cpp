@@ -3,6 +3,7 @@
 // root, /dev root and allow-list path point into a fake tree that this test
 // builds, with pseudo-terminals standing in for the ports.
 #include "bridgeabi.h"
+#include "bridgelisting.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,20 +39,6 @@ bool writeFile(const QString &path, const QByteArray &text)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
-
-QList<QByteArray> listedSerials()
-{
-    uint32_t count = 0;
-    if (VX_GetListDevices(VX_FLAGS_DEFAULT, nullptr, &count) != 0)
-        return {};
-    QList<BridgeDeviceEntry> entries(count);
-    if (VX_GetListDevices(VX_FLAGS_DEFAULT, entries.data(), &count) != 0)
-        return {};
-    QList<QByteArray> serials;
-    for (uint32_t i = 0; i < count; ++i)
-        serials.append(QByteArray(entries[i].serial));
-    return serials;
 }
 
 } // namespace

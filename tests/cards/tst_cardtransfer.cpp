@@ -1,7 +1,7 @@
 #include "cards/cardtablemodel.h"
 #include "cards/cardtransfer.h"
-#include "logsink.h"
 #include "readerlink.h"
+#include "recordinglog.h"
 #include "scriptedbridge.h"
 
 #include <QTest>
@@ -16,27 +16,6 @@ Q_DECLARE_METATYPE(Records)
 namespace {
 
 constexpr char AckByte = '\x06';
-
-// Log lines go into the same timeline as the bridge's calls, so that a test
-// sees progress lines, pauses and bridge calls in the order they happened.
-class TimelineLog final : public LogSink
-{
-public:
-    explicit TimelineLog(QStringList &timeline) : m_timeline(timeline) {}
-
-    void ColorLog(const QString &text, int colour) override
-    {
-        lines << text;
-        colours << colour;
-        m_timeline << QStringLiteral("Log %1|%2").arg(colour).arg(text);
-    }
-
-    QStringList lines;
-    QList<int> colours;
-
-private:
-    QStringList &m_timeline;
-};
 
 QByteArray RecordBytes(const Records &records)
 {
@@ -99,7 +78,7 @@ private:
     std::unique_ptr<ScriptedBridge> m_bridge;
     std::unique_ptr<ReaderLink> m_link;
     std::unique_ptr<CardTableModel> m_table;
-    std::unique_ptr<TimelineLog> m_log;
+    std::unique_ptr<RecordingLog> m_log;
     std::unique_ptr<CardTransfer> m_transfer;
     QList<int> m_pauses;
 };
@@ -112,7 +91,11 @@ void tst_CardTransfer::init()
     m_link->DeviceHandle = ScriptedBridge::Handle();
     m_link->LinkFlags = LinkOpen | LinkReady;
     m_table = std::make_unique<CardTableModel>();
-    m_log = std::make_unique<TimelineLog>(m_bridge->calls);
+    // Log lines go into the same timeline as the bridge's calls, so that a test
+    // sees progress lines, pauses and bridge calls in the order they happened.
+    m_log = std::make_unique<RecordingLog>([&timeline = m_bridge->calls](const QString &text, int colour) {
+        timeline << QStringLiteral("Log %1|%2").arg(colour).arg(text);
+    });
     m_pauses.clear();
     m_transfer = std::make_unique<CardTransfer>(*m_link, *m_table, *m_log, [this](int ms) {
         m_pauses << ms;

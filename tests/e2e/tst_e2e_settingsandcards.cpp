@@ -3,9 +3,9 @@
 #include "cards/cardtablemodel.h"
 #include "cards/cardtransfer.h"
 #include "emulatorprocess.h"
-#include "logsink.h"
 #include "readerlink.h"
 #include "readersettings.h"
+#include "recordinglog.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -25,29 +25,6 @@ constexpr char EmulatorSerial[] = "OV000123";
 constexpr quint32 ReaderTimeoutMs = 3000;
 // The connection-drop fault: the reader goes away after this many table bytes.
 constexpr int DropAfterTableBytes = 1000;
-
-class RecordingLog final : public LogSink
-{
-public:
-    void ColorLog(const QString &text, int colour) override
-    {
-        lines << text;
-        colours << colour;
-    }
-
-    QStringList redLines() const
-    {
-        QStringList red;
-        for (int i = 0; i < lines.size(); ++i) {
-            if (colours[i] == LogColour::Red)
-                red << lines[i];
-        }
-        return red;
-    }
-
-    QStringList lines;
-    QList<int> colours;
-};
 
 // The Settings tab's controls at their start values.
 struct SettingsTab
@@ -223,8 +200,7 @@ void tst_E2eSettingsAndCards::cardTableRoundTrip()
               [](const auto &a, const auto &b) { return a.first < b.first; });
 
     table.LoadRows({CardRow{OrdinalText(0), "Kept until the reply", "0000", "1"}});
-    log.lines.clear();
-    log.colours.clear();
+    log.clear();
     transfer.ReadCardsFromReader();
 
     QCOMPARE(log.lines, QStringList{QStringLiteral("Считано карт - 250 ")});

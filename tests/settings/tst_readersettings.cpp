@@ -1,7 +1,7 @@
 #include "cards/conversionerror.h"
-#include "logsink.h"
 #include "readerlink.h"
 #include "readersettings.h"
+#include "recordinglog.h"
 #include "scriptedbridge.h"
 
 #include <QComboBox>
@@ -15,19 +15,6 @@ namespace {
 const QString ModeAll = QStringLiteral("Выдавать все карты");
 const QString ModeListed = QStringLiteral("Выдавать только из списка");
 const QString Blanked = QStringLiteral("-----");
-
-class RecordingLog final : public LogSink
-{
-public:
-    void ColorLog(const QString &text, int colour) override
-    {
-        lines << text;
-        colours << colour;
-    }
-
-    QStringList lines;
-    QList<int> colours;
-};
 
 // What the Settings tab shows: selected indexes and shown texts.
 struct TabState
