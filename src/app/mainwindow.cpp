@@ -5,18 +5,18 @@
 #include "appversion.h"
 #include "cardgriddelegate.h"
 #include "cardlistcommands.h"
-#include "datafolder.h"
-#include "helpcommands.h"
-#include "windowstate.h"
 #include "cards/cardtablemodel.h"
 #include "cards/cardtransfer.h"
 #include "cards/newcardcapture.h"
-#include "newcardlistwidget.h"
-#include "readersettings.h"
+#include "datafolder.h"
 #include "devicewatcher.h"
 #include "eventlog.h"
 #include "handlerguard.h"
+#include "helpcommands.h"
+#include "newcardlistwidget.h"
+#include "readersettings.h"
 #include "userprompts.h"
+#include "windowstate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,7 +83,9 @@ MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // The grid goes before its model.
+    // The controls outlive the members (they go with the QWidget base), so
+    // the grid lets go of the model before the model goes.
+    m_ui->Family->setModel(nullptr);
     delete m_ui;
 }
 
