@@ -144,14 +144,18 @@ bool CardTableModel::DeleteSelectedRow(int row)
     if (row < 0 || row >= entryRow())
         return false;
 
-    beginRemoveRows(QModelIndex(), row, row);
-    m_rows.removeAt(row);
+    // The rows below move up by their texts and the grid drops its last
+    // row, so the current row keeps its index (now showing the next entry)
+    // and a view's current cell does not move.
+    const int last = entryRow();
+    for (int a = row; a < last; ++a) {
+        m_rows[a] = m_rows[a + 1];
+        m_rows[a][ColumnOrdinal] = a < last - 1 ? OrdinalText(a) : QString();
+    }
+    beginRemoveRows(QModelIndex(), last, last);
+    m_rows.removeLast();
     endRemoveRows();
-
-    for (int a = row; a < entryRow(); ++a)
-        m_rows[a][ColumnOrdinal] = OrdinalText(a);
-    m_rows[entryRow()][ColumnOrdinal].clear();
-    emit dataChanged(index(row, ColumnOrdinal), index(entryRow(), ColumnOrdinal));
+    emit dataChanged(index(row, 0), index(entryRow(), CardColumnCount - 1));
     return true;
 }
 

@@ -31,6 +31,7 @@ private slots:
     void removeSelected();
     void outputBoxesFollowCurrentRowAndEditIt();
     void deleteButtonKeepsEntryRow();
+    void deleteKeepsCurrentRowAndBoxes();
     void typedNumberCommittedWithEnter();
     void enterInMiddleMovesDown();
 
@@ -252,6 +253,31 @@ void tst_CardCapture::deleteButtonKeepsEntryRow()
     m_window->findChild<QPushButton *>("btDel")->click();
     QCOMPARE(table.rowCount(), 1);
     QCOMPARE(table.row(0), (cards::CardRow{"", "", "", "typed"}));
+}
+
+void tst_CardCapture::deleteKeepsCurrentRowAndBoxes()
+{
+    cards::CardTableModel &table = m_window->cardTable();
+    table.setRowCount(4);
+    table.setCell(0, cards::ColumnOutputs, "2001");
+    table.setCell(1, cards::ColumnOutputs, "0000");
+    table.setCell(1, cards::ColumnCardNumber, "777");
+    table.setCell(2, cards::ColumnOutputs, "0012");
+    table.setCell(2, cards::ColumnCardNumber, "888");
+    m_window->show();
+    grid()->setCurrentIndex(table.index(1, cards::ColumnCardNumber));
+    QCOMPARE(box(1)->currentIndex(), 0);
+
+    m_window->findChild<QPushButton *>("btDel")->click();
+
+    // The current row keeps its index and now shows the next entry; the
+    // boxes still show the deleted row's outputs, as no move took place.
+    QCOMPARE(table.rowCount(), 3);
+    QCOMPARE(table.cell(1, cards::ColumnCardNumber), QStringLiteral("888"));
+    QCOMPARE(table.cell(1, cards::ColumnOrdinal), QStringLiteral("  2"));
+    QCOMPARE(grid()->currentIndex(), table.index(1, cards::ColumnCardNumber));
+    for (int output = 1; output <= 4; ++output)
+        QCOMPARE(box(output)->currentIndex(), 0);
 }
 
 void tst_CardCapture::typedNumberCommittedWithEnter()
