@@ -1,8 +1,10 @@
+#include "handlerguard.h"
 #include "mainwindow.h"
 #include "recordingprompts.h"
-#include "testdatafolder.h"
 #include "scriptedbridge.h"
+#include "testdatafolder.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +30,7 @@ private slots:
     void checkOutcomes_data();
     void checkOutcomes();
     void missingLibraryShowsBoxAtEveryCheck();
+    void conversionErrorEndsTheCheck();
     void burstOfNoticesGivesOneCheck();
     void otherNoticesAreIgnored();
 
@@ -229,6 +232,33 @@ void tst_Supervisor::missingLibraryShowsBoxAtEveryCheck()
     m_window->supervisor().Timer1Timer();
     QCOMPARE(m_prompts->boxes.size(), 2);
     QCOMPARE(m_script->calls.value(0), QStringLiteral("GetListDevices 260 null"));
+}
+
+void tst_Supervisor::conversionErrorEndsTheCheck()
+{
+    // An empty mode value is no number: the settings read raises the
+    // conversion error, which ends the check and its tick where it stands.
+    m_script->replies.insert("DEVICE_MODE=?;", "DEVICE_MODE=;");
+    m_window->findChild<QCheckBox *>("cbCheckReadCards")->setChecked(true);
+    m_script->devices = {{0x1209, 0x0001, "OV000123"}};
+    ConnectionSupervisor &supervisor = m_window->supervisor();
+    RunHandler(m_window, [&] { supervisor.Timer1Timer(); });
+
+    QCOMPARE(m_prompts->boxes.size(), 1);
+    QCOMPARE(m_prompts->boxes[0].text, QStringLiteral("'''' is not a valid integer value."));
+    QVERIFY(logText().endsWith("Чтение DevMode\n"));
+    QVERIFY(m_script->callsStartingWith("Write MODBUS_ADDR").isEmpty());
+    QVERIFY(m_script->callsStartingWith("Write READCARD").isEmpty());
+    QVERIFY(!supervisor.Timer2.isActive());
+    QCOMPARE(m_window->link().LastPolledCard, quint64(0));
+    QVERIFY(m_window->link().hasFlag(LinkReady));
+
+    // The reader stays attached: later checks reopen it and send nothing.
+    m_script->calls.clear();
+    RunHandler(m_window, [&] { supervisor.Timer1Timer(); });
+    QVERIFY(m_script->callsStartingWith("Write").isEmpty());
+    QVERIFY(supervisor.Timer2.isActive());
+    QCOMPARE(m_prompts->boxes.size(), 1);
 }
 
 void tst_Supervisor::burstOfNoticesGivesOneCheck()
