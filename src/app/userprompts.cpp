@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <utility>
+
 namespace {
 
 class DialogPrompts final : public UserPrompts
@@ -47,7 +49,7 @@ UserPrompts &UserPrompts::Current()
     return installed ? *installed : dialogPrompts;
 }
 
-void UserPrompts::Install(UserPrompts *prompts)
+UserPrompts *UserPrompts::Install(UserPrompts *prompts)
 {
-    installed = prompts;
+    return std::exchange(installed, prompts);
 }

@@ -20,6 +20,7 @@ public:
 
     // The prompts in use; the real dialogs unless a test replaced them.
     static UserPrompts &Current();
-    // Replaces the prompts in use (null restores the real dialogs).
-    static void Install(UserPrompts *prompts);
+    // Replaces the prompts in use (null restores the real dialogs) and
+    // returns the ones installed before, so that they can be put back.
+    static UserPrompts *Install(UserPrompts *prompts);
 };

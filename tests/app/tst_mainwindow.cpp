@@ -38,6 +38,11 @@ private slots:
     void colorLogEmptyLineAndCaret();
     void handlerErrorsShowBoxAndKeepWhatWasDone();
     void resizingMovesNothing();
+
+private:
+    // Answers any dialog a window under test might show, such as the missing
+    // driver box of a link check, so that no test waits in a modal loop.
+    RecordingPrompts m_prompts;
 };
 
 void tst_MainWindow::versionTitle_data()
@@ -208,6 +213,7 @@ void tst_MainWindow::colorLogEmptyLineAndCaret()
 void tst_MainWindow::handlerErrorsShowBoxAndKeepWhatWasDone()
 {
     RecordingPrompts prompts;
+    // Installed over the test's own prompts for this test only.
     int done = 0;
     RunHandler(nullptr, [&] {
         ++done;

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // Answers the tool's dialogs without a modal loop and records what was shown.
-// Installed for its lifetime.
+// Installed for its lifetime; the prompts installed before come back after.
 class RecordingPrompts final : public UserPrompts
 {
 public:
@@ -18,8 +18,8 @@ public:
         QString text;
     };
 
-    RecordingPrompts() { UserPrompts::Install(this); }
-    ~RecordingPrompts() override { UserPrompts::Install(nullptr); }
+    RecordingPrompts() : m_previous(UserPrompts::Install(this)) {}
+    ~RecordingPrompts() override { UserPrompts::Install(m_previous); }
 
     QList<Box> boxes;
     // What the next file dialogs answer: a path, or empty for a cancel.
@@ -47,4 +47,7 @@ public:
         dialogs << QStringList{QStringLiteral("save"), title, filter, proposedName}.join(QLatin1Char('|'));
         return saveAnswer;
     }
+
+private:
+    UserPrompts *m_previous;
 };
