@@ -25,15 +25,21 @@ public:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         // Any name is accepted here; the caller says when the file is missing.
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.selectFile(proposedName);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        return ChosenFile(dialog, proposedName);
     }
     QString SaveFileName(QWidget *parent, const QString &title, const QString &filter,
                          const QString &proposedName) override
     {
         QFileDialog dialog(parent, title, QString(), filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // An existing file is replaced without a question, as it always was.
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        return ChosenFile(dialog, proposedName);
+    }
+
+private:
+    static QString ChosenFile(QFileDialog &dialog, const QString &proposedName)
+    {
         dialog.selectFile(proposedName);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     }
