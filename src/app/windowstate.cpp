@@ -151,8 +151,12 @@ void WindowState::LoadWindowState(QWidget *window, QCheckBox *readCards, const Q
     SavedWidth = numbers.values[2];
     SavedHeight = numbers.values[3];
     SavedReadCards = numbers.values[4];
-    if (numbers.count < WindowStateFieldCount)
+    if (numbers.count < WindowStateFieldCount) {
+        // The designed place, asked for explicitly: a window that was never
+        // moved is placed by the window manager wherever it likes.
+        window->move(0, 0);
         return;
+    }
 
     const QSize frameSize(SavedWidth, SavedHeight);
     QPoint place(SavedLeft, SavedTop);

@@ -40,7 +40,8 @@ public:
     // as the frame's size, and the check box ticked exactly when the fifth is
     // above 0. A place that would put the window wholly outside every screen
     // becomes 0,0, keeping the stored size, so that the user can reach it.
-    // Fewer than five numbers apply nothing.
+    // Fewer than five numbers apply nothing but the designed place, 0,0,
+    // which is asked for explicitly so that a window manager keeps it.
     void LoadWindowState(QWidget *window, QCheckBox *readCards, const QString &dataFolder);
 
     // At exit: compares the frame's top, left, width and height and the check

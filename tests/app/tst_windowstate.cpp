@@ -2,6 +2,7 @@
 #include "filebytes.h"
 #include "handlerguard.h"
 #include "inifile.h"
+#include "mainwindow.h"
 #include "recordingprompts.h"
 #include "windowstate.h"
 
@@ -86,6 +87,8 @@ private slots:
     void failedWriteShowsErrorBox();
     void offScreenPlace_data();
     void offScreenPlace();
+    void firstRunOpensAtOrigin_data();
+    void firstRunOpensAtOrigin();
     void dataFolder_data();
     void dataFolder();
 
@@ -311,6 +314,33 @@ void tst_WindowState::offScreenPlace()
     QCOMPARE(m_window.frameGeometry(), frame);
     QVERIFY(m_readCards.isChecked());
     QCOMPARE(SavedFields(state), (QList<int>{stored.top(), stored.left(), stored.width(), stored.height(), 1}));
+}
+
+void tst_WindowState::firstRunOpensAtOrigin_data()
+{
+    QTest::addColumn<QByteArray>("ini"); // empty: no CR.ini
+    QTest::newRow("no file") << QByteArray();
+    QTest::newRow("four numbers") << QByteArray("[COMMON]\nMainForm=10,20,800,600\n");
+    QTest::newRow("not a number") << QByteArray("[COMMON]\nMainForm=abc\n");
+}
+
+// Without a usable CR.ini the window asks for the screen's origin itself: a
+// window manager places a window that was never moved wherever it likes.
+void tst_WindowState::firstRunOpensAtOrigin()
+{
+    QFETCH(QByteArray, ini);
+    QTemporaryDir dir;
+    if (!ini.isEmpty())
+        WriteAll(dir.filePath(QStringLiteral("CR.ini")), ini);
+    RecordingPrompts prompts;
+    MainWindow window([]() -> const ReaderBridge * { return nullptr; }, dir.path());
+    window.supervisor().Timer1.stop();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QVERIFY(window.testAttribute(Qt::WA_Moved));
+    QCOMPARE(window.frameGeometry().topLeft(), QPoint(0, 0));
+    QCOMPARE(window.centralWidget()->size(), QSize(894, 617));
 }
 
 void tst_WindowState::dataFolder_data()
