@@ -15,6 +15,7 @@
 #include "helpcommands.h"
 #include "newcardlistwidget.h"
 #include "readersettings.h"
+#include "settingscontrols.h"
 #include "userprompts.h"
 #include "windowstate.h"
 
@@ -144,7 +145,10 @@ void MainWindow::ConnectHandlers()
     Route(m_ui->btSort, &QPushButton::clicked, [this] { m_transfer->WriteCardsToReader(); });
     Route(m_ui->Button4, &QPushButton::clicked, [this] { m_transfer->ReadCardsFromReader(); });
     Route(m_ui->btSaveConfig, &QPushButton::clicked,
-          [this] { ::WriteReaderSettings(m_link, ReaderSettingsControls(), *this); });
+          [this] {
+              SettingsControls controls = ReaderSettingsControls();
+              ::WriteReaderSettings(m_link, controls, *this);
+          });
 
     // FamilyClick follows every move of the current cell, by the user or by
     // the tool, and every click.
@@ -325,12 +329,13 @@ void MainWindow::SetCardGridColumnWidths()
 
 SettingsControls MainWindow::ReaderSettingsControls() const
 {
-    return SettingsControls{m_ui->cbDevMode, m_ui->edModBusAddr, m_ui->cbModBusSpeed};
+    return SettingsControls(m_ui->cbDevMode, m_ui->edModBusAddr, m_ui->cbModBusSpeed);
 }
 
 void MainWindow::ReadReaderSettings()
 {
-    ::ReadReaderSettings(m_link, ReaderSettingsControls(), *this);
+    SettingsControls controls = ReaderSettingsControls();
+    ::ReadReaderSettings(m_link, controls, *this);
 }
 
 bool MainWindow::ReadCardsOnConnect() const

@@ -18,7 +18,7 @@ class DeviceWatcher;
 class WindowState;
 class NewCardListWidget;
 class QComboBox;
-struct SettingsControls;
+class SettingsControls;
 namespace cards {
 class CardTableModel;
 class CardTransfer;

@@ -1,28 +1,35 @@
 #pragma once
 
-class QComboBox;
-class QLineEdit;
+#include "settingsstore.h"
+
 class LogSink;
 class ReaderLink;
 
-// The Settings tab's three controls, which are the only store of the
-// reader's settings in the tool.
-struct SettingsControls
-{
-    QComboBox *cbDevMode;       // operating mode: item 0 every card, item 1 only listed cards
-    QLineEdit *edModBusAddr;    // Modbus address, hexadecimal text as the reader holds it
-    QComboBox *cbModBusSpeed;   // Modbus speed in bit/s
-};
+// The exchange of the reader's settings. Every step logs what it does in
+// black; an "Ok" line, and a true result, means the reader answered (read)
+// or echoed the value sent (write). A reply that does not come leaves the
+// store as it was. A mode or speed that is not an integer, in a reply or in
+// the store, throws cards::ConversionError, which ends the caller's sequence
+// where it stands: what was done before stays done.
 
-// Fills the controls from the reader, one exchange per setting, logging each
-// step in black. A reply that does not come leaves its control as it was.
-// A mode or speed reply that is not an integer throws cards::ConversionError,
-// which ends the routine where it stands: what was done before stays done.
-void ReadReaderSettings(ReaderLink &link, const SettingsControls &controls, LogSink &log);
+bool ReadDeviceMode(ReaderLink &link, SettingsStore &store, LogSink &log);
+bool ReadModbusAddr(ReaderLink &link, SettingsStore &store, LogSink &log);
+bool ReadModbusSpeed(ReaderLink &link, SettingsStore &store, LogSink &log);
 
-// Sends the three settings and then has the reader save them; does nothing
-// unless the link is ready. Each "Ok" line is logged only when the reader
-// echoes the value sent. A speed that is not an integer (no item selected)
-// or a mode or speed reply that is not one throws cards::ConversionError,
-// and then the save command is not sent.
-void WriteReaderSettings(ReaderLink &link, const SettingsControls &controls, LogSink &log);
+// Each sends the store's value and shows what the reader then holds (the
+// speed is compared only, the store keeps its choice). The address is sent
+// cut to what the reader takes, and compared whole, so an address cut for
+// sending never counts as confirmed.
+bool WriteDeviceMode(ReaderLink &link, SettingsStore &store, LogSink &log);
+bool WriteModbusAddr(ReaderLink &link, SettingsStore &store, LogSink &log);
+bool WriteModbusSpeed(ReaderLink &link, SettingsStore &store, LogSink &log);
+
+// Has the reader keep its settings over a power cycle; any reply counts.
+bool SaveReaderConfig(ReaderLink &link, LogSink &log);
+
+// The three reads, in the order mode, address, speed.
+void ReadReaderSettings(ReaderLink &link, SettingsStore &store, LogSink &log);
+
+// The three writes and then the save; does nothing unless the link is ready.
+// A conversion error on the way means the save is not sent.
+void WriteReaderSettings(ReaderLink &link, SettingsStore &store, LogSink &log);

@@ -6,6 +6,7 @@
 #include "readerlink.h"
 #include "readersettings.h"
 #include "recordinglog.h"
+#include "settingscontrols.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -39,11 +40,12 @@ struct SettingsTab
         speed.setCurrentIndex(1);
     }
 
-    SettingsControls controls() { return SettingsControls{&mode, &address, &speed}; }
+    SettingsControls &controls() { return store; }
 
     QComboBox mode;
     QLineEdit address;
     QComboBox speed;
+    SettingsControls store{&mode, &address, &speed};
 };
 
 // 250 entries, not in order, with every kind of outputs text, numbers above

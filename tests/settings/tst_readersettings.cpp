@@ -3,6 +3,7 @@
 #include "readersettings.h"
 #include "recordinglog.h"
 #include "scriptedbridge.h"
+#include "settingscontrols.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -63,7 +64,7 @@ private slots:
 private:
     void setTab(const TabState &state);
     TabState tab() const;
-    SettingsControls controls() const;
+    SettingsControls &controls() { return *m_controls; }
 
     std::unique_ptr<ScriptedBridge> m_bridge;
     std::unique_ptr<ReaderLink> m_link;
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<QComboBox> m_mode;
     std::unique_ptr<QLineEdit> m_address;
     std::unique_ptr<QComboBox> m_speed;
+    std::unique_ptr<SettingsControls> m_controls;
 };
 
 void tst_ReaderSettings::init()
@@ -91,10 +93,12 @@ void tst_ReaderSettings::init()
     m_speed->setEditable(true);
     m_speed->addItems({"9600", "19200", "57600", "115200"});
     m_speed->setCurrentIndex(1);
+    m_controls = std::make_unique<SettingsControls>(m_mode.get(), m_address.get(), m_speed.get());
 }
 
 void tst_ReaderSettings::cleanup()
 {
+    m_controls.reset();
     m_speed.reset();
     m_address.reset();
     m_mode.reset();
@@ -116,11 +120,6 @@ TabState tst_ReaderSettings::tab() const
 {
     return TabState{m_mode->currentIndex(), m_mode->currentText(), m_address->text(),
                     m_speed->currentIndex(), m_speed->currentText()};
-}
-
-SettingsControls tst_ReaderSettings::controls() const
-{
-    return SettingsControls{m_mode.get(), m_address.get(), m_speed.get()};
 }
 
 void tst_ReaderSettings::writeCommandTexts_data()
