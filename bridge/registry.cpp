@@ -50,6 +50,11 @@ std::string formatRegistryName(uint16_t vid, uint16_t pid, const std::string &se
     return ids + serial;
 }
 
+std::string registryLockPath(const std::string &link)
+{
+    return link + ".lock";
+}
+
 std::optional<RegistryName> parseRegistryName(const std::string &name)
 {
     const std::size_t first = kIdDigits;

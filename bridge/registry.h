@@ -24,6 +24,10 @@ std::string registryFolder();
 // "1209-0001-OV000123": four upper-case hexadecimal digits each for the IDs.
 std::string formatRegistryName(uint16_t vid, uint16_t pid, const std::string &serial);
 
+// The lock file beside a registry entry: the entry is alive only while its
+// owner holds an exclusive flock() on it.
+std::string registryLockPath(const std::string &link);
+
 // The inverse; either case of hexadecimal digits; the serial is everything after
 // the second dash and must not be empty.
 std::optional<RegistryName> parseRegistryName(const std::string &name);

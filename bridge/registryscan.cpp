@@ -1,11 +1,15 @@
 #include "registryscan.h"
 
 #include "registry.h"
+#include "terminaldevice.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,14 +59,30 @@ std::vector<ListedDevice> listRegistryDevices(const std::string &folder)
             continue;
         const std::string link = folder + '/' + name;
         struct stat st {};
-        if (lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        if (lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || !registryEntryIsAlive(link))
             continue;
         const std::string target = linkTarget(folder, link);
-        if (target.empty() || stat(target.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
+        if (target.empty() || stat(target.c_str(), &st) != 0 || !isReaderTerminal(st))
             continue;
         devices.push_back({parsed->vid, parsed->pid, cutSerial(parsed->serial), target, link, false});
     }
     return devices;
+}
+
+bool registryEntryIsAlive(const std::string &link)
+{
+    const int fd = open(registryLockPath(link).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool held = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // Getting the lock means no one holds it; it is let go at once.
+    if (held && flock(fd, LOCK_EX | LOCK_NB) == 0)
+        held = false;
+    else if (held)
+        held = errno == EWOULDBLOCK;
+    close(fd);
+    return held;
 }
 
 bool registryEntryPointsAt(const std::string &link, const std::string &devicePath)

@@ -9,10 +9,17 @@
 
 namespace ovusb {
 
-// The entries of `folder`, sorted by name. Only a folder that is ours and that no
-// one else may write to is read, so that no other user can make the tool open a
-// device of their choosing; only links to character devices are listed.
+// The live entries of `folder`, sorted by name. Only a folder that is ours and
+// that no one else may write to is read, so that no other user can make the tool
+// open a device of their choosing. An entry is listed only while its owner holds
+// its lock, and only when it points at a terminal that can be a reader's port:
+// the link of a reader that was killed may point at a terminal number that
+// somebody's new session has taken since.
 std::vector<ListedDevice> listRegistryDevices(const std::string &folder);
+
+// Whether the owner of the registry entry holds its lock. Nothing is removed:
+// a stale entry belongs to whoever made it.
+bool registryEntryIsAlive(const std::string &link);
 
 // Whether the registry entry still points at the device it pointed at when opened.
 bool registryEntryPointsAt(const std::string &link, const std::string &devicePath);

@@ -3,6 +3,7 @@
 #include "framing.h"
 #include "registryscan.h"
 #include "resultcodes.h"
+#include "terminaldevice.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,11 +33,9 @@ int millisecondsUntil(std::chrono::steady_clock::time_point deadline)
     return int(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT_MAX));
 }
 
-bool setRawMode(int fd, bool usbPort)
+bool setRawMode(int fd, bool usbPort, const termios &settings)
 {
-    termios tio {};
-    if (tcgetattr(fd, &tio) != 0)
-        return false;
+    termios tio = settings;
     cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cc[VMIN] = 0;
@@ -70,11 +69,15 @@ int32_t SerialPort::reopen(const ListedDevice &device)
 
 int32_t SerialPort::attach(const ListedDevice &device)
 {
+    // Looked at before it is opened: opening some devices does something.
+    struct stat named {};
+    if (stat(device.devicePath.c_str(), &named) != 0 || !isReaderTerminal(named))
+        return IoError;
     const int fd = ::open(device.devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno == EBUSY ? Busy : IoError;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || !isatty(fd)) {
+    if (fstat(fd, &st) != 0 || st.st_rdev != named.st_rdev || !isReaderTerminal(st) || !isatty(fd)) {
         ::close(fd);
         return IoError;
     }
@@ -84,10 +87,13 @@ int32_t SerialPort::attach(const ListedDevice &device)
         ::close(fd);
         return Busy;
     }
-    if (ioctl(fd, TIOCEXCL) != 0 || !setRawMode(fd, device.usbPort)) {
+    termios settings {};
+    if (tcgetattr(fd, &settings) != 0 || ioctl(fd, TIOCEXCL) != 0 || !setRawMode(fd, device.usbPort, settings)) {
+        ioctl(fd, TIOCNXCL);
         ::close(fd);
         return IoError;
     }
+    m_savedSettings = settings;
     tcflush(fd, TCIFLUSH);
     m_fd = fd;
     m_received.clear();
@@ -102,6 +108,7 @@ void SerialPort::detach()
 {
     if (m_fd < 0)
         return;
+    tcsetattr(m_fd, TCSANOW, &m_savedSettings);
     ioctl(m_fd, TIOCNXCL);
     flock(m_fd, LOCK_UN);
     ::close(m_fd);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <termios.h>
 #include <vector>
 
 namespace ovusb {
@@ -62,6 +63,9 @@ private:
     void deliver(unsigned char *buffer, std::size_t count, uint32_t &received);
 
     int m_fd = -1;
+    // The terminal's settings before we changed them, put back on close: the
+    // device may be somebody's terminal when it is not a reader after all.
+    termios m_savedSettings {};
     std::vector<unsigned char> m_received;
     Clock::time_point m_lastByteAt;
     uint32_t m_readTimeoutMs = kDefaultTimeoutMs;

@@ -1,8 +1,6 @@
 #include "scriptedreader.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 
 #include <chrono>
 #include <climits>
@@ -15,8 +13,6 @@
 ScriptedReader::~ScriptedReader()
 {
     waitForWrites();
-    if (!m_linkPath.isEmpty())
-        QFile::remove(m_linkPath);
     if (m_master >= 0)
         ::close(m_master);
 }
@@ -33,11 +29,8 @@ bool ScriptedReader::plug(const QString &registryFolder, const QByteArray &seria
     cfmakeraw(&tio);
     tcsetattr(m_master, TCSANOW, &tio);
     m_devicePath = QString::fromLocal8Bit(name);
-    if (!QDir().mkpath(registryFolder))
-        return false;
-    QFile::setPermissions(registryFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    m_linkPath = registryFolder + QStringLiteral("/1209-0001-") + QString::fromLatin1(serial);
-    return QFile::link(m_devicePath, m_linkPath);
+    return m_entry.create(registryFolder, QStringLiteral("1209-0001-") + QString::fromLatin1(serial), m_devicePath,
+                          RegistryEntry::Lock::Held);
 }
 
 bool ScriptedReader::write(const QByteArray &bytes)

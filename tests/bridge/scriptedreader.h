@@ -3,6 +3,8 @@
 #ifndef TESTS_SCRIPTEDREADER_H
 #define TESTS_SCRIPTEDREADER_H
 
+#include "registryentry.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -17,7 +19,8 @@ public:
     ScriptedReader(const ScriptedReader &) = delete;
     ScriptedReader &operator=(const ScriptedReader &) = delete;
 
-    // Opens the terminal and links it as 1209-0001-<serial> in `registryFolder`.
+    // Opens the terminal and links it as 1209-0001-<serial> in `registryFolder`,
+    // holding the entry's lock as a live reader does.
     bool plug(const QString &registryFolder, const QByteArray &serial);
     bool write(const QByteArray &bytes);
     // Writes the chunks from another thread, `pauseMs` apart, while the test reads.
@@ -26,11 +29,12 @@ public:
     // Whatever the bridge wrote, collected until `size` bytes or `timeoutMs`.
     QByteArray read(int size, int timeoutMs);
     QString devicePath() const { return m_devicePath; }
+    int masterFd() const { return m_master; }
 
 private:
     int m_master = -1;
     QString m_devicePath;
-    QString m_linkPath;
+    RegistryEntry m_entry;
     std::thread m_writer;
 };
 

@@ -4,14 +4,22 @@
 #include "bridgeabi.h"
 #include "bridgelisting.h"
 #include "emulatorprocess.h"
+#include "registryentry.h"
 #include "scriptedreader.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
+#include <cstdlib>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <fcntl.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -50,6 +58,10 @@ private slots:
     void listsRegistryEntriesWhileTheyExist();
     void reopeningReturnsTheSameHandle();
     void portHeldByAnotherProgramIsRefused();
+    void staleEntryIsNeitherListedNorOpened();
+    void closingRestoresTerminalSettings();
+    void onlyTerminalDevicesAreListed_data();
+    void onlyTerminalDevicesAreListed();
     void framing_data();
     void framing();
     void replyFollowedByTableBytes();
@@ -159,6 +171,106 @@ void TestBridge::portHeldByAnotherProgramIsRefused()
     QVERIFY(late < 0 || flock(late, LOCK_EX | LOCK_NB) != 0);
     if (late >= 0)
         ::close(late);
+    VX_CloseDevice(&handle);
+}
+
+void TestBridge::staleEntryIsNeitherListedNorOpened()
+{
+    EmulatorProcess emulator;
+    QVERIFY(emulator.start({"--serial", "KILLED"}));
+    QCOMPARE(listedSerials(), QList<QByteArray>{"KILLED"});
+    QVERIFY(emulator.kill());
+    const QString link = emulator.linkPath();
+    QVERIFY(QFileInfo(link).isSymLink());
+    const auto removeLeftovers = qScopeGuard([&] {
+        QFile::remove(link);
+        QFile::remove(link + ".lock");
+    });
+
+    // The killed reader's pseudo-terminal number goes to somebody's new
+    // terminal session: a terminal in its ordinary (cooked) settings.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(master >= 0);
+    QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+    char name[PATH_MAX];
+    QCOMPARE(ptsname_r(master, name, sizeof name), 0);
+    termios before {};
+    QCOMPARE(tcgetattr(master, &before), 0);
+    QVERIFY(before.c_lflag & ICANON);
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(QString::fromLocal8Bit(name), link));
+    const auto closeTerminal = qScopeGuard([master] { ::close(master); });
+
+    QCOMPARE(listedSerials(), QList<QByteArray>());
+    VX_HANDLE handle = nullptr;
+    QVERIFY(VX_OpenDevice(VX_FLAGS_DEFAULT, "KILLED", &handle) != 0);
+    QCOMPARE(handle, nullptr);
+    termios after {};
+    QCOMPARE(tcgetattr(master, &after), 0);
+    QCOMPARE(after.c_lflag, before.c_lflag);
+    QCOMPARE(after.c_iflag, before.c_iflag);
+    QCOMPARE(after.c_oflag, before.c_oflag);
+    // Not the bridge's to clean up: the entry stays as the reader left it.
+    QVERIFY(QFileInfo(link).isSymLink());
+}
+
+void TestBridge::closingRestoresTerminalSettings()
+{
+    ScriptedReader reader;
+    QVERIFY(reader.plug(m_registry, "COOKED"));
+    termios before {};
+    QCOMPARE(tcgetattr(reader.masterFd(), &before), 0);
+    before.c_lflag |= ICANON | ECHO | ISIG;
+    before.c_iflag |= ICRNL;
+    before.c_oflag |= OPOST | ONLCR;
+    QCOMPARE(tcsetattr(reader.masterFd(), TCSANOW, &before), 0);
+    QCOMPARE(tcgetattr(reader.masterFd(), &before), 0);
+
+    VX_HANDLE handle = nullptr;
+    QCOMPARE(VX_OpenDevice(VX_FLAGS_DEFAULT, "COOKED", &handle), 0);
+    termios raw {};
+    QCOMPARE(tcgetattr(reader.masterFd(), &raw), 0);
+    QVERIFY(!(raw.c_lflag & ICANON));
+    QCOMPARE(VX_CloseDevice(&handle), 0);
+
+    termios after {};
+    QCOMPARE(tcgetattr(reader.masterFd(), &after), 0);
+    QCOMPARE(after.c_lflag, before.c_lflag);
+    QCOMPARE(after.c_iflag, before.c_iflag);
+    QCOMPARE(after.c_oflag, before.c_oflag);
+    QCOMPARE(after.c_cflag, before.c_cflag);
+}
+
+void TestBridge::onlyTerminalDevicesAreListed_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("null device") << QStringLiteral("/dev/null");
+    QTest::newRow("zero device") << QStringLiteral("/dev/zero");
+    QTest::newRow("controlling terminal") << QStringLiteral("/dev/tty");
+    QTest::newRow("pseudo-terminal multiplexer") << QStringLiteral("/dev/ptmx");
+    QTest::newRow("regular file") << QString();
+}
+
+void TestBridge::onlyTerminalDevicesAreListed()
+{
+    QFETCH(QString, target);
+    QTemporaryFile file;
+    if (target.isEmpty()) {
+        QVERIFY(file.open());
+        target = file.fileName();
+    }
+    // Named to sort before the real reader, with its lock held, so that only
+    // the kind of device can keep it out.
+    RegistryEntry junk;
+    QVERIFY(junk.create(m_registry, QStringLiteral("0000-0000-JUNK"), target, RegistryEntry::Lock::Held));
+    ScriptedReader reader;
+    QVERIFY(reader.plug(m_registry, "REAL"));
+
+    QCOMPARE(listedSerials(), QList<QByteArray>{"REAL"});
+    VX_HANDLE handle = nullptr;
+    QVERIFY(VX_OpenDevice(VX_FLAGS_DEFAULT, "JUNK", &handle) != 0);
+    QCOMPARE(handle, nullptr);
+    QCOMPARE(VX_OpenDevice(VX_FLAGS_DEFAULT, "REAL", &handle), 0);
     VX_CloseDevice(&handle);
 }
 

@@ -56,3 +56,9 @@ bool EmulatorProcess::quit()
     m_process.write("quit\n");
     return m_process.waitForFinished(kWaitMs) && m_process.exitStatus() == QProcess::NormalExit;
 }
+
+bool EmulatorProcess::kill()
+{
+    m_process.kill();
+    return m_process.waitForFinished(kWaitMs);
+}

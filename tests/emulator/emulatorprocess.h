@@ -31,6 +31,8 @@ public:
     QByteArray waitForLine(const QByteArray &prefix, int timeoutMs = kWaitMs);
     // "quit", then waits for the process to end.
     bool quit();
+    // Ends it with SIGKILL, as a crash would: it cleans up nothing.
+    bool kill();
 
     QString linkPath() const { return m_linkPath; }
     QByteArray errorOutput() { return m_process.readAllStandardError(); }
