@@ -193,29 +193,24 @@ int32_t SerialPort::readFrame(unsigned char *buffer, uint32_t size, uint32_t &re
         return DeviceGone;
     if (size == 0)
         return Ok;
-    const auto firstByteDeadline = Clock::now() + std::chrono::milliseconds(m_readTimeoutMs);
-    while (m_received.empty()) {
-        const Arrival arrival = receive(firstByteDeadline, size);
-        if (arrival == Arrival::Gone)
-            return DeviceGone;
-        if (m_received.empty() && Clock::now() >= firstByteDeadline)
-            return TimedOut;
-    }
-    // A reply that trickles in without end is cut off one read time-out after
-    // its first byte, so a babbling device cannot hold the caller for long.
-    const auto replyDeadline = std::max(Clock::now(), m_lastByteAt) + std::chrono::milliseconds(m_readTimeoutMs);
+    // One deadline for the whole call: a reply that trickles in without end
+    // is cut off there, so a babbling device holds the caller no longer than
+    // a silent one.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(m_readTimeoutMs);
     for (;;) {
         const std::size_t frame = completeFrameLength(m_received.data(), m_received.size(), size);
         if (frame > 0) {
             deliver(buffer, frame, received);
             return Ok;
         }
-        const auto pauseEnd = std::min(m_lastByteAt + kReplyPause, replyDeadline);
-        if (Clock::now() >= pauseEnd)
+        const auto waitEnd = m_received.empty() ? deadline : std::min(m_lastByteAt + kReplyPause, deadline);
+        if (Clock::now() >= waitEnd)
             break;
-        if (receive(pauseEnd, size) == Arrival::Gone)
+        if (receive(waitEnd, size) == Arrival::Gone)
             return DeviceGone;
     }
+    if (m_received.empty())
+        return TimedOut;
     deliver(buffer, std::min<std::size_t>(m_received.size(), size), received);
     return Ok;
 }

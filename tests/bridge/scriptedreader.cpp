@@ -38,10 +38,11 @@ bool ScriptedReader::write(const QByteArray &bytes)
     return ::write(m_master, bytes.constData(), size_t(bytes.size())) == bytes.size();
 }
 
-void ScriptedReader::writeLater(const QList<QByteArray> &chunks, int pauseMs)
+void ScriptedReader::writeLater(const QList<QByteArray> &chunks, int pauseMs, int startMs)
 {
     waitForWrites();
-    m_writer = std::thread([this, chunks, pauseMs] {
+    m_writer = std::thread([this, chunks, pauseMs, startMs] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(startMs));
         for (qsizetype i = 0; i < chunks.size(); ++i) {
             if (i > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));

@@ -23,8 +23,9 @@ public:
     // holding the entry's lock as a live reader does.
     bool plug(const QString &registryFolder, const QByteArray &serial);
     bool write(const QByteArray &bytes);
-    // Writes the chunks from another thread, `pauseMs` apart, while the test reads.
-    void writeLater(const QList<QByteArray> &chunks, int pauseMs);
+    // Writes the chunks from another thread, `pauseMs` apart and the first
+    // after `startMs`, while the test reads.
+    void writeLater(const QList<QByteArray> &chunks, int pauseMs, int startMs = 0);
     void waitForWrites();
     // Whatever the bridge wrote, collected until `size` bytes or `timeoutMs`.
     QByteArray read(int size, int timeoutMs);

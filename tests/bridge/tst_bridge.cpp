@@ -64,6 +64,7 @@ private slots:
     void onlyTerminalDevicesAreListed();
     void framing_data();
     void framing();
+    void framedReadHasOneDeadline();
     void replyFollowedByTableBytes();
     void writeDropsUnreadInput();
     void readTimesOutWithShortDelivery();
@@ -311,6 +312,28 @@ void TestBridge::framing()
     reader.waitForWrites();
     VX_SetTimeouts(handle, kBriefMs, kBriefMs);
     QCOMPARE(readFrame(handle, size), QByteArray());
+    VX_CloseDevice(&handle);
+}
+
+void TestBridge::framedReadHasOneDeadline()
+{
+    constexpr uint32_t kTimeoutMs = 1000;
+    // Quiet for most of the time-out, then a byte every 80 ms: never the
+    // 100 ms pause that ends a reply, never the ';'.
+    constexpr int kFirstByteMs = 600;
+    constexpr int kTrickleMs = 80;
+    ScriptedReader reader;
+    VX_HANDLE handle = openScripted(reader, "TRICKLE");
+    QVERIFY(handle);
+    VX_SetTimeouts(handle, kTimeoutMs, kTimeoutMs);
+    reader.writeLater(QList<QByteArray>(30, "x"), kTrickleMs, kFirstByteMs);
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray reply = readFrame(handle);
+    const qint64 elapsed = clock.elapsed();
+    reader.waitForWrites();
+    QVERIFY(!reply.isEmpty());
+    QVERIFY2(elapsed < kTimeoutMs + 200, QByteArray::number(elapsed).constData());
     VX_CloseDevice(&handle);
 }
 

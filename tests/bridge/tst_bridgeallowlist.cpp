@@ -120,6 +120,22 @@ void TestBridgeAllowList::listsOnlyAllowedPorts_data()
     QTest::newRow("malformed lines") << true << QByteArray("1209-0001\n1209\nxyzw:0001\n")
                                      << QList<QByteArray>{};
     QTest::newRow("no allow-list") << false << QByteArray() << QList<QByteArray>{};
+
+    // Long lists are read to their end, and a line counts only as a whole.
+    constexpr int kLongListBytes = 64 * 1024;
+    QByteArray comments;
+    while (comments.size() < kLongListBytes)
+        comments += "# a comment line as long as they come in a list kept by hand\n";
+    QTest::newRow("pair beyond 64 KiB") << true << comments + "dead:beef\n" << QList<QByteArray>{"FAKEACM1"};
+    QByteArray padded(kLongListBytes - int(qstrlen("1209:0001")), '#');
+    padded[padded.size() - 1] = '\n';
+    QTest::newRow("line that a cut at 64 KiB would make a pair")
+        << true << padded + "1209:00012\n" << QList<QByteArray>{};
+    // Past what the bridge reads at all: refused whole, never half taken.
+    QByteArray huge = "1209:0001\n";
+    while (huge.size() <= 1024 * 1024)
+        huge += comments;
+    QTest::newRow("larger than 1 MiB") << true << huge << QList<QByteArray>{};
 }
 
 void TestBridgeAllowList::listsOnlyAllowedPorts()
