@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
@@ -20,8 +21,11 @@ constexpr const char *kPortPrefixes[] = {"ttyUSB", "ttyACM"};
 // Levels between a tty's device node and its USB device in sysfs: port,
 // interface, device, with some room for hubs of odd drivers.
 constexpr int kMaxSysfsLevels = 6;
-// Nothing sensible in the allow-list or a sysfs attribute is longer.
+// Nothing sensible in a sysfs attribute is longer.
 constexpr std::size_t kMaxSmallFileBytes = 64 * 1024;
+// An allow-list kept by hand stays far below this; a longer one is refused
+// whole rather than read in part, since a line cut short can make a pair.
+constexpr std::size_t kMaxAllowListBytes = 1024 * 1024;
 
 std::string trimmed(const std::string &text)
 {
@@ -32,15 +36,16 @@ std::string trimmed(const std::string &text)
     return text.substr(first, last - first + 1);
 }
 
-bool readSmallFile(const std::string &path, std::string &text)
+// The whole file, when it can be read and holds at most `limit` bytes.
+bool readSmallFile(const std::string &path, std::string &text, std::size_t limit = kMaxSmallFileBytes)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    text.assign(kMaxSmallFileBytes, '\0');
+    text.assign(limit + 1, '\0');
     in.read(text.data(), std::streamsize(text.size()));
     text.resize(std::size_t(in.gcount()));
-    return true;
+    return text.size() <= limit;
 }
 
 std::string realPath(const std::string &path)
@@ -96,8 +101,12 @@ std::vector<ListedDevice> listUsbPorts(const std::string &sysRoot, const std::st
 {
     std::vector<ListedDevice> ports;
     std::string allowText;
-    if (!readSmallFile(allowListPath, allowText))
+    if (!readSmallFile(allowListPath, allowText, kMaxAllowListBytes)) {
+        if (!allowText.empty())
+            std::fprintf(stderr, "libOVUSB: %s is longer than %zu bytes; no USB port is listed\n",
+                         allowListPath.c_str(), kMaxAllowListBytes);
         return ports;
+    }
     const std::vector<VidPid> allowed = parseAllowList(allowText);
     if (allowed.empty())
         return ports;
