@@ -82,8 +82,9 @@ const ReaderBridge *LoadReaderBridge(const QString &exeFolder)
         library->unload();
         return nullptr;
     }
-    // Never unloaded: the entry points stay callable until the process ends.
-    library.release();
+    // Never unloaded: a loaded library stays when its QLibrary object goes
+    // (only unload() would take it away), so the entry points stay callable
+    // until the process ends.
     loaded = bridge;
     isLoaded = true;
     return &loaded;
