@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing and running need.
 # Installs only what is missing, so a second run changes nothing.
-# Usage: scripts/install-deps.sh [--run]   (--run adds what showing the window needs)
+# Usage: scripts/install-deps.sh [--run | --fuzz]
+#   --run adds what showing the window needs, --fuzz clang and libFuzzer (scripts/fuzz.sh)
 set -euo pipefail
 
 packages=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-liberation2)
-if [[ "${1:-}" == "--run" ]]; then
-    packages+=(xvfb xauth)
-fi
+case "${1:-}" in
+    --run) packages+=(xvfb xauth) ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
