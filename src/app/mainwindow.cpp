@@ -4,6 +4,7 @@
 
 #include "appversion.h"
 #include "cardgriddelegate.h"
+#include "cardgridview.h"
 #include "cardlistcommands.h"
 #include "cards/cardtablemodel.h"
 #include "cards/cardtransfer.h"
@@ -122,7 +123,39 @@ void MainWindow::ApplyDesignDetails()
 template <typename Sender, typename Signal>
 void MainWindow::Route(Sender *sender, Signal signal, std::function<void()> handler)
 {
-    connect(sender, signal, this, [this, handler = std::move(handler)] { RunHandler(this, handler); });
+    connect(sender, signal, this, [this, handler = std::move(handler)] { RunRouted(handler); });
+}
+
+template <typename Sender, typename Signal>
+void MainWindow::RouteCommand(Sender *sender, Signal signal, std::function<void()> handler)
+{
+    connect(sender, signal, this, [this, handler = std::move(handler)] { RunCommand(handler); });
+}
+
+void MainWindow::RunRouted(const std::function<void()> &handler)
+{
+    RunHandler(this, handler);
+    FollowReplacedTable();
+}
+
+void MainWindow::RunCommand(const std::function<void()> &handler)
+{
+    // The grid holds what is typed into a cell as typed: a command sees it
+    // even while the cell's editor is still open.
+    m_ui->Family->CommitOpenEdit();
+    RunRouted(handler);
+}
+
+void MainWindow::FollowReplacedTable()
+{
+    if (!m_tableReplaced)
+        return;
+    m_tableReplaced = false;
+    // Row 0 becomes current (its card number cell), so that Enter, the delete
+    // button and the output boxes act on the new table at once, and the boxes
+    // show that row.
+    m_ui->Family->setCurrentIndex(m_cards->index(0, cards::ColumnCardNumber));
+    FamilyClick();
 }
 
 void MainWindow::ConnectHandlers()
@@ -131,24 +164,25 @@ void MainWindow::ConnectHandlers()
     Route(m_watcher, &DeviceWatcher::devicesChanged,
           [this] { m_supervisor->OnDeviceChange(ConnectionSupervisor::DevNodesChanged); });
     Route(&m_supervisor->Timer2, &QTimer::timeout, [this] { m_capture->PollNewCard(); });
-    Route(m_ui->Exit1, &QAction::triggered, [this] { close(); });
-    Route(m_ui->CardListtxt1, &QAction::triggered, [this] { m_cardListCommands->CardListtxt1Click(); });
-    Route(m_ui->N2, &QAction::triggered, [this] { m_cardListCommands->N2Click(); });
-    Route(m_ui->CardListtxt2, &QAction::triggered, [this] { m_cardListCommands->CardListtxt2Click(); });
-    Route(m_ui->SaveCards1, &QAction::triggered, [this] { m_cardListCommands->SaveCards1Click(); });
-    Route(m_ui->N3, &QAction::triggered, [this] { N3Click(this, *this, ExeFolder); });
-    Route(m_ui->N5, &QAction::triggered, [this] { N5Click(this); });
+    RouteCommand(m_ui->Exit1, &QAction::triggered, [this] { close(); });
+    RouteCommand(m_ui->CardListtxt1, &QAction::triggered, [this] { m_cardListCommands->CardListtxt1Click(); });
+    RouteCommand(m_ui->N2, &QAction::triggered, [this] { m_cardListCommands->N2Click(); });
+    RouteCommand(m_ui->CardListtxt2, &QAction::triggered, [this] { m_cardListCommands->CardListtxt2Click(); });
+    RouteCommand(m_ui->SaveCards1, &QAction::triggered, [this] { m_cardListCommands->SaveCards1Click(); });
+    RouteCommand(m_ui->N3, &QAction::triggered, [this] { N3Click(this, *this, ExeFolder); });
+    RouteCommand(m_ui->N5, &QAction::triggered, [this] { N5Click(this); });
 
-    Route(m_ui->Button1, &QPushButton::clicked, [this] { m_capture->Button1Click(); });
-    Route(m_ui->DelButton2, &QPushButton::clicked, [this] { m_capture->DelButton2Click(); });
-    Route(m_ui->btDel, &QPushButton::clicked, [this] { btDelClick(); });
-    Route(m_ui->btSort, &QPushButton::clicked, [this] { m_transfer->WriteCardsToReader(); });
-    Route(m_ui->Button4, &QPushButton::clicked, [this] { m_transfer->ReadCardsFromReader(); });
-    Route(m_ui->btSaveConfig, &QPushButton::clicked,
-          [this] {
-              SettingsControls controls = ReaderSettingsControls();
-              ::WriteReaderSettings(m_link, controls, *this);
-          });
+    RouteCommand(m_ui->Button1, &QPushButton::clicked, [this] { m_capture->Button1Click(); });
+    RouteCommand(m_ui->DelButton2, &QPushButton::clicked, [this] { m_capture->DelButton2Click(); });
+    RouteCommand(m_ui->btDel, &QPushButton::clicked, [this] { btDelClick(); });
+    RouteCommand(m_ui->btSort, &QPushButton::clicked, [this] { m_transfer->WriteCardsToReader(); });
+    RouteCommand(m_ui->Button4, &QPushButton::clicked, [this] { m_transfer->ReadCardsFromReader(); });
+    RouteCommand(m_ui->btSaveConfig, &QPushButton::clicked,
+                 [this] {
+                     SettingsControls controls = ReaderSettingsControls();
+                     ::WriteReaderSettings(m_link, controls, *this);
+                 });
+    connect(m_cards.get(), &QAbstractItemModel::modelReset, this, [this] { m_tableReplaced = true; });
 
     // FamilyClick follows every move of the current cell, by the user or by
     // the tool, and every click.
@@ -162,11 +196,11 @@ void MainWindow::ConnectHandlers()
     for (int output = 1; output <= cards::OutputCount; ++output) {
         QComboBox *box = OutputBox(output);
         connect(box, &QComboBox::activated, this, [this, output](int index) {
-            RunHandler(this, [this, output, index] { cbOutChange(output, index); });
+            RunCommand([this, output, index] { cbOutChange(output, index); });
         });
         connect(box->lineEdit(), &QLineEdit::textEdited, this, [this, output, box](const QString &text) {
             const int index = box->findText(text, Qt::MatchExactly);
-            RunHandler(this, [this, output, index] { cbOutChange(output, index); });
+            RunCommand([this, output, index] { cbOutChange(output, index); });
         });
     }
 }
@@ -176,7 +210,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     // Enter on the grid while no cell is being edited; the in-place editor
     // reports its own Enter through the delegate. The key goes on to the grid.
     if (watched == m_ui->Family && IsEnterKey(event)) {
-        RunHandler(this, [this] { keyFamily(); });
+        RunRouted([this] { keyFamily(); });
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -252,6 +286,7 @@ void MainWindow::FormCreate(const QString &dataFolder)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    m_ui->Family->CommitOpenEdit();
     QMainWindow::closeEvent(event);
     RunHandler(this, [this] { FormDestroy(); });
 }

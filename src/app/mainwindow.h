@@ -89,9 +89,20 @@ private:
     void ShowVersionInTitle();
     void ApplyDesignDetails();
     void ConnectHandlers();
-    // Connects a signal to a handler that runs inside RunHandler.
+    // Connects a signal to a handler that runs inside RunRouted: the timers'
+    // ticks and the device notices.
     template <typename Sender, typename Signal>
     void Route(Sender *sender, Signal signal, std::function<void()> handler);
+    // Connects a user's command (menu item, button, output box) to a handler
+    // that runs inside RunCommand.
+    template <typename Sender, typename Signal>
+    void RouteCommand(Sender *sender, Signal signal, std::function<void()> handler);
+    // Runs a handler inside RunHandler, then follows a table it replaced.
+    void RunRouted(const std::function<void()> &handler);
+    // Commits an open cell edit, then runs the command as RunRouted does.
+    void RunCommand(const std::function<void()> &handler);
+    // After the table was cleared, loaded or read: row 0 current, boxes in step.
+    void FollowReplacedTable();
 
     Ui::MainWindow *m_ui;
     ReaderLink m_link;
@@ -105,4 +116,6 @@ private:
     std::unique_ptr<WindowState> m_windowState;
     CardGridDelegate *m_gridDelegate = nullptr;
     bool m_shown = false;
+    // The table was replaced as a whole since the last handler ended.
+    bool m_tableReplaced = false;
 };
