@@ -1,9 +1,11 @@
 #include "cards/cardlistfile.h"
 
+#include "cards/cardtablecheck.h"
+#include "cards/wholefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace cards {
 
@@ -77,31 +79,11 @@ CardListWriteResult WriteCardListFile(const QString &path, const CardTableModel 
         return result;
     }
 
-    QList<CardRow> entries;
-    entries.reserve(table.entryCount());
-    for (int r = 0; r < table.entryCount(); ++r)
-        entries.append(table.row(r));
+    const QList<CardRow> entries = EntryRows(table);
     const CardListBytes file = FormatCardList(entries);
 
-    // Unbuffered, so that a write cut short (a full disk, a size limit) shows
-    // in the count written: buffered, the short write would only happen in
-    // commit(), which then takes the cut file for the whole one.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        result.errorText = writeError(path, out.errorString());
-        return result;
-    }
-    const qint64 written = out.write(file.bytes);
-    if (written != file.bytes.size()) {
-        const QString reason = written < 0 || out.error() != QFileDevice::NoError
-            ? out.errorString()
-            : QStringLiteral("записано байт: %1 из %2").arg(written).arg(file.bytes.size());
-        result.errorText = writeError(path, reason);
-        out.cancelWriting();
-        return result;
-    }
-    if (!out.commit()) {
-        result.errorText = writeError(path, out.errorString());
+    if (const auto reason = WriteWholeFile(path, file.bytes)) {
+        result.errorText = writeError(path, *reason);
         return result;
     }
 
@@ -122,18 +104,9 @@ CardListReadResult ReadCardListFile(const QString &path, CardTableModel &table, 
         }
     }
 
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        result.errorText = readError(path, in.errorString());
-        return result;
-    }
-    const QByteArray data = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        result.errorText = readError(path, in.errorString());
-        return result;
-    }
-    if (!in.isSequential() && data.size() != in.size()) {
-        result.errorText = readError(path, QStringLiteral("файл прочитан не полностью"));
+    QByteArray data;
+    if (const auto reason = ReadWholeFile(path, data)) {
+        result.errorText = readError(path, *reason);
         return result;
     }
 

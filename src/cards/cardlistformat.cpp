@@ -27,8 +27,6 @@ constexpr char UnencodableStandIn = '?';
 constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
 constexpr qsizetype Utf8BomSize = sizeof(Utf8Bom) - 1;
 
-constexpr char Windows1251[] = "windows-1251";
-
 // Fields of one line: surname, outputs, card number.
 constexpr int FileFieldCount = 3;
 constexpr int FileFieldColumns[FileFieldCount] = {ColumnSurname, ColumnOutputs, ColumnCardNumber};
@@ -100,11 +98,11 @@ private:
     // keeps reporting an error after resetState() with some codec back ends.
     static std::optional<QByteArray> encodeExactly(QStringView text)
     {
-        QStringEncoder encoder(Windows1251, QStringConverter::Flag::Stateless);
+        QStringEncoder encoder(Windows1251Name, QStringConverter::Flag::Stateless);
         QByteArray bytes = encoder.encode(text);
         if (encoder.hasError())
             return std::nullopt;
-        QStringDecoder decoder(Windows1251, QStringConverter::Flag::Stateless);
+        QStringDecoder decoder(Windows1251Name, QStringConverter::Flag::Stateless);
         const QString back = decoder.decode(bytes);
         if (decoder.hasError() || back != text)
             return std::nullopt;
@@ -132,20 +130,6 @@ CardListLine formatLine(FieldEncoder &encoder, QStringView surname, QStringView 
     line.bytes.append(LineEnd);
     line.replacedCharacters = encoder.takeReplaced();
     return line;
-}
-
-bool readsAsUtf8(const QByteArray &data)
-{
-    if (data.startsWith(Utf8Bom))
-        return true;
-    const bool allAscii =
-        std::all_of(data.cbegin(), data.cend(), [](char byte) { return quint8(byte) < 0x80; });
-    if (allAscii)
-        return false;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(data);
-    Q_UNUSED(text);
-    return !utf8.hasError();
 }
 
 qsizetype lineEndAt(const QByteArray &data, qsizetype from)
@@ -223,10 +207,10 @@ CardListBytes FormatCardList(const QList<CardRow> &entries)
 ParsedCardList ParseCardList(const QByteArray &data)
 {
     ParsedCardList parsed;
-    parsed.utf8 = readsAsUtf8(data);
+    parsed.utf8 = ReadsAsUtf8(data);
     QStringDecoder decoder = parsed.utf8
         ? QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless)
-        : QStringDecoder(Windows1251, QStringConverter::Flag::Stateless);
+        : QStringDecoder(Windows1251Name, QStringConverter::Flag::Stateless);
 
     qsizetype cursor = (parsed.utf8 && data.startsWith(Utf8Bom)) ? Utf8BomSize : 0;
     while (cursor < data.size()) {
@@ -247,11 +231,6 @@ QString CardListDroppedLinesText(int droppedLines)
     return QStringLiteral("Строки файла после %1-й не прочитаны, их число: %2")
         .arg(MaxTableRows)
         .arg(droppedLines);
-}
-
-bool Windows1251Available()
-{
-    return QStringEncoder(Windows1251).isValid() && QStringDecoder(Windows1251).isValid();
 }
 
 } // namespace cards

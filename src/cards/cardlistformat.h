@@ -22,6 +22,7 @@
 #define CARDS_CARDLISTFORMAT_H
 
 #include "cards/cardtablemodel.h"
+#include "cards/textencoding.h"
 
 #include <QByteArray>
 #include <QList>
@@ -76,10 +77,6 @@ ParsedCardList ParseCardList(const QByteArray &data);
 
 // The red log line for lines dropped from a file longer than the table.
 QString CardListDroppedLinesText(int droppedLines);
-
-// Whether this Qt can convert to and from Windows-1251 (it needs ICU on
-// platforms other than Windows).
-bool Windows1251Available();
 
 } // namespace cards
 

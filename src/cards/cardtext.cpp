@@ -3,7 +3,6 @@
 #include "cards/integerconversion.h"
 
 #include <limits>
-#include <optional>
 
 namespace cards {
 
@@ -35,11 +34,18 @@ std::optional<CardNumber> parseUnsignedDecimal(QStringView text)
 
 } // namespace
 
-CardNumber TextToCardNumber(QStringView text)
+std::optional<CardNumber> ParseCardNumber(QStringView text)
 {
     if (const auto plain = parseUnsignedDecimal(text))
-        return *plain;
-    return CardNumber(TextToInteger64(text));
+        return plain;
+    if (const auto bits = ParseInteger64(text))
+        return CardNumber(*bits);
+    return std::nullopt;
+}
+
+CardNumber TextToCardNumber(QStringView text)
+{
+    return ParseCardNumber(text).value_or(0);
 }
 
 QString CardNumberText(CardNumber number)

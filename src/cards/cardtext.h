@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 namespace cards {
 
 // A card number, unsigned 64-bit; 0 means no card.
@@ -17,6 +19,10 @@ using CardNumber = quint64;
 // 64-bit number (integerconversion.h) whose bits are the card number: "-1"
 // and "$FFFFFFFFFFFFFFFF" name the card with all 64 bits set.
 CardNumber TextToCardNumber(QStringView text);
+
+// The same reading, strict: nothing for a text that names no number, so that
+// "0" and "abc" can be told apart.
+std::optional<CardNumber> ParseCardNumber(QStringView text);
 
 // The card number in plain unsigned decimal, without leading zeros or blanks.
 QString CardNumberText(CardNumber number);

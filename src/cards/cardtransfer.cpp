@@ -1,5 +1,6 @@
 #include "cards/cardtransfer.h"
 
+#include "cards/cardtablecheck.h"
 #include "cards/cardtablemodel.h"
 #include "logsink.h"
 #include "readercommands.h"
@@ -79,14 +80,15 @@ CardTransfer::CardTransfer(ReaderLink &link, CardTableModel &table, LogSink &log
     }
 }
 
-void CardTransfer::WriteCardsToReader()
+bool CardTransfer::WriteCardsToReader()
 {
     if (!m_link.isLoaded())
-        return;
+        return false;
     if (m_table.entryCount() == 0) {
         m_log.ColorLog(QStringLiteral("Таблица пустая"), LogColour::Red);
-        return;
+        return false;
     }
+    LogCardTableFindings(CheckCardTable(EntryRows(m_table)), m_log);
 
     const int n = m_table.BuildCardImage(m_image);
     SortCardImage(m_image, n);
@@ -96,7 +98,7 @@ void CardTransfer::WriteCardsToReader()
     const QByteArray command = ReaderCommands::WriteCards(byteCount);
     if (!SendBlock(reinterpret_cast<const quint8 *>(command.constData()), int(command.size()),
                    CommandAckSize, QStringLiteral("команда записи")))
-        return;
+        return false;
 
     int remaining = byteCount;
     for (int block = 0;; ++block) {
@@ -106,15 +108,16 @@ void CardTransfer::WriteCardsToReader()
             // The last block, a write of zero bytes when the table ends on a
             // block boundary: the reader expects it all the same.
             if (!SendBlock(data, remaining, LastBlockAckSize, WriteFailureWhere(block)))
-                return;
+                return false;
             break;
         }
         if (!SendBlock(data, TransferBlockSize, BlockAckSize, WriteFailureWhere(block)))
-            return;
+            return false;
         m_pause(BlockPauseMs);
         remaining -= TransferBlockSize;
     }
     m_log.ColorLog(QStringLiteral("Записано карт - %1").arg(n), LogColour::Black);
+    return true;
 }
 
 bool CardTransfer::SendBlock(const quint8 *data, int size, int ackSize, const QString &where)
@@ -142,26 +145,52 @@ void CardTransfer::ReadCardsFromReader()
 {
     if (!m_link.isLoaded())
         return;
+    const std::optional<qint64> announced = ReceiveCardTable();
+    if (!announced)
+        return;
+    m_table.ClearCardTable();
+    if (*announced == 0)
+        return;
+    m_table.FillFromCardImage(m_image, m_count);
+    m_log.ColorLog(QStringLiteral("Считано карт - %1 ").arg(m_count), LogColour::Black);
+}
 
+std::optional<QList<CardRecord>> CardTransfer::ReadReaderTable()
+{
+    if (!m_link.isLoaded() || !ReceiveCardTable())
+        return std::nullopt;
+    return CardImageRecords();
+}
+
+QList<CardRecord> CardTransfer::CardImageRecords() const
+{
+    QList<CardRecord> records;
+    records.reserve(m_count);
+    for (int i = 0; i < m_count; ++i)
+        records.append(CardRecordAt(m_image, i));
+    return records;
+}
+
+std::optional<qint64> CardTransfer::ReceiveCardTable()
+{
     m_link.SendCommand(ReaderCommands::ReadCards);
     std::optional<qint64> announced;
     if (m_link.ReadReply() == 0)
         announced = CardTableByteCount(m_link.ReplyValue());
     if (!announced) {
         m_log.ColorLog(QStringLiteral("Считыватель не ответил на запрос списка карт"), LogColour::Red);
-        return;
+        return std::nullopt;
     }
     const qint64 byteCount = *announced;
     if (byteCount < 0 || byteCount > CardImageSize) {
         m_log.ColorLog(QStringLiteral("Считыватель сообщил недопустимый размер списка карт: %1 байт")
                            .arg(byteCount),
                        LogColour::Red);
-        return;
+        return std::nullopt;
     }
-
-    m_table.ClearCardTable();
+    m_count = 0;
     if (byteCount == 0)
-        return;
+        return byteCount;
 
     const quint32 received = m_link.ReadBytes(m_image.data(), quint32(byteCount));
     if (received < byteCount) {
@@ -172,8 +201,7 @@ void CardTransfer::ReadCardsFromReader()
     }
     // Only whole records that arrived; a trailing part of a record is not shown.
     m_count = std::min(int(received) / CardRecordSize, MaxCards);
-    m_table.FillFromCardImage(m_image, m_count);
-    m_log.ColorLog(QStringLiteral("Считано карт - %1 ").arg(m_count), LogColour::Black);
+    return byteCount;
 }
 
 } // namespace cards

@@ -11,12 +11,21 @@
 //
 // Read: "READCARD=1;" is answered by "READCARD=<x>,<B>;" and then B bytes of
 // card records in the reader's order.
+//
+// Without the grid (a command-line tool, a check after a write):
+//   CardTransfer transfer(link, table, log);
+//   const bool sent = transfer.WriteCardsToReader();          // the table's entries
+//   const QList<CardRecord> records = transfer.CardImageRecords(); // as sent, sorted
+//   const auto stored = transfer.ReadReaderTable();           // nothing on failure
+// Failures are logged in red by the transfer itself.
 #ifndef CARDS_CARDTRANSFER_H
 #define CARDS_CARDTRANSFER_H
 
 #include "cards/cardimage.h"
 
 #include <QByteArrayView>
+
+#include <QList>
 
 #include <functional>
 #include <optional>
@@ -55,10 +64,13 @@ public:
 
     // Sends the grid's entries, sorted by card number, replacing the reader's
     // table. The grid keeps its own order. An empty table is refused with a
-    // red line. A write that the bridge does not take, or an acknowledgement
-    // that does not come in full, stops the transfer at once with a red line
-    // naming the block, and the closing line is not logged.
-    void WriteCardsToReader();
+    // red line. The table is checked first (cardtablecheck.h): duplicate
+    // numbers, 0 and unreadable numbers are red lines, and the table is sent
+    // as it stands all the same. A write that the bridge does not take, or an
+    // acknowledgement that does not come in full, stops the transfer at once
+    // with a red line naming the block, and the closing line is not logged.
+    // True when every block went out and was acknowledged.
+    bool WriteCardsToReader();
 
     // Replaces the grid's entries by the reader's table. The grid is cleared
     // only once a usable reply has come: with no reply, or a byte count that
@@ -67,13 +79,28 @@ public:
     // arrived are shown, with a red line giving both counts.
     void ReadCardsFromReader();
 
-    // Both transfers do nothing at all while the bridge library is not loaded.
+    // The reader's table into the staging area only, the grid untouched:
+    // its records in the reader's order (at most MaxCards, whole records
+    // only), or nothing when no usable reply came. Failures and a short
+    // delivery are logged in red as by ReadCardsFromReader; a good read logs
+    // nothing.
+    std::optional<QList<CardRecord>> ReadReaderTable();
+
+    // The transfers do nothing at all while the bridge library is not loaded
+    // (the write then returns false, the read of the reader's table nothing).
+
+    // Records 0 to CardImageCount() - 1 of the staging area: after a write,
+    // what was sent, sorted; after a read, what came.
+    QList<CardRecord> CardImageRecords() const;
 
     // The staging area and the number of records the last transfer placed there.
     const CardImage &cardImage() const { return m_image; }
     int CardImageCount() const { return m_count; }
 
 private:
+    // The exchange of a read into the staging area, CardImageCount() set:
+    // the byte count the reader announced, or nothing (logged) when unusable.
+    std::optional<qint64> ReceiveCardTable();
     bool SendBlock(const quint8 *data, int size, int ackSize, const QString &where);
     void LogWriteFailure(const QString &reason, const QString &where);
 

@@ -1,5 +1,6 @@
 #include "cards/cardtablemodel.h"
 #include "cards/cardtransfer.h"
+#include "fakecardreader.h"
 #include "readerlink.h"
 #include "recordinglog.h"
 #include "scriptedbridge.h"
@@ -16,16 +17,6 @@ Q_DECLARE_METATYPE(Records)
 namespace {
 
 constexpr char AckByte = '\x06';
-
-QByteArray RecordBytes(const Records &records)
-{
-    QByteArray bytes;
-    for (const CardRecord &record : records) {
-        const CardRecordBytes encoded = EncodeCardRecord(record);
-        bytes.append(reinterpret_cast<const char *>(encoded.data()), CardRecordSize);
-    }
-    return bytes;
-}
 
 QString BlackLine(const QString &text)
 {
@@ -224,7 +215,7 @@ void tst_CardTransfer::recordsOnTheWire()
 
     m_transfer->WriteCardsToReader();
 
-    QCOMPARE(tableBytesWritten(), RecordBytes(sent));
+    QCOMPARE(tableBytesWritten(), CardRecordStream(sent));
     // Only the image is sorted: the grid keeps the operator's order.
     for (int i = 0; i < numbers.size(); ++i)
         QCOMPARE(m_table->cell(i, ColumnCardNumber), numbers[i]);
@@ -390,7 +381,7 @@ void tst_CardTransfer::readReply()
     Records records;
     for (int i = 0; i < delivered / CardRecordSize + 1; ++i)
         records.append(CardRecord{quint64(5000 + i), quint32(i % 3)});
-    m_bridge->readStream = RecordBytes(records).left(delivered);
+    m_bridge->readStream = CardRecordStream(records).left(delivered);
 
     m_transfer->ReadCardsFromReader();
 
@@ -426,7 +417,7 @@ void tst_CardTransfer::readShowsRecords()
                           {5, 5266},
                           {6, 9999}};
     m_bridge->replies.insert("READCARD=1;", "READCARD=1,48;");
-    m_bridge->readStream = RecordBytes(records);
+    m_bridge->readStream = CardRecordStream(records);
 
     m_transfer->ReadCardsFromReader();
 
@@ -451,7 +442,7 @@ void tst_CardTransfer::readThenWriteKeepsNumbers()
                           {9223372036854775808ull, 2},
                           {std::numeric_limits<quint64>::max() - 1, 1170},
                           {std::numeric_limits<quint64>::max(), 8}};
-    const QByteArray stream = RecordBytes(records);
+    const QByteArray stream = CardRecordStream(records);
     m_bridge->replies.insert("READCARD=1;", "READCARD=1," + QByteArray::number(stream.size()) + ';');
     m_bridge->readStream = stream;
     m_transfer->ReadCardsFromReader();

@@ -1,0 +1,51 @@
+#include "cards/cardtabletools.h"
+
+#include "cards/cardtransfer.h"
+#include "cards/cardverification.h"
+#include "logsink.h"
+
+namespace cards {
+
+CardTableTools::CardTableTools(CardTransfer &transfer, CardTableModel &table, LogSink &log)
+    : m_transfer(transfer)
+    , m_table(table)
+    , m_log(log)
+{
+}
+
+bool CardTableTools::WriteAndVerify()
+{
+    if (!m_transfer.WriteCardsToReader()) {
+        m_log.ColorLog(QStringLiteral("Проверка не выполнена: таблица не записана"), LogColour::Red);
+        return false;
+    }
+    // Taken before the read, which receives into the same staging area.
+    const QList<CardRecord> sent = m_transfer.CardImageRecords();
+    const std::optional<QList<CardRecord>> stored = m_transfer.ReadReaderTable();
+    if (!stored) {
+        m_log.ColorLog(QStringLiteral("Проверка не выполнена: таблица считывателя не прочитана"), LogColour::Red);
+        return false;
+    }
+    const CardTableVerification verification = VerifyCardTable(sent, *stored);
+    LogCardTableVerification(verification, m_log);
+    return verification.matches();
+}
+
+std::optional<CardTableComparison> CardTableTools::CompareWithReader()
+{
+    const std::optional<QList<CardRecord>> reader = m_transfer.ReadReaderTable();
+    if (!reader) {
+        m_log.ColorLog(QStringLiteral("Сравнение не выполнено: таблица считывателя не прочитана"), LogColour::Red);
+        return std::nullopt;
+    }
+    CardTableComparison comparison = CompareCardTables(EntryRows(m_table), *reader);
+    m_log.ColorLog(CardTableComparisonSummary(comparison), LogColour::Black);
+    return comparison;
+}
+
+QList<CardTableFinding> CardTableTools::CheckTable()
+{
+    return CheckCardTableCommand(m_table, m_log);
+}
+
+} // namespace cards

@@ -1,0 +1,54 @@
+// The card table commands of the menu "Сервис" that talk to the reader or
+// look at the whole table; each reports in the event log. The window only
+// routes to them and shows the comparison.
+//
+// How to call them (a command-line tool does the same without a grid):
+//   CardTransfer transfer(link, table, log);
+//   CardTableTools tools(transfer, table, log);
+//   tools.WriteAndVerify();
+//   if (const auto diff = tools.CompareWithReader()) { ... diff->all() ... }
+//   tools.CheckTable();
+#ifndef CARDS_CARDTABLETOOLS_H
+#define CARDS_CARDTABLETOOLS_H
+
+#include "cards/cardcomparison.h"
+#include "cards/cardtablecheck.h"
+
+#include <optional>
+
+class LogSink;
+
+namespace cards {
+
+class CardTableModel;
+class CardTransfer;
+
+class CardTableTools
+{
+public:
+    CardTableTools(CardTransfer &transfer, CardTableModel &table, LogSink &log);
+
+    // "Записать и проверить": the write of "Сохранить карты", then the
+    // reader's table read back (the grid untouched) and compared record by
+    // record with what was sent. True only for a write that went out whole
+    // and a table read back equal to it; a failed write or read is a red
+    // "Проверка не выполнена: ..." line.
+    bool WriteAndVerify();
+
+    // "Сравнить со считывателем": the reader's table read (the grid
+    // untouched) and compared with the grid by card number; one summary
+    // line. Nothing, with a red line, when the reader's table was not read.
+    std::optional<CardTableComparison> CompareWithReader();
+
+    // "Проверить таблицу": CheckCardTableCommand on the grid.
+    QList<CardTableFinding> CheckTable();
+
+private:
+    CardTransfer &m_transfer;
+    CardTableModel &m_table;
+    LogSink &m_log;
+};
+
+} // namespace cards
+
+#endif

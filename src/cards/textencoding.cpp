@@ -1,0 +1,86 @@
+#include "cards/textencoding.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
+
+namespace cards {
+
+namespace {
+
+// Byte-order marks.
+constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
+constexpr char Utf16LittleEndianBom[] = "\xFF\xFE";
+constexpr char Utf16BigEndianBom[] = "\xFE\xFF";
+
+QByteArrayView bom(const char *mark)
+{
+    return QByteArrayView(mark, qsizetype(std::char_traits<char>::length(mark)));
+}
+
+} // namespace
+
+bool Windows1251Available()
+{
+    return QStringEncoder(Windows1251Name).isValid() && QStringDecoder(Windows1251Name).isValid();
+}
+
+bool ReadsAsUtf8(QByteArrayView data)
+{
+    if (data.startsWith(bom(Utf8Bom)))
+        return true;
+    const bool allAscii = std::all_of(data.begin(), data.end(), [](char byte) { return quint8(byte) < 0x80; });
+    if (allAscii)
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(data);
+    Q_UNUSED(text);
+    return !utf8.hasError();
+}
+
+TextEncoding DetectTextEncoding(QByteArrayView data)
+{
+    if (data.startsWith(bom(Utf16LittleEndianBom)))
+        return TextEncoding::Utf16LittleEndian;
+    if (data.startsWith(bom(Utf16BigEndianBom)))
+        return TextEncoding::Utf16BigEndian;
+    return ReadsAsUtf8(data) ? TextEncoding::Utf8 : TextEncoding::Windows1251;
+}
+
+QString DecodeText(QByteArrayView data, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Windows1251: {
+        QStringDecoder decoder(Windows1251Name, QStringConverter::Flag::Stateless);
+        return decoder.isValid() ? decoder.decode(data) : QString();
+    }
+    case TextEncoding::Utf8:
+        if (data.startsWith(bom(Utf8Bom)))
+            data = data.sliced(bom(Utf8Bom).size());
+        return QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless).decode(data);
+    case TextEncoding::Utf16LittleEndian:
+        return QStringDecoder(QStringDecoder::Utf16LE, QStringConverter::Flag::Stateless)
+            .decode(data.sliced(bom(Utf16LittleEndianBom).size()));
+    case TextEncoding::Utf16BigEndian:
+        return QStringDecoder(QStringDecoder::Utf16BE, QStringConverter::Flag::Stateless)
+            .decode(data.sliced(bom(Utf16BigEndianBom).size()));
+    }
+    return QString();
+}
+
+QString TextEncodingName(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Windows1251:
+        return QStringLiteral("Windows-1251");
+    case TextEncoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case TextEncoding::Utf16LittleEndian:
+    case TextEncoding::Utf16BigEndian:
+        return QStringLiteral("UTF-16");
+    }
+    return QString();
+}
+
+} // namespace cards

@@ -1,0 +1,46 @@
+#include "cards/wholefile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace cards {
+
+std::optional<QString> ReadWholeFile(const QString &path, QByteArray &data, qint64 maxSize)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString();
+    if (maxSize >= 0 && !in.isSequential() && in.size() > maxSize)
+        return QStringLiteral("файл больше %1 байт").arg(maxSize);
+    data = maxSize >= 0 ? in.read(maxSize + 1) : in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return in.errorString();
+    if (maxSize >= 0 && data.size() > maxSize)
+        return QStringLiteral("файл больше %1 байт").arg(maxSize);
+    if (!in.isSequential() && data.size() != in.size())
+        return QStringLiteral("файл прочитан не полностью");
+    return std::nullopt;
+}
+
+std::optional<QString> WriteWholeFile(const QString &path, const QByteArray &data)
+{
+    // Unbuffered, so that a write cut short (a full disk, a size limit) shows
+    // in the count written: buffered, the short write would only happen in
+    // commit(), which then takes the cut file for the whole one.
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return out.errorString();
+    const qint64 written = out.write(data);
+    if (written != data.size()) {
+        const QString reason = written < 0 || out.error() != QFileDevice::NoError
+            ? out.errorString()
+            : QStringLiteral("записано байт: %1 из %2").arg(written).arg(data.size());
+        out.cancelWriting();
+        return reason;
+    }
+    if (!out.commit())
+        return out.errorString();
+    return std::nullopt;
+}
+
+} // namespace cards

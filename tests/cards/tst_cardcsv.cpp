@@ -1,0 +1,311 @@
+#include "cards/cardcsv.h"
+#include "cards/cardcsvfile.h"
+#include "cards/cardtablecheck.h"
+#include "filebytes.h"
+#include "recordinglog.h"
+
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace cards;
+
+using Rows = QList<CardRow>;
+using Notes = QList<CardCsvNote>;
+Q_DECLARE_METATYPE(Rows)
+Q_DECLARE_METATYPE(Notes)
+
+namespace {
+
+const QByteArray Bom("\xEF\xBB\xBF");
+
+// An entry as the table holds it after a load: its ordinal and three texts.
+CardRow Entry(int index, const QString &surname, const QString &outputs, const QString &number)
+{
+    return CardRow{OrdinalText(index), surname, outputs, number};
+}
+
+QByteArray InWindows1251(const QString &text)
+{
+    QStringEncoder encoder(Windows1251Name);
+    return encoder.encode(text);
+}
+
+QByteArray InUtf16LittleEndian(const QString &text)
+{
+    QStringEncoder encoder(QStringEncoder::Utf16LE);
+    return QByteArray("\xFF\xFE") + QByteArray(encoder.encode(text));
+}
+
+// Table entries whose surnames a plain "split at ;" format would break.
+Rows AwkwardEntries()
+{
+    return {
+        Entry(0, QStringLiteral("Иванов; Пётр"), QStringLiteral("2101"), QStringLiteral("1234567890123")),
+        Entry(1, QStringLiteral("ООО \"Ромашка\""), QStringLiteral("0000"), QStringLiteral("42")),
+        Entry(2, QStringLiteral("Сидорова\r\nАнна"), QStringLiteral("0120"), QStringLiteral("0042")),
+        Entry(3, QStringLiteral("Петров\nвторая смена"), QStringLiteral("2222"), QStringLiteral("18446744073709551615")),
+        Entry(4, QStringLiteral("=СУММ(A1:A2)"), QStringLiteral("0001"), QStringLiteral("77")),
+        Entry(5, QStringLiteral("'=уже с апострофом"), QStringLiteral("0010"), QStringLiteral("-1")),
+        Entry(6, QString(), QStringLiteral("1000"), QStringLiteral("5")),
+        Entry(7, QStringLiteral("Ёлкина, \"Ель\"; \t табуляция"), QStringLiteral("0002"), QStringLiteral("$FF")),
+    };
+}
+
+} // namespace
+
+class tst_CardCsv : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exportBytes();
+    void roundTripThroughFile();
+    void importDialects_data();
+    void importDialects();
+    void refusedAndChangedRecords();
+    void limitOfTheTable();
+    void fileRefused_data();
+    void fileRefused();
+    void failedImportKeepsTable();
+    void exportFailureReported();
+};
+
+void tst_CardCsv::exportBytes()
+{
+    const Rows entries{
+        Entry(0, QStringLiteral("Водитель"), QStringLiteral("120"), QStringLiteral("1234567")),
+        Entry(1, QStringLiteral("a;b \"c\""), QStringLiteral("abc"), QStringLiteral("5")),
+        Entry(2, QStringLiteral("@cmd"), QStringLiteral("0019"), QStringLiteral("-1")),
+    };
+    const QByteArray expected = Bom
+        + QStringLiteral("Фамилия;Выходы;Номер карты\r\n"
+                         "Водитель;0120;1234567\r\n"
+                         "\"a;b \"\"c\"\"\";0000;5\r\n"
+                         "'@cmd;0019;-1\r\n")
+              .toUtf8();
+    QCOMPARE(FormatCardCsv(entries), expected);
+}
+
+void tst_CardCsv::roundTripThroughFile()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("cards.csv"));
+    CardTableModel table;
+    table.LoadRows(AwkwardEntries());
+    RecordingLog log;
+
+    LogCardCsvExport(ExportCardCsv(path, table), log);
+    QCOMPARE(log.entries(), QList<RecordingLog::Line>{{QStringLiteral("Экспорт CSV: записано карт - 8")}});
+
+    CardTableModel loaded;
+    log.clear();
+    LogCardCsvImport(ImportCardCsv(path, loaded), log);
+
+    QCOMPARE(EntryRows(loaded), AwkwardEntries());
+    QCOMPARE(loaded.cell(loaded.entryRow(), ColumnCardNumber), QString());
+    QCOMPARE(log.entries(),
+             QList<RecordingLog::Line>{{QStringLiteral("Импорт CSV: загружено карт - 8, отклонено строк - 0 "
+                                                       "(разделитель «;», UTF-8)")}});
+}
+
+void tst_CardCsv::importDialects_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("encoding");
+
+    const Rows two{Entry(0, QStringLiteral("Иванов"), QStringLiteral("0120"), QStringLiteral("1001")),
+                   Entry(1, QStringLiteral("Петрова"), QStringLiteral("2000"), QStringLiteral("1002"))};
+
+    QTest::newRow("our own: ; UTF-8 with the mark")
+        << Bom + QStringLiteral("Фамилия;Выходы;Номер карты\r\nИванов;0120;1001\r\nПетрова;2000;1002\r\n").toUtf8()
+        << two << ";" << "UTF-8";
+    QTest::newRow("comma, UTF-8 without the mark, LF, leading zeros dropped by a spreadsheet")
+        << QStringLiteral("Фамилия,Выходы,Номер карты\nИванов,120,1001\nПетрова,2000,1002\n").toUtf8() << two
+        << "," << "UTF-8";
+    QTest::newRow("tab, UTF-16 with the mark (a spreadsheet's Unicode text)")
+        << InUtf16LittleEndian(QStringLiteral("Фамилия\tВыходы\tНомер карты\r\nИванов\t0120\t1001\r\nПетрова\t2000\t1002\r\n"))
+        << two << "табуляция" << "UTF-16";
+    QTest::newRow("; Windows-1251 without the mark, no line end at the end")
+        << InWindows1251(QStringLiteral("Фамилия;Выходы;Номер карты\r\nИванов;0120;1001\r\nПетрова;2000;1002"))
+        << two << ";" << "Windows-1251";
+    QTest::newRow("tab Windows-1251, CR alone")
+        << InWindows1251(QStringLiteral("Фамилия\tВыходы\tНомер карты\rИванов\t0120\t1001\rПетрова\t2000\t1002\r"))
+        << two << "табуляция" << "Windows-1251";
+    QTest::newRow("columns in another order, unknown columns, names in other case and padded")
+        << QStringLiteral("Отдел;  номер КАРТЫ ;Табельный;ВЫХОДЫ;фамилия\r\n"
+                          "Склад;1001;17;0120;Иванов\r\n"
+                          "Офис;1002;18;2000;Петрова\r\n")
+               .toUtf8()
+        << two << ";" << "UTF-8";
+    QTest::newRow("missing outputs column means 0000")
+        << QStringLiteral("Номер карты;Фамилия\r\n1001;Иванов\r\n1002;Петрова\r\n").toUtf8()
+        << Rows{Entry(0, QStringLiteral("Иванов"), QStringLiteral("0000"), QStringLiteral("1001")),
+                Entry(1, QStringLiteral("Петрова"), QStringLiteral("0000"), QStringLiteral("1002"))}
+        << ";" << "UTF-8";
+    QTest::newRow("number column alone, the grid's captions as names")
+        << QStringLiteral("Номера карт\r\n1001\r\n1002\r\n").toUtf8()
+        << Rows{Entry(0, QString(), QStringLiteral("0000"), QStringLiteral("1001")),
+                Entry(1, QString(), QStringLiteral("0000"), QStringLiteral("1002"))}
+        << ";" << "UTF-8";
+    QTest::newRow("comma dialect: quoted fields, a comma and a line break inside, blank lines and ,, rows skipped")
+        << QStringLiteral("\"Фамилия\",\"Выходы\",\"Номер карты\"\r\n"
+                          "\"Иванов, Иван\",\"0120\",\"1001\"\r\n"
+                          "\r\n"
+                          ",,\r\n"
+                          "\"Петрова\r\nмл.\",2000, 1002 \r\n")
+               .toUtf8()
+        << Rows{Entry(0, QStringLiteral("Иванов, Иван"), QStringLiteral("0120"), QStringLiteral("1001")),
+                Entry(1, QStringLiteral("Петрова\r\nмл."), QStringLiteral("2000"), QStringLiteral("1002"))}
+        << "," << "UTF-8";
+    QTest::newRow("semicolons in a comma file's surnames do not make it a ; file")
+        << QStringLiteral("Фамилия,Номер карты\r\nА;Б,1001\r\n").toUtf8()
+        << Rows{Entry(0, QStringLiteral("А;Б"), QStringLiteral("0000"), QStringLiteral("1001"))} << ","
+        << "UTF-8";
+}
+
+void tst_CardCsv::importDialects()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Rows, rows);
+    QFETCH(QString, separator);
+    QFETCH(QString, encoding);
+
+    const ParsedCardCsv parsed = ParseCardCsv(bytes);
+
+    QVERIFY2(parsed.ok, qPrintable(parsed.errorText));
+    QCOMPARE(parsed.rows, rows);
+    QCOMPARE(parsed.refused, Notes());
+    QCOMPARE(parsed.changed, Notes());
+    QCOMPARE(CsvSeparatorName(parsed.separator).remove(u'«').remove(u'»'), separator);
+    QCOMPARE(TextEncodingName(parsed.encoding), encoding);
+}
+
+void tst_CardCsv::refusedAndChangedRecords()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("hr.csv"));
+    WriteAll(path, QStringLiteral("Фамилия;Выходы;Номер карты\r\n"     // 1
+                                  "Первый;0001;101\r\n"                   // 2
+                                  "Без номера;0001;\r\n"                  // 3
+                                  "\"Две\r\nстроки\";0002;abc\r\n"        // 4-5
+                                  "Ноль;0001;0\r\n"                       // 6
+                                  "Экспонента;0001;1,23E+12\r\n"          // 7
+                                  "Выходы 3;3000;107\r\n"                 // 8
+                                  "Выходы текстом;да;108\r\n"             // 9
+                                  "Последний;12;109\r\n"                  // 10
+                                  "\"Без кавычки;0001;110\r\n")            // 11
+                       .toUtf8());
+    CardTableModel table;
+    RecordingLog log;
+
+    LogCardCsvImport(ImportCardCsv(path, table), log);
+
+    QCOMPARE(EntryRows(table),
+             (Rows{Entry(0, QStringLiteral("Первый"), QStringLiteral("0001"), QStringLiteral("101")),
+                   Entry(1, QStringLiteral("Выходы 3"), QStringLiteral("0000"), QStringLiteral("107")),
+                   Entry(2, QStringLiteral("Выходы текстом"), QStringLiteral("0000"), QStringLiteral("108")),
+                   Entry(3, QStringLiteral("Последний"), QStringLiteral("0012"), QStringLiteral("109"))}));
+    const QStringList expected{
+        "Строка 3 файла не загружена: нет номера карты",
+        "Строка 4 файла не загружена: номер карты «abc» не читается как число",
+        "Строка 6 файла не загружена: номер карты 0",
+        "Строка 7 файла не загружена: номер карты «1,23E+12» не читается как число",
+        "Строка 8 файла: код выходов «3000» заменён на 0000",
+        "Строка 9 файла: код выходов «да» заменён на 0000",
+        "Строка 11 файла не загружена: кавычки не закрыты",
+        "Импорт CSV: загружено карт - 4, отклонено строк - 5 (разделитель «;», UTF-8)",
+    };
+    QCOMPARE(log.lines, expected);
+    QCOMPARE(log.redLines(), expected.mid(0, expected.size() - 1));
+}
+
+void tst_CardCsv::limitOfTheTable()
+{
+    QByteArray bytes("Номер карты;Выходы\r\n");
+    bytes.append("0;0001\r\n");  // line 2: refused, does not count
+    for (int i = 1; i <= MaxCards + 10; ++i)
+        bytes.append(QByteArray::number(1000 + i) + ";0001\r\n");
+
+    const ParsedCardCsv parsed = ParseCardCsv(bytes);
+
+    QVERIFY(parsed.ok);
+    QCOMPARE(parsed.rows.size(), MaxCards);
+    QCOMPARE(parsed.rows.last(), Entry(MaxCards - 1, QString(), QStringLiteral("0001"), QStringLiteral("1250")));
+    QCOMPARE(parsed.refused.size(), 1);
+    QCOMPARE(parsed.firstLineOverLimit, 2 + MaxCards + 1);
+    QCOMPARE(parsed.recordsOverLimit, 10);
+    QCOMPARE(CsvOverLimitText(parsed), QStringLiteral("Строки файла с 253-й не загружены: карт больше 250 (строк - 10)"));
+}
+
+void tst_CardCsv::fileRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("empty") << QByteArray() << "файл пустой";
+    QTest::newRow("only the mark and blank lines") << Bom + "\r\n\r\n" << "файл пустой";
+    QTest::newRow("no card number column")
+        << QStringLiteral("Фамилия;Выходы;Номер\r\nИванов;0001;5\r\n").toUtf8()
+        << "в первой строке нет столбца «Номер карты»";
+    QTest::newRow("a card list file, not a CSV")
+        << InWindows1251(QStringLiteral("Водитель;0120;1234567\r\n")) << "в первой строке нет столбца «Номер карты»";
+    QTest::newRow("header alone") << QStringLiteral("Фамилия;Выходы;Номер карты\r\n").toUtf8()
+                                  << "в файле нет ни одной карты";
+    QTest::newRow("every record refused") << QStringLiteral("Номер карты\r\n0\r\nabc\r\n").toUtf8()
+                                          << "в файле нет ни одной карты";
+}
+
+void tst_CardCsv::fileRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+
+    const ParsedCardCsv parsed = ParseCardCsv(bytes);
+
+    QVERIFY(!parsed.ok);
+    QCOMPARE(parsed.errorText, reason);
+    QVERIFY(parsed.rows.isEmpty());
+}
+
+void tst_CardCsv::failedImportKeepsTable()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bad.csv"));
+    WriteAll(path, QStringLiteral("Номер карты\r\n0\r\n").toUtf8());
+    CardTableModel table;
+    table.LoadRows({Entry(0, QStringLiteral("Был"), QStringLiteral("0001"), QStringLiteral("5"))});
+    RecordingLog log;
+
+    LogCardCsvImport(ImportCardCsv(path, table), log);
+    LogCardCsvImport(ImportCardCsv(folder.filePath(QStringLiteral("missing.csv")), table), log);
+
+    QCOMPARE(EntryRows(table), (Rows{Entry(0, QStringLiteral("Был"), QStringLiteral("0001"), QStringLiteral("5"))}));
+    QCOMPARE(log.redLines().size(), 3);
+    QCOMPARE(log.lines[0], QStringLiteral("Строка 2 файла не загружена: номер карты 0"));
+    QVERIFY2(log.lines[1].startsWith(QStringLiteral("Не удалось импортировать файл ")), qPrintable(log.lines[1]));
+    QVERIFY2(log.lines[1].endsWith(QStringLiteral(": в файле нет ни одной карты")), qPrintable(log.lines[1]));
+    QVERIFY2(log.lines[2].contains(QStringLiteral("missing.csv")), qPrintable(log.lines[2]));
+}
+
+void tst_CardCsv::exportFailureReported()
+{
+    QTemporaryDir folder;
+    CardTableModel table;
+    table.LoadRows(AwkwardEntries());
+    RecordingLog log;
+    // A path inside a file cannot be written.
+    const QString blocker = folder.filePath(QStringLiteral("file"));
+    WriteAll(blocker, "old");
+
+    LogCardCsvExport(ExportCardCsv(blocker + QStringLiteral("/cards.csv"), table), log);
+
+    QCOMPARE(log.colours, QList<int>{LogColour::Red});
+    QVERIFY2(log.lines[0].startsWith(QStringLiteral("Не удалось записать файл ")), qPrintable(log.lines[0]));
+    QCOMPARE(ReadAll(blocker), QByteArray("old"));
+}
+
+QTEST_GUILESS_MAIN(tst_CardCsv)
+#include "tst_cardcsv.moc"
