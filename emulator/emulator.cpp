@@ -73,6 +73,7 @@ Emulator::Emulator(const EmulatorOptions &options, const ReaderState &state)
     , m_protocol(*this, {options.serial, options.version}, state, options.dropAfterBytes)
     , m_link(options.vid, options.pid, options.serial)
 {
+    m_protocol.setCorruptRecord(options.corruptRecord);
 }
 
 Emulator::~Emulator()

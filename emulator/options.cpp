@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "consolecommand.h"
+#include "readerstate.h"
 #include "registry.h"
 #include "settingrules.h"
 
@@ -47,7 +48,8 @@ std::string usageText(const char *program)
            "Fault options, for tests:\n"
            "  --reply-delay MS        send every reply MS milliseconds late\n"
            "  --silent                never reply\n"
-           "  --drop-after-bytes N    during a card table write, unplug after N table bytes\n\n"
+           "  --drop-after-bytes N    during a card table write, unplug after N table bytes\n"
+           "  --corrupt-record N      store record N (from 1) of every written table with a bit changed\n\n"
            "Commands, one a line, on standard input or the control FIFO:\n"
            + kConsoleHelp;
 }
@@ -82,6 +84,12 @@ bool parseOptions(int argc, char **argv, EmulatorOptions &options, std::string &
              const auto ms = parseUnsigned(v);
              options.replyDelayMs = int(ms.value_or(0));
              return ms && *ms <= kMaxReplyDelayMs;
+         }},
+        {"--corrupt-record", [&](const std::string &v) {
+             const auto record = parseUnsigned(v);
+             if (record)
+                 options.corruptRecord = std::size_t(*record);
+             return record && *record >= 1 && *record <= kMaxCards;
          }},
         {"--drop-after-bytes", [&](const std::string &v) {
              const auto bytes = parseUnsigned(v);

@@ -17,6 +17,7 @@ struct EmulatorOptions {
     int replyDelayMs = 0;
     bool silent = false;
     std::optional<std::size_t> dropAfterBytes;
+    std::optional<std::size_t> corruptRecord; // from 1
     bool help = false;
 };
 

@@ -95,10 +95,15 @@ std::size_t ReaderProtocol::receiveTable(const uint8_t *data, std::size_t size)
         m_receivingTable = false;
         m_state.cardTable = m_incomingTable;
         m_incomingTable.clear();
+        std::string corrupted;
+        if (m_corruptRecord && *m_corruptRecord * kCardRecordBytes <= m_state.cardTable.size()) {
+            m_state.cardTable[(*m_corruptRecord - 1) * kCardRecordBytes] ^= 1;
+            corrupted = ", record " + std::to_string(*m_corruptRecord) + " corrupted";
+        }
         const bool kept = m_host.storeCardTable(m_state.cardTable);
         m_host.send(std::string(kFinalAckBytes, kAckByte));
         m_host.report("card table stored: " + std::to_string(m_state.cardTable.size() / kCardRecordBytes)
-                      + " cards" + (kept ? "" : " (state file not written)"));
+                      + " cards" + corrupted + (kept ? "" : " (state file not written)"));
     }
     return take;
 }

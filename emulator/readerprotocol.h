@@ -33,6 +33,10 @@ public:
     // The connection went away: a half-received command or table is forgotten.
     void resetConnection();
 
+    // A faulty reader: every table written is stored with record `record`
+    // (from 1) changed in the lowest bit of its card number.
+    void setCorruptRecord(std::optional<std::size_t> record) { m_corruptRecord = record; }
+
     void presentCard(uint64_t number) { m_heldCard = number; }
     void removeCard() { m_heldCard = 0; }
     uint64_t heldCard() const { return m_heldCard; }
@@ -51,6 +55,7 @@ private:
     Identity m_identity;
     ReaderState m_state;
     std::optional<std::size_t> m_dropAfterTableBytes;
+    std::optional<std::size_t> m_corruptRecord;
     CommandParser m_parser;
     uint64_t m_heldCard = 0;
     bool m_receivingTable = false;

@@ -98,6 +98,7 @@ private slots:
     void acknowledgesOnlyFullBlocks();
     void stateSurvivesRestart();
     void faultOptions();
+    void corruptRecordFault();
     void badCommandLine_data();
     void badCommandLine();
 
@@ -317,6 +318,27 @@ void TestEmulator::faultOptions()
     }
 }
 
+void TestEmulator::corruptRecordFault()
+{
+    EmulatorProcess emulator;
+    VX_HANDLE handle = connect(emulator, {"--corrupt-record", "3"});
+    QVERIFY(handle);
+    const QByteArray table = cardTable(16);
+    QCOMPARE(writeCardTable(handle, table), (QList<int>{1, 1, 1, 1, 2}));
+    QVERIFY(!emulator.waitForLine("card table stored: 16 cards, record 3 corrupted").isNull());
+
+    QCOMPARE(exchange(handle, "READCARD=1;"), QByteArray("READCARD=1,192;"));
+    QByteArray expected = table;
+    expected[2 * 12] = char(expected[2 * 12] ^ 1);
+    QCOMPARE(readExactly(handle, int(table.size())), expected);
+
+    // A table too short to hold that record is stored as sent.
+    const QByteArray shortTable = cardTable(2);
+    QCOMPARE(writeCardTable(handle, shortTable), (QList<int>{1, 2}));
+    QCOMPARE(exchange(handle, "READCARD=1;"), QByteArray("READCARD=1,24;"));
+    QCOMPARE(readExactly(handle, int(shortTable.size())), shortTable);
+}
+
 void TestEmulator::badCommandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -327,6 +349,8 @@ void TestEmulator::badCommandLine_data()
     QTest::newRow("ID too long") << QStringList{"--vid-pid", "12090:0001"};
     QTest::newRow("serial with a slash") << QStringList{"--serial", "a/b"};
     QTest::newRow("negative delay") << QStringList{"--reply-delay", "-5"};
+    QTest::newRow("record 0") << QStringList{"--corrupt-record", "0"};
+    QTest::newRow("record beyond the table") << QStringList{"--corrupt-record", "251"};
     QTest::newRow("state file that is not one") << QStringList{"--state", QStringLiteral(EMULATOR_PATH)};
 }
 
