@@ -1,6 +1,7 @@
 #include "helpcommands.h"
 
 #include "handlerguard.h"
+#include "installlayout.h"
 #include "logsink.h"
 #include "userprompts.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 const QString CompiledHelpName = QStringLiteral("DA_VEVO_d.1.10.chm");
 const QString HtmlHelpName = QStringLiteral("help/index.html");
+const QString InstalledHelpName = QStringLiteral("index.html");
 
 HelpOpener &Opener()
 {
@@ -46,27 +48,22 @@ void SetHelpOpener(HelpOpener opener)
     Opener() = std::move(opener);
 }
 
-QString FindHelpFile(const QString &exeFolder, const QString &docFolder)
+QString FindHelpFile(const QString &exeFolder, const QString &helpFolder)
 {
     for (const QString &path : {InFolder(exeFolder, CompiledHelpName), InFolder(exeFolder, HtmlHelpName),
-                                InFolder(docFolder, HtmlHelpName)}) {
+                                InFolder(helpFolder, InstalledHelpName)}) {
         if (IsFile(path))
             return QFileInfo(path).absoluteFilePath();
     }
     return QString();
 }
 
-QString InstalledDocFolder()
+void OpenHelp(QWidget *, LogSink &log, const QString &exeFolder, const QString &helpFolder)
 {
-    return QStringLiteral(APP_DOC_DIR);
-}
-
-void OpenHelp(QWidget *, LogSink &log, const QString &exeFolder, const QString &docFolder)
-{
-    const QString path = FindHelpFile(exeFolder, docFolder);
+    const QString path = FindHelpFile(exeFolder, helpFolder);
     if (path.isEmpty()) {
         log.ColorLog(QStringLiteral("Справка не найдена: нет файла справки %1 или %2")
-                         .arg(Shown(InFolder(exeFolder, HtmlHelpName)), Shown(InFolder(docFolder, HtmlHelpName))),
+                         .arg(Shown(InFolder(exeFolder, HtmlHelpName)), Shown(InFolder(helpFolder, InstalledHelpName))),
                      LogColour::Red);
         return;
     }
@@ -78,7 +75,7 @@ void OpenHelp(QWidget *, LogSink &log, const QString &exeFolder, const QString &
 
 void N3Click(QWidget *parent, LogSink &log, const QString &exeFolder)
 {
-    OpenHelp(parent, log, exeFolder, InstalledDocFolder());
+    OpenHelp(parent, log, exeFolder, InstalledHelpFolder(exeFolder));
 }
 
 QString VersionHistoryText()

@@ -17,19 +17,16 @@ void SetHelpOpener(HelpOpener opener);
 
 // The help file to open: the compiled help "DA_VEVO_d.1.10.chm" beside the
 // executable, else the HTML help "help/index.html" beside the executable,
-// else "help/index.html" in docFolder (the installed documentation). Never
-// the current directory. Empty when there is none.
-QString FindHelpFile(const QString &exeFolder, const QString &docFolder);
-
-// Where the installed tool's documentation lies (help/index.html in it),
-// fixed when the tool is built.
-QString InstalledDocFolder();
+// else "index.html" in helpFolder (the install's help folder). Never the
+// current directory. Empty when there is none.
+QString FindHelpFile(const QString &exeFolder, const QString &helpFolder);
 
 // Opens the help found by FindHelpFile; a red log line when there is none or
 // the desktop cannot open it.
-void OpenHelp(QWidget *parent, LogSink &log, const QString &exeFolder, const QString &docFolder);
+void OpenHelp(QWidget *parent, LogSink &log, const QString &exeFolder, const QString &helpFolder);
 
-// "Справка" and F1: OpenHelp with the installed documentation folder.
+// "Справка" and F1: OpenHelp with the install's help folder found from the
+// executable's folder (InstalledHelpFolder).
 void N3Click(QWidget *parent, LogSink &log, const QString &exeFolder);
 
 // The version history, shown by "Изменения".

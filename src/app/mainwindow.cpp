@@ -74,7 +74,13 @@ MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QWidget *parent)
     ApplyDesignDetails();
 
     if (!loader) {
-        loader = [this] { return LoadReaderBridge(ExeFolder); };
+        loader = [this] {
+            QStringList tried;
+            const ReaderBridge *bridge = LoadReaderBridge(ExeFolder, &tried);
+            if (!bridge)
+                ColorLog(BridgeNotLoadedText(tried), LogColour::Red);
+            return bridge;
+        };
     }
     m_supervisor = new ConnectionSupervisor(m_link, *this, std::move(loader), this);
     m_watcher = new DeviceWatcher(this);

@@ -34,7 +34,8 @@ public:
     using BridgeLoader = ConnectionSupervisor::BridgeLoader;
 
     // loader supplies the bridge; the default loads the bridge library from
-    // the executable's folder or the system's library path. dataFolder holds
+    // BridgeSearchPlaces(ExeFolder) and names the places in the event log when
+    // none holds it. dataFolder holds
     // CR.ini and CardList.txt; the default is DataFolder(ExeFolder).
     explicit MainWindow(BridgeLoader loader = {}, QString dataFolder = {}, QWidget *parent = nullptr);
     ~MainWindow() override;

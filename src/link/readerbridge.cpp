@@ -1,5 +1,7 @@
 #include "readerbridge.h"
 
+#include "installlayout.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
@@ -32,24 +34,20 @@ bool ResolveAll(QLibrary &library, ReaderBridge &bridge)
         && Resolve(library, "VX_SetTimeouts", bridge.SetTimeouts);
 }
 
-std::unique_ptr<QLibrary> OpenLibrary(const QString &exeFolder)
+std::unique_ptr<QLibrary> OpenLibrary(const QString &exeFolder, QStringList &tried)
 {
-    const QString fileName = BridgeLibraryFileName();
-    QStringList candidates;
-    if (!exeFolder.isEmpty())
-        candidates << QDir(exeFolder).absoluteFilePath(fileName);
 #ifdef Q_OS_WIN
     // Take the current directory out of the DLL search order before the
     // plain-name attempt, so a planted OVUSB.dll there is never loaded.
     SetDllDirectoryW(L"");
 #endif
-    // A bare name is searched by the system loader in its library path only.
-    candidates << fileName;
-
-    for (const QString &candidate : std::as_const(candidates)) {
-        if (candidate.contains(QLatin1Char('/')) && !QFileInfo::exists(candidate))
+    // Full paths are tried only where a file exists; the bare name last is
+    // searched by the system loader in its library path only.
+    for (const QString &place : BridgeSearchPlaces(exeFolder)) {
+        tried << QDir::toNativeSeparators(place);
+        if (QDir::isAbsolutePath(place) && !QFileInfo(place).isFile())
             continue;
-        auto library = std::make_unique<QLibrary>(candidate);
+        auto library = std::make_unique<QLibrary>(place);
         if (library->load())
             return library;
     }
@@ -67,14 +65,17 @@ QString BridgeLibraryFileName()
 #endif
 }
 
-const ReaderBridge *LoadReaderBridge(const QString &exeFolder)
+const ReaderBridge *LoadReaderBridge(const QString &exeFolder, QStringList *placesTried)
 {
     static ReaderBridge loaded;
     static bool isLoaded = false;
     if (isLoaded)
         return &loaded;
 
-    std::unique_ptr<QLibrary> library = OpenLibrary(exeFolder);
+    QStringList tried;
+    std::unique_ptr<QLibrary> library = OpenLibrary(exeFolder, tried);
+    if (placesTried)
+        *placesTried = tried;
     if (!library)
         return nullptr;
     ReaderBridge bridge;
@@ -88,4 +89,10 @@ const ReaderBridge *LoadReaderBridge(const QString &exeFolder)
     loaded = bridge;
     isLoaded = true;
     return &loaded;
+}
+
+QString BridgeNotLoadedText(const QStringList &placesTried)
+{
+    return QStringLiteral("Библиотека %1 не загружена. Искали: %2")
+        .arg(BridgeLibraryFileName(), placesTried.join(QStringLiteral("; ")));
 }

@@ -3,6 +3,7 @@
 #include "bridgeabi.h"
 
 #include <QString>
+#include <QStringList>
 
 // The eight entry points of a loaded bridge library. The tool calls the reader
 // only through such a table; tests put a scripted table in its place.
@@ -21,10 +22,15 @@ struct ReaderBridge
 // The file name of the bridge library on this platform.
 QString BridgeLibraryFileName();
 
-// Loads the bridge library, looking in exeFolder first and then in the
-// system's library path (never in the current directory), and resolves all
-// eight entry points. Returns null when the file or any entry point is
+// Loads the bridge library from the first of BridgeSearchPlaces(exeFolder)
+// that loads (never from the current directory), and resolves all eight entry
+// points. Returns null when no place holds a library or an entry point is
 // missing; a library that lacks an entry point is unloaded again. A loaded
 // library stays loaded for the life of the process, so the table returned
-// stays valid.
-const ReaderBridge *LoadReaderBridge(const QString &exeFolder);
+// stays valid. placesTried, when given, receives the places looked at, in
+// order, so that a failure can name them.
+const ReaderBridge *LoadReaderBridge(const QString &exeFolder, QStringList *placesTried = nullptr);
+
+// The event log line that says the bridge could not be loaded and where it was
+// looked for.
+QString BridgeNotLoadedText(const QStringList &placesTried);

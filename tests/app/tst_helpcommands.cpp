@@ -1,5 +1,6 @@
 #include "handlerguard.h"
 #include "helpcommands.h"
+#include "installlayout.h"
 #include "recordinglog.h"
 #include "recordingprompts.h"
 
@@ -35,6 +36,7 @@ private slots:
     void helpLookupOrder();
     void viewerRefusal();
     void menuCommandLooksBesideExecutable();
+    void menuCommandFindsInstalledHelp();
 
 private:
     QList<QUrl> m_opened;
@@ -68,18 +70,18 @@ void tst_HelpCommands::versionHistoryText()
 
 void tst_HelpCommands::helpLookupOrder_data()
 {
-    // Files that exist: in the executable's folder ("exe/"), the documentation
-    // folder ("doc/") and the current directory ("cwd/").
+    // Files that exist: in the executable's folder ("exe/"), the install's
+    // help folder ("doc/") and the current directory ("cwd/").
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("opened"); // empty: none, a red line instead
     const QString exeChm = QStringLiteral("exe/") + CompiledHelp;
     const QString exeHtml = QStringLiteral("exe/") + HtmlHelp;
-    const QString docHtml = QStringLiteral("doc/") + HtmlHelp;
+    const QString docHtml = QStringLiteral("doc/index.html");
 
     QTest::newRow("compiled help beside the executable wins") << QStringList{exeChm, exeHtml, docHtml} << exeChm;
     QTest::newRow("HTML beside the executable before the installed") << QStringList{exeHtml, docHtml} << exeHtml;
     QTest::newRow("installed HTML") << QStringList{docHtml} << docHtml;
-    QTest::newRow("compiled help in the documentation folder is not looked for")
+    QTest::newRow("compiled help in the help folder is not looked for")
         << QStringList{QStringLiteral("doc/") + CompiledHelp} << QString();
     QTest::newRow("never the current directory")
         << QStringList{QStringLiteral("cwd/") + CompiledHelp, QStringLiteral("cwd/") + HtmlHelp} << QString();
@@ -133,6 +135,22 @@ void tst_HelpCommands::menuCommandLooksBesideExecutable()
     RecordingLog log;
     N3Click(nullptr, log, exe.path() + QLatin1Char('/'));
     QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(exe.filePath(CompiledHelp))});
+    QVERIFY(log.lines.isEmpty());
+}
+
+void tst_HelpCommands::menuCommandFindsInstalledHelp()
+{
+    // An installed copy: the help lies in the install's help folder, found
+    // from the bin folder whatever the prefix.
+    QTemporaryDir prefix;
+    const QString bin = prefix.filePath(QStringLiteral("bin/"));
+    QVERIFY(QDir().mkpath(bin));
+    const QString help = QDir::cleanPath(bin + HelpFolderFromBin() + QStringLiteral("/index.html"));
+    Touch(help);
+    InstallOpener();
+    RecordingLog log;
+    N3Click(nullptr, log, bin);
+    QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(help)});
     QVERIFY(log.lines.isEmpty());
 }
 

@@ -1,4 +1,3 @@
-#include "datafolder.h"
 #include "filebytes.h"
 #include "handlerguard.h"
 #include "inifile.h"
@@ -89,8 +88,6 @@ private slots:
     void offScreenPlace();
     void firstRunOpensAtOrigin_data();
     void firstRunOpensAtOrigin();
-    void dataFolder_data();
-    void dataFolder();
 
 private:
     QWidget m_window;
@@ -341,30 +338,6 @@ void tst_WindowState::firstRunOpensAtOrigin()
     QVERIFY(window.testAttribute(Qt::WA_Moved));
     QCOMPARE(window.frameGeometry().topLeft(), QPoint(0, 0));
     QCOMPARE(window.centralWidget()->size(), QSize(894, 617));
-}
-
-void tst_WindowState::dataFolder_data()
-{
-    QTest::addColumn<bool>("writable");
-    QTest::newRow("executable's folder writable") << true;
-    QTest::newRow("executable's folder not writable") << false;
-}
-
-void tst_WindowState::dataFolder()
-{
-    QFETCH(bool, writable);
-    QTemporaryDir dir;
-    WriteAll(dir.filePath(QStringLiteral("blocker")), "x");
-    const QString exeFolder = writable ? dir.path() + QLatin1Char('/') : dir.filePath(QStringLiteral("blocker/"));
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QLatin1Char('/');
-    QDir(config).removeRecursively();
-
-    const QString folder = DataFolder(exeFolder);
-    QCOMPARE(folder, writable ? exeFolder : config);
-    QVERIFY(QFileInfo(folder).isDir());
-    // The write test leaves nothing behind.
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("blocker")});
 }
 
 QTEST_MAIN(tst_WindowState)

@@ -1,5 +1,7 @@
 #include "datafolder.h"
 
+#include "installlayout.h"
+
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -27,7 +29,7 @@ bool CanCreateFileIn(const QString &folder)
 QString DataFolder(const QString &exeFolder)
 {
     const QString exe = QDir::fromNativeSeparators(exeFolder);
-    if (CanCreateFileIn(exe))
+    if (IsPortableCopy(exe) && CanCreateFileIn(exe))
         return WithSeparator(exe);
 
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);

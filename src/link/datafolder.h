@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The folder, ending in a separator, that holds CR.ini and CardList.txt. A
+// portable copy (IsPortableCopy) keeps them beside its executable when that
+// folder can be written. An installed copy, root's included, keeps them in the
+// user's configuration folder of the tool (XDG_CONFIG_HOME honoured), so that
+// nothing is ever written into the install's bin folder; so does a portable
+// copy on a folder it cannot write. The configuration folder is created when
+// missing, so that the tool never fails at exit for want of a folder.
+QString DataFolder(const QString &exeFolder);
