@@ -1,8 +1,9 @@
-// The eight C entry points of libOVUSB.so.
+// The eight C entry points of libOVUSB.so and the optional diagnosis.
 #include "bridgeabi.h"
 
 #include "devicelisting.h"
 #include "devicetable.h"
+#include "diagnosisstore.h"
 #include "resultcodes.h"
 
 #include <algorithm>
@@ -112,6 +113,23 @@ int32_t VX_SetTimeouts(VX_HANDLE handle, uint32_t readTimeoutMs, uint32_t writeT
         port.setTimeouts(readTimeoutMs, writeTimeoutMs);
         return int32_t(Ok);
     });
+}
+
+int32_t VX_GetDiagnostics(char *buffer, uint32_t size, uint32_t *length)
+{
+    if (!length || (!buffer && size > 0))
+        return BadArgument;
+    const std::string text = DiagnosisStore::instance().text();
+    *length = uint32_t(text.size());
+    if (!buffer)
+        return Ok;
+    if (text.size() >= size) {
+        if (size > 0)
+            buffer[0] = '\0';
+        return BufferTooSmall;
+    }
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return Ok;
 }
 
 } // extern "C"

@@ -1,5 +1,7 @@
 #include "devicelisting.h"
 
+#include "diagnosisstore.h"
+
 #include "registry.h"
 #include "registryscan.h"
 #include "usbscan.h"
@@ -22,7 +24,9 @@ namespace ovusb {
 std::vector<ListedDevice> listDevices()
 {
     std::vector<ListedDevice> devices = listRegistryDevices(registryFolder());
-    std::vector<ListedDevice> ports = listUsbPorts(OVUSB_SYSFS_ROOT, OVUSB_DEV_ROOT, OVUSB_ALLOWLIST_PATH);
+    UsbScanNotes notes;
+    std::vector<ListedDevice> ports = listUsbPorts(OVUSB_SYSFS_ROOT, OVUSB_DEV_ROOT, OVUSB_ALLOWLIST_PATH, &notes);
+    DiagnosisStore::instance().noteListing(notes, OVUSB_SYSFS_ROOT, OVUSB_ALLOWLIST_PATH);
     devices.insert(devices.end(), ports.begin(), ports.end());
     return devices;
 }

@@ -1,11 +1,24 @@
 #include "devicetable.h"
 
 #include "devicelisting.h"
+#include "diagnosisstore.h"
 #include "resultcodes.h"
 
 #include <algorithm>
 
 namespace ovusb {
+
+namespace {
+
+void noteOpenResult(const ListedDevice &device, int32_t result)
+{
+    if (result == Ok)
+        DiagnosisStore::instance().noteOpened(device);
+    else
+        DiagnosisStore::instance().noteOpenRefused(device, result);
+}
+
+} // namespace
 
 DeviceTable &DeviceTable::instance()
 {
@@ -33,6 +46,7 @@ int32_t DeviceTable::open(const std::string &serial, void *&handle)
         if (device == devices.end())
             return NotFound;
         const int32_t result = port.reopen(*device);
+        noteOpenResult(*device, result);
         if (result == Ok)
             handle = reinterpret_cast<void *>(held->first);
         return result;
@@ -41,6 +55,7 @@ int32_t DeviceTable::open(const std::string &serial, void *&handle)
         return NotFound;
     int32_t result = Ok;
     std::shared_ptr<SerialPort> port = SerialPort::open(*device, result);
+    noteOpenResult(*device, result);
     if (!port)
         return result;
     const uintptr_t id = m_nextHandle++;

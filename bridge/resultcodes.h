@@ -16,6 +16,7 @@ enum Result : int32_t {
     NotFound = 5,      // no listed device has that serial number
     Busy = 6,          // another program holds the port
     IoError = 7,       // the port could not be opened or set up
+    BufferTooSmall = 8, // the text and its NUL do not fit; the length tells the room needed
 };
 
 } // namespace ovusb

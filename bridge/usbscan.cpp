@@ -21,11 +21,11 @@ constexpr const char *kPortPrefixes[] = {"ttyUSB", "ttyACM"};
 // Levels between a tty's device node and its USB device in sysfs: port,
 // interface, device, with some room for hubs of odd drivers.
 constexpr int kMaxSysfsLevels = 6;
-// Nothing sensible in a sysfs attribute is longer.
-constexpr std::size_t kMaxSmallFileBytes = 64 * 1024;
 // An allow-list kept by hand stays far below this; a longer one is refused
 // whole rather than read in part, since a line cut short can make a pair.
 constexpr std::size_t kMaxAllowListBytes = 1024 * 1024;
+
+} // namespace
 
 std::string trimmed(const std::string &text)
 {
@@ -36,8 +36,7 @@ std::string trimmed(const std::string &text)
     return text.substr(first, last - first + 1);
 }
 
-// The whole file, when it can be read and holds at most `limit` bytes.
-bool readSmallFile(const std::string &path, std::string &text, std::size_t limit = kMaxSmallFileBytes)
+bool readSmallFile(const std::string &path, std::string &text, std::size_t limit)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -54,11 +53,15 @@ std::string realPath(const std::string &path)
     return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
+namespace {
+
 bool isPortName(const std::string &name)
 {
     return std::any_of(std::begin(kPortPrefixes), std::end(kPortPrefixes),
                        [&](const char *prefix) { return name.rfind(prefix, 0) == 0; });
 }
+
+} // namespace
 
 // The folder of the USB device above a tty's device node: the first ancestor
 // that has idVendor and idProduct, never above the sysfs root.
@@ -79,8 +82,6 @@ std::string usbDeviceFolder(const std::string &sysRoot, const std::string &ttyFo
     return {};
 }
 
-} // namespace
-
 std::vector<VidPid> parseAllowList(const std::string &text)
 {
     std::vector<VidPid> allowed;
@@ -97,18 +98,20 @@ std::vector<VidPid> parseAllowList(const std::string &text)
 }
 
 std::vector<ListedDevice> listUsbPorts(const std::string &sysRoot, const std::string &devRoot,
-                                       const std::string &allowListPath)
+                                       const std::string &allowListPath, UsbScanNotes *notes)
 {
     std::vector<ListedDevice> ports;
     std::string allowText;
-    if (!readSmallFile(allowListPath, allowText, kMaxAllowListBytes)) {
-        if (!allowText.empty())
-            std::fprintf(stderr, "libOVUSB: %s is longer than %zu bytes; no USB port is listed\n",
-                         allowListPath.c_str(), kMaxAllowListBytes);
-        return ports;
+    const bool allowListRead = readSmallFile(allowListPath, allowText, kMaxAllowListBytes);
+    if (!allowListRead && !allowText.empty())
+        std::fprintf(stderr, "libOVUSB: %s is longer than %zu bytes; no USB port is listed\n",
+                     allowListPath.c_str(), kMaxAllowListBytes);
+    const std::vector<VidPid> allowed = allowListRead ? parseAllowList(allowText) : std::vector<VidPid>();
+    if (notes) {
+        notes->allowListFound = allowListRead || !allowText.empty();
+        notes->allowed = allowed;
     }
-    const std::vector<VidPid> allowed = parseAllowList(allowText);
-    if (allowed.empty())
+    if (allowed.empty() && !notes)
         return ports;
 
     const std::string ttyClass = sysRoot + "/class/tty";
@@ -129,7 +132,15 @@ std::vector<ListedDevice> listUsbPorts(const std::string &sysRoot, const std::st
             || !readSmallFile(usb + "/idProduct", productText))
             continue;
         const auto id = parseVidPid(trimmed(vendorText) + ':' + trimmed(productText));
-        if (!id || std::find(allowed.begin(), allowed.end(), *id) == allowed.end())
+        if (!id)
+            continue;
+        const bool isAllowed = std::find(allowed.begin(), allowed.end(), *id) != allowed.end();
+        if (notes) {
+            std::string product;
+            readSmallFile(usb + "/product", product);
+            notes->ports.push_back({devRoot + '/' + name, usb, *id, trimmed(product), isAllowed});
+        }
+        if (!isAllowed)
             continue;
         if (!readSmallFile(usb + "/serial", serial) || trimmed(serial).empty())
             serial = name;

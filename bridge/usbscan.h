@@ -17,12 +17,39 @@ using VidPid = std::pair<uint16_t, uint16_t>;
 // with '#' and lines that are not such a pair are ignored.
 std::vector<VidPid> parseAllowList(const std::string &text);
 
+// A USB serial port seen while listing, whether listed or not.
+struct SeenPort {
+    std::string devicePath;
+    std::string usbFolder; // its USB device's folder in sysfs
+    VidPid id;
+    std::string product;   // the USB device's product string; may be empty
+    bool allowed = false;
+};
+
+// What a listing saw, for the diagnosis of the ports it left out.
+struct UsbScanNotes {
+    bool allowListFound = false;
+    std::vector<VidPid> allowed;
+    std::vector<SeenPort> ports;
+};
+
 // Every ttyUSB* and ttyACM* under <sysRoot>/class/tty whose USB device's vendor
 // and product ID stand in the allow-list at `allowListPath`, sorted by name; the
 // device file is <devRoot>/<name>. A port without a serial number in sysfs is
 // listed under its terminal's name. Nothing is listed when the allow-list is missing.
+// With `notes`, every USB serial port seen is noted there too.
 std::vector<ListedDevice> listUsbPorts(const std::string &sysRoot, const std::string &devRoot,
-                                       const std::string &allowListPath);
+                                       const std::string &allowListPath, UsbScanNotes *notes = nullptr);
+
+// The USB device folder above a terminal's sysfs folder; empty when there is none.
+std::string usbDeviceFolder(const std::string &sysRoot, const std::string &ttyFolder);
+// Nothing sensible in a sysfs attribute, /proc file or udev entry is longer.
+constexpr std::size_t kMaxSmallFileBytes = 64 * 1024;
+// The whole file, when it can be read and holds at most `limit` bytes.
+bool readSmallFile(const std::string &path, std::string &text, std::size_t limit = kMaxSmallFileBytes);
+std::string trimmed(const std::string &text);
+// The path with every link resolved; empty when it does not exist.
+std::string realPath(const std::string &path);
 
 } // namespace ovusb
 

@@ -45,6 +45,13 @@ OVUSB_API int32_t VX_Write(VX_HANDLE handle, const void *buffer, uint32_t size, 
 OVUSB_API int32_t VX_Purge(VX_HANDLE handle, uint32_t mask);
 OVUSB_API int32_t VX_SetTimeouts(VX_HANDLE handle, uint32_t readTimeoutMs, uint32_t writeTimeoutMs);
 
+/* Optional: why USB serial ports were left out of the listing or could not be
+ * opened, as UTF-8 lines ending in '\n', one a problem, from the latest listing
+ * and the opens since. *length gets the text's length in bytes without the NUL;
+ * a null buffer asks for the length only; a buffer without room for the text
+ * and its NUL gets an empty text and a non-zero result. */
+OVUSB_API int32_t VX_GetDiagnostics(char *buffer, uint32_t size, uint32_t *length);
+
 /* Function pointer types, as the tool resolves them. */
 typedef int32_t (*VX_GetListDevicesFn)(uint32_t, BridgeDeviceEntry *, uint32_t *);
 typedef int32_t (*VX_OpenDeviceFn)(uint32_t, const char *, VX_HANDLE *);
@@ -54,6 +61,7 @@ typedef int32_t (*VX_ReadNotTimeOutFn)(VX_HANDLE, void *, uint32_t, uint32_t *);
 typedef int32_t (*VX_WriteFn)(VX_HANDLE, const void *, uint32_t, uint32_t *);
 typedef int32_t (*VX_PurgeFn)(VX_HANDLE, uint32_t);
 typedef int32_t (*VX_SetTimeoutsFn)(VX_HANDLE, uint32_t, uint32_t);
+typedef int32_t (*VX_GetDiagnosticsFn)(char *, uint32_t, uint32_t *);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,7 @@
 #include "connectionsupervisor.h"
 
+#include "bridgediagnostics.h"
+
 #include "readercommands.h"
 #include "readertext.h"
 #include "supervisorhost.h"
@@ -56,6 +58,8 @@ void ConnectionSupervisor::CheckReaderLink()
     }
     m_host.ClearLog();
     FindAndOpenReader();
+    if (!m_link.hasFlag(LinkOpen))
+        LogDiagnoses();
 
     const bool open = m_link.hasFlag(LinkOpen);
     const bool ready = m_link.hasFlag(LinkReady);
@@ -94,6 +98,15 @@ void ConnectionSupervisor::FindAndOpenReader()
     } else {
         m_link.setFlag(LinkOpen, false);
     }
+}
+
+void ConnectionSupervisor::LogDiagnoses()
+{
+    // The log was just emptied, so what the bridge still reports is shown
+    // again: the user never loses the reason while it lasts.
+    const QStringList messages = ReaderDiagnoses(*m_link.bridge);
+    for (const QString &message : messages)
+        m_host.ColorLog(message, LogColour::Red);
 }
 
 void ConnectionSupervisor::RunPostConnectSequence()

@@ -41,6 +41,8 @@ public:
 
 private:
     void FindAndOpenReader();
+    // After a check that opened no reader: why, as the bridge tells it, in red.
+    void LogDiagnoses();
     void RunPostConnectSequence();
     void Disconnect();
 

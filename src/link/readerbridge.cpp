@@ -83,6 +83,8 @@ const ReaderBridge *LoadReaderBridge(const QString &exeFolder, QStringList *plac
         library->unload();
         return nullptr;
     }
+    // Optional: a bridge without it works as before.
+    Resolve(*library, "VX_GetDiagnostics", bridge.GetDiagnostics);
     // Never unloaded: a loaded library stays when its QLibrary object goes
     // (only unload() would take it away), so the entry points stay callable
     // until the process ends.

@@ -5,8 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-// The eight entry points of a loaded bridge library. The tool calls the reader
-// only through such a table; tests put a scripted table in its place.
+// The eight entry points of a loaded bridge library, and the optional diagnosis.
+// The tool calls the reader only through such a table; tests put a scripted
+// table in its place.
 struct ReaderBridge
 {
     VX_GetListDevicesFn GetListDevices = nullptr;
@@ -17,6 +18,8 @@ struct ReaderBridge
     VX_WriteFn Write = nullptr;
     VX_PurgeFn Purge = nullptr;
     VX_SetTimeoutsFn SetTimeouts = nullptr;
+    // Null for a bridge that does not offer it.
+    VX_GetDiagnosticsFn GetDiagnostics = nullptr;
 };
 
 // The file name of the bridge library on this platform.
@@ -24,7 +27,8 @@ QString BridgeLibraryFileName();
 
 // Loads the bridge library from the first of BridgeSearchPlaces(exeFolder)
 // that loads (never from the current directory), and resolves all eight entry
-// points. Returns null when no place holds a library or an entry point is
+// points, and VX_GetDiagnostics where the library has it. Returns null when no
+// place holds a library or an entry point is
 // missing; a library that lacks an entry point is unloaded again. A loaded
 // library stays loaded for the life of the process, so the table returned
 // stays valid. placesTried, when given, receives the places looked at, in

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 
 // The connection supervisor on the real main window, against a scripted bridge.
@@ -33,11 +34,15 @@ private slots:
     void conversionErrorEndsTheCheck();
     void burstOfNoticesGivesOneCheck();
     void otherNoticesAreIgnored();
+    void diagnosesWhenNoReaderOpened_data();
+    void diagnosesWhenNoReaderOpened();
+    void diagnosesShownAgainAfterTheLogIsCleared();
 
 private:
     void connectReader();
     QString logText() const { return m_window->findChild<QTextEdit *>("mLog")->toPlainText(); }
     QString text(const char *label) const { return m_window->findChild<QLabel *>(label)->text(); }
+    QStringList redLogLines() const;
 
     ScriptedBridge *m_script = nullptr;
     RecordingPrompts *m_prompts = nullptr;
@@ -280,6 +285,103 @@ void tst_Supervisor::otherNoticesAreIgnored()
 {
     m_window->supervisor().OnDeviceChange(0x8000);
     QVERIFY(!m_window->supervisor().Timer1.isActive());
+}
+
+QStringList tst_Supervisor::redLogLines() const
+{
+    QStringList red;
+    const QTextDocument *document = m_window->findChild<QTextEdit *>("mLog")->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        if (!block.text().isEmpty() && cursor.charFormat().foreground().color() == QColor(255, 0, 0))
+            red << block.text();
+    }
+    return red;
+}
+
+namespace {
+
+const QByteArray BusyLine = "busy\tport=/dev/ttyACM0\tid=1209:0001\tholder=4242/minicom\n";
+const QString BusyMessage = QStringLiteral("Порт /dev/ttyACM0 (считыватель 1209:0001) занят программой minicom "
+                                           "(pid 4242): закройте её и переподключите считыватель");
+const QString NotAllowedMessage =
+    QStringLiteral("Порт /dev/ttyUSB0 (устройство 1a86:7523) не открыт: его нет в списке разрешённых устройств "
+                   "/etc/ovusb/devices; если это считыватель, добавьте в /etc/ovusb/devices строку «1a86:7523» "
+                   "и переподключите его");
+const QByteArray NotAllowedLine =
+    "notallowed\tport=/dev/ttyUSB0\tid=1a86:7523\tproduct=\tallowlist=/etc/ovusb/devices\n";
+
+} // namespace
+
+// The bridge's diagnosis, in red after the device lines, whenever a check
+// opened no reader; a check that opened one asks for none.
+void tst_Supervisor::diagnosesWhenNoReaderOpened_data()
+{
+    QTest::addColumn<bool>("connectedBefore");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<bool>("offersDiagnosis");
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<QStringList>("red");
+
+    const QString device = QStringLiteral("VID = 1209, PID = 0001, Serial Number = OV000123\n");
+    const QString both = NotAllowedMessage + '\n' + BusyMessage + '\n';
+    QTest::newRow("no device") << false << "noDevice" << true << both
+                               << QStringList{NotAllowedMessage, BusyMessage};
+    QTest::newRow("open fails") << false << "openFails" << true << device + both
+                                << QStringList{NotAllowedMessage, BusyMessage};
+    QTest::newRow("reader gone while connected") << true << "noDevice" << true << both
+                                                 << QStringList{NotAllowedMessage, BusyMessage};
+    QTest::newRow("list call fails, no reader") << false << "firstListFails" << true << both
+                                                << QStringList{NotAllowedMessage, BusyMessage};
+    QTest::newRow("reopens while connected") << true << "opens" << true << device << QStringList{};
+    QTest::newRow("list call fails while connected") << true << "firstListFails" << true << QString() << QStringList{};
+    QTest::newRow("bridge without diagnosis") << false << "openFails" << false << device << QStringList{};
+}
+
+void tst_Supervisor::diagnosesWhenNoReaderOpened()
+{
+    QFETCH(bool, connectedBefore);
+    QFETCH(QString, outcome);
+    QFETCH(bool, offersDiagnosis);
+    QFETCH(QString, log);
+    QFETCH(QStringList, red);
+
+    if (offersDiagnosis)
+        m_script->diagnostics = NotAllowedLine + BusyLine + BusyLine;
+    if (connectedBefore)
+        connectReader();
+    m_script->devices = {{0x1209, 0x0001, "OV000123"}};
+    if (outcome == "noDevice")
+        m_script->devices.clear();
+    else if (outcome == "openFails")
+        m_script->openResult = 6;
+    else if (outcome == "firstListFails")
+        m_script->firstListResult = 5;
+    m_window->supervisor().Timer1Timer();
+
+    QCOMPARE(logText(), log);
+    QCOMPARE(redLogLines(), red);
+    QCOMPARE(m_script->callsStartingWith("GetDiagnostics").size(), red.isEmpty() ? 0 : 1);
+}
+
+// Each check empties the log first; a reason that still holds is shown again,
+// so a notice about some other device never leaves the user without it.
+void tst_Supervisor::diagnosesShownAgainAfterTheLogIsCleared()
+{
+    m_script->diagnostics = BusyLine;
+    m_script->devices = {{0x1209, 0x0001, "OV000123"}};
+    m_script->openResult = 6;
+    m_window->supervisor().Timer1Timer();
+    QCOMPARE(redLogLines(), QStringList{BusyMessage});
+
+    m_window->supervisor().OnDeviceChange(7);
+    m_window->supervisor().Timer1Timer();
+    QCOMPARE(redLogLines(), QStringList{BusyMessage});
+
+    m_script->diagnostics = QByteArray();
+    m_window->supervisor().Timer1Timer();
+    QCOMPARE(redLogLines(), QStringList{});
 }
 
 QTEST_MAIN(tst_Supervisor)

@@ -104,8 +104,23 @@ int32_t SetTimeouts(VX_HANDLE, uint32_t readMs, uint32_t writeMs)
     return 0;
 }
 
+int32_t GetDiagnostics(char *buffer, uint32_t size, uint32_t *length)
+{
+    ScriptedBridge &s = *current;
+    s.calls << QStringLiteral("GetDiagnostics %1").arg(size);
+    const QByteArray text = s.diagnostics.value_or(QByteArray());
+    *length = static_cast<uint32_t>(text.size());
+    if (static_cast<uint32_t>(text.size()) >= size)
+        return 8;
+    std::memcpy(buffer, text.constData(), static_cast<size_t>(text.size()) + 1);
+    return 0;
+}
+
 const ReaderBridge scriptedTable{ListDevices, OpenDevice, CloseDevice, Read,
                                  ReadNotTimeOut, Write, Purge, SetTimeouts};
+const ReaderBridge scriptedTableWithDiagnostics{ListDevices, OpenDevice, CloseDevice, Read,
+                                                ReadNotTimeOut, Write, Purge, SetTimeouts,
+                                                GetDiagnostics};
 
 } // namespace
 
@@ -122,7 +137,7 @@ ScriptedBridge::~ScriptedBridge()
 
 const ReaderBridge *ScriptedBridge::table() const
 {
-    return &scriptedTable;
+    return diagnostics ? &scriptedTableWithDiagnostics : &scriptedTable;
 }
 
 VX_HANDLE ScriptedBridge::Handle()

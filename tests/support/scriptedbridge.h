@@ -45,6 +45,9 @@ public:
     // Bytes that VX_Read delivers, in order; a read takes what it asks for
     // or what is left.
     QByteArray readStream;
+    // What VX_GetDiagnostics hands out; without it the table has no such entry
+    // point, as another maker's bridge.
+    std::optional<QByteArray> diagnostics;
     // When set, answers each write (the command or table bytes) instead of
     // the tables above; returned bytes go to the reply queue or read stream.
     std::function<void(const QByteArray &written)> onWrite;

@@ -1,0 +1,176 @@
+#include "diagnosisstore.h"
+
+#include "diagnosis.h"
+#include "registry.h"
+#include "resultcodes.h"
+#include "systemfacts.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+// Fixed when the library is built, like the other system paths; test builds
+// point the udev database at a fake folder.
+#ifndef OVUSB_UDEV_DATA_ROOT
+#  define OVUSB_UDEV_DATA_ROOT "/run/udev/data"
+#endif
+
+namespace ovusb {
+
+namespace {
+
+constexpr const char *kProcRoot = "/proc";
+
+std::string formatId(VidPid id)
+{
+    char text[10];
+    std::snprintf(text, sizeof text, "%04x:%04x", id.first, id.second);
+    return text;
+}
+
+// The errno of opening the port for reading and writing as this process may.
+int accessErrno(const std::string &devicePath)
+{
+    return faccessat(AT_FDCWD, devicePath.c_str(), R_OK | W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// Allowed USB devices in sysfs that have no terminal any more: a program such
+// as brltty has taken the adapter from its serial driver.
+std::vector<SeenPort> vanishedPorts(const std::string &sysRoot, const UsbScanNotes &notes)
+{
+    std::vector<SeenPort> vanished;
+    const std::string usbDevices = sysRoot + "/bus/usb/devices";
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(usbDevices.c_str()), closedir);
+    if (!dir)
+        return vanished;
+    while (const dirent *entry = readdir(dir.get())) {
+        const std::string folder = realPath(usbDevices + '/' + entry->d_name);
+        std::string vendor, product;
+        if (entry->d_name[0] == '.' || folder.empty() || !readSmallFile(folder + "/idVendor", vendor)
+            || !readSmallFile(folder + "/idProduct", product))
+            continue;
+        const auto id = parseVidPid(trimmed(vendor) + ':' + trimmed(product));
+        const bool hasPort = std::any_of(notes.ports.begin(), notes.ports.end(),
+                                         [&](const SeenPort &port) { return port.usbFolder == folder; });
+        if (!id || hasPort || std::find(notes.allowed.begin(), notes.allowed.end(), *id) == notes.allowed.end())
+            continue;
+        std::string name;
+        readSmallFile(folder + "/product", name);
+        vanished.push_back({std::string(), folder, *id, trimmed(name), true});
+    }
+    return vanished;
+}
+
+} // namespace
+
+DiagnosisStore &DiagnosisStore::instance()
+{
+    static DiagnosisStore store;
+    return store;
+}
+
+void DiagnosisStore::noteListing(const UsbScanNotes &notes, const std::string &sysRoot,
+                                 const std::string &allowListPath)
+{
+    std::vector<PortLines> ports;
+    // The process list only matters where some port is ours.
+    const bool anyAllowed = !notes.allowed.empty();
+    const std::vector<ProcessEntry> processes = anyAllowed ? runningProcesses(kProcRoot) : std::vector<ProcessEntry>();
+
+    std::vector<SeenPort> seen = notes.ports;
+    if (anyAllowed && std::any_of(processes.begin(), processes.end(),
+                                  [](const ProcessEntry &p) { return p.name == "brltty"; })) {
+        for (SeenPort &port : vanishedPorts(sysRoot, notes))
+            seen.push_back(std::move(port));
+    }
+    for (const SeenPort &port : seen) {
+        PortFacts facts;
+        facts.port = port.devicePath;
+        facts.usbId = formatId(port.id);
+        facts.product = port.product;
+        facts.allowListPath = allowListPath;
+        facts.allowList = !notes.allowListFound ? PortFacts::AllowList::Missing
+            : port.allowed                      ? PortFacts::AllowList::Listed
+                                                : PortFacts::AllowList::NotListed;
+        facts.vanished = port.devicePath.empty();
+        if (port.allowed && !facts.vanished) {
+            facts.openErrno = accessErrno(port.devicePath);
+            addNodeFacts(facts, port.devicePath, OVUSB_UDEV_DATA_ROOT);
+        }
+        facts.processes = processes;
+        ports.push_back({port.devicePath, diagnosePort(facts)});
+    }
+
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ports = std::move(ports);
+    m_seen = std::move(seen);
+    m_allowListPath = allowListPath;
+}
+
+PortFacts DiagnosisStore::factsFor(const ListedDevice &device) const
+{
+    PortFacts facts;
+    facts.port = device.devicePath;
+    facts.usbId = formatId({device.vid, device.pid});
+    facts.allowListPath = m_allowListPath;
+    const auto seen = std::find_if(m_seen.begin(), m_seen.end(),
+                                   [&](const SeenPort &port) { return port.devicePath == device.devicePath; });
+    if (seen != m_seen.end())
+        facts.product = seen->product;
+    return facts;
+}
+
+void DiagnosisStore::noteOpenRefused(const ListedDevice &device, int32_t result)
+{
+    PortFacts facts;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        facts = factsFor(device);
+    }
+    if (result == Busy) {
+        facts.lockRefused = true;
+        facts.holders = portHolders(kProcRoot, device.devicePath);
+    } else {
+        facts.openErrno = accessErrno(device.devicePath);
+    }
+    addNodeFacts(facts, device.devicePath, OVUSB_UDEV_DATA_ROOT);
+    // ModemManager and brltty go after USB adapters, not the emulator's terminals.
+    if (device.usbPort)
+        facts.processes = runningProcesses(kProcRoot);
+    replace(device.devicePath, diagnosePort(facts));
+}
+
+void DiagnosisStore::noteOpened(const ListedDevice &device)
+{
+    replace(device.devicePath, {});
+}
+
+void DiagnosisStore::replace(const std::string &port, std::vector<std::string> lines)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = std::find_if(m_ports.begin(), m_ports.end(),
+                                 [&](const PortLines &entry) { return entry.port == port; });
+    if (it != m_ports.end())
+        it->lines = std::move(lines);
+    else if (!lines.empty())
+        m_ports.push_back({port, std::move(lines)});
+}
+
+std::string DiagnosisStore::text()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::string text;
+    for (const PortLines &port : m_ports) {
+        for (const std::string &line : port.lines)
+            text += line + '\n';
+    }
+    return text;
+}
+
+} // namespace ovusb

@@ -1,0 +1,45 @@
+#include "bridgediagnostics.h"
+
+#include "diagnosistext.h"
+
+#include <QByteArray>
+
+namespace {
+
+// Room for the usual handful of lines in one call.
+constexpr quint32 FirstBufferBytes = 4096;
+// A longer text than this is not a diagnosis; it is not fetched.
+constexpr quint32 MaxDiagnosisBytes = 1024 * 1024;
+
+QByteArray DiagnosisBytes(const ReaderBridge &bridge)
+{
+    QByteArray buffer(FirstBufferBytes, '\0');
+    quint32 length = 0;
+    int32_t result = bridge.GetDiagnostics(buffer.data(), quint32(buffer.size()), &length);
+    if (result != 0 && length >= quint32(buffer.size()) && length < MaxDiagnosisBytes) {
+        buffer = QByteArray(qsizetype(length) + 1, '\0');
+        result = bridge.GetDiagnostics(buffer.data(), quint32(buffer.size()), &length);
+    }
+    if (result != 0)
+        return {};
+    // Never past the buffer, whatever the length says or the NUL is missing.
+    return QByteArray(buffer.constData(), qstrnlen(buffer.constData(), qMin<quint32>(length, quint32(buffer.size()))));
+}
+
+} // namespace
+
+QStringList ReaderDiagnoses(const ReaderBridge &bridge)
+{
+    if (!bridge.GetDiagnostics)
+        return {};
+    QStringList messages;
+    const QList<QByteArray> lines = DiagnosisBytes(bridge).split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const QString message = DiagnosisText(QString::fromUtf8(line));
+        if (!messages.contains(message))
+            messages << message;
+    }
+    return messages;
+}

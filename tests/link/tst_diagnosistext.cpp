@@ -1,0 +1,177 @@
+#include "bridgediagnostics.h"
+#include "diagnosistext.h"
+
+#include <QTest>
+
+#include <cstring>
+
+// The messages the tool makes of the bridge's diagnosis lines, and how it
+// fetches them through the optional entry point.
+namespace {
+
+QByteArray scriptedText;
+int32_t scriptedResult = 0;
+int calls = 0;
+
+// Behaves as the ABI says: the length always, the text only where it fits.
+int32_t GetDiagnostics(char *buffer, uint32_t size, uint32_t *length)
+{
+    ++calls;
+    *length = uint32_t(scriptedText.size());
+    if (scriptedResult != 0)
+        return scriptedResult;
+    if (uint32_t(scriptedText.size()) >= size)
+        return 8;
+    std::memcpy(buffer, scriptedText.constData(), size_t(scriptedText.size()) + 1);
+    return 0;
+}
+
+// A careless bridge: fills the whole buffer with no NUL and claims more.
+int32_t OverlongDiagnostics(char *buffer, uint32_t size, uint32_t *length)
+{
+    std::memset(buffer, 'x', size);
+    *length = size * 2;
+    return 0;
+}
+
+const QString Busy = QStringLiteral("busy\tport=/dev/ttyACM0\tid=1209:0001\tproduct=Reader\tholder=4242/minicom");
+const QString BusyText = QStringLiteral("Порт /dev/ttyACM0 (считыватель 1209:0001) занят программой minicom "
+                                        "(pid 4242): закройте её и переподключите считыватель");
+
+} // namespace
+
+class tst_DiagnosisText : public QObject
+{
+    Q_OBJECT
+private slots:
+    void messages_data();
+    void messages();
+    void fetchesThroughTheEntryPoint_data();
+    void fetchesThroughTheEntryPoint();
+    void bridgeWithoutDiagnosis();
+    void neverReadsPastTheBuffer();
+};
+
+void tst_DiagnosisText::messages_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("message");
+
+    const QString port = QStringLiteral("port=/dev/ttyACM0\tid=1209:0001\tproduct=Reader");
+    const QString reload = QStringLiteral("выполните «sudo udevadm control --reload» и переподключите считыватель");
+
+    QTest::newRow("not in the allow-list")
+        << "notallowed\tport=/dev/ttyUSB0\tid=1a86:7523\tproduct=USB Serial\tallowlist=/etc/ovusb/devices"
+        << "Порт /dev/ttyUSB0 (устройство 1a86:7523 «USB Serial») не открыт: его нет в списке разрешённых "
+           "устройств /etc/ovusb/devices; если это считыватель, добавьте в /etc/ovusb/devices строку "
+           "«1a86:7523» и переподключите его";
+    QTest::newRow("no allow-list, no product")
+        << "noallowlist\tport=/dev/ttyUSB0\tid=1a86:7523\tproduct=\tallowlist=/etc/ovusb/devices"
+        << "Порт /dev/ttyUSB0 (устройство 1a86:7523) не открыт: нет списка разрешённых устройств "
+           "/etc/ovusb/devices; установите пакет или запишите в /etc/ovusb/devices строку «1a86:7523» "
+           "и переподключите считыватель";
+    QTest::newRow("no access: rule or group")
+        << "noaccess\t" + port + "\tgroup=dialout\tfix=rule"
+        << "Нет доступа к /dev/ttyACM0 (считыватель 1209:0001): установите правило udev из пакета, " + reload
+               + ", или добавьте пользователя в группу dialout («sudo usermod -aG dialout $USER») и войдите "
+                 "в систему заново";
+    QTest::newRow("no access: rule only")
+        << "noaccess\t" + port + "\tgroup=\tfix=rule"
+        << "Нет доступа к /dev/ttyACM0 (считыватель 1209:0001): установите правило udev из пакета, " + reload;
+    QTest::newRow("no access: log in again")
+        << "noaccess\t" + port + "\tgroup=dialout\tfix=relogin"
+        << "Нет доступа к /dev/ttyACM0 (считыватель 1209:0001): пользователь внесён в группу dialout после "
+           "входа в систему; выйдите из системы и войдите заново";
+    QTest::newRow("no access: not at the seat")
+        << "noaccess\t" + port + "\tgroup=dialout\tfix=group"
+        << "Нет доступа к /dev/ttyACM0 (считыватель 1209:0001): правило udev даёт доступ только тому, кто "
+           "работает за этим компьютером; добавьте пользователя в группу dialout («sudo usermod -aG dialout "
+           "$USER») и войдите в систему заново";
+    QTest::newRow("busy, one holder") << Busy << BusyText;
+    QTest::newRow("busy, two holders, one name unknown")
+        << "busy\t" + port + "\tholder=4242/minicom\tholder=4250/"
+        << "Порт /dev/ttyACM0 (считыватель 1209:0001) занят программами minicom (pid 4242), pid 4250: "
+           "закройте их и переподключите считыватель";
+    QTest::newRow("busy, holder unknown")
+        << "busy\t" + port
+        << "Порт /dev/ttyACM0 (считыватель 1209:0001) занят другой программой: закройте её и "
+           "переподключите считыватель";
+    QTest::newRow("ModemManager")
+        << "modemmanager\t" + port
+        << "ModemManager может опрашивать порт /dev/ttyACM0 (считыватель 1209:0001) и мешать обмену: "
+           "установите правило udev из пакета (оно задаёт ID_MM_DEVICE_IGNORE=1), " + reload;
+    QTest::newRow("brltty")
+        << "brltty\tid=1a86:7523\tproduct=USB Serial"
+        << "Порт считывателя 1a86:7523 «USB Serial» появился и сразу пропал: адаптер забирает brltty; "
+           "удалите brltty («sudo apt remove brltty») или его правило udev для этого адаптера и "
+           "переподключите считыватель";
+    QTest::newRow("another bridge's own words")
+        << "  Port COM3\tin use  " << "Port COM3 in use";
+    QTest::newRow("placeholders in values stay text")
+        << "busy\tport=/dev/%1\tid=%2\tholder=1/%3" 
+        << "Порт /dev/%1 (считыватель %2) занят программой %3 (pid 1): закройте её и переподключите считыватель";
+}
+
+void tst_DiagnosisText::messages()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, message);
+    QCOMPARE(DiagnosisText(line), message);
+}
+
+void tst_DiagnosisText::fetchesThroughTheEntryPoint_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int32_t>("result");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("expectedCalls");
+
+    const QByteArray busy = Busy.toUtf8();
+    QTest::newRow("nothing to say") << QByteArray() << 0 << QStringList{} << 1;
+    QTest::newRow("one line, UTF-8") << busy + '\n' << 0 << QStringList{BusyText} << 1;
+    QTest::newRow("same line twice, blank lines, no last newline")
+        << busy + "\n\n" + busy << 0 << QStringList{BusyText} << 1;
+    // Past the first buffer: the tool asks again with the room it was told.
+    QByteArray many;
+    QStringList manyMessages;
+    for (int i = 0; i < 200; ++i) {
+        many += "busy\tport=/dev/ttyUSB" + QByteArray::number(i) + "\tid=1209:0001\n";
+        manyMessages << QStringLiteral("Порт /dev/ttyUSB%1 (считыватель 1209:0001) занят другой программой: "
+                                       "закройте её и переподключите считыватель").arg(i);
+    }
+    QTest::newRow("longer than the first buffer") << many << 0 << manyMessages << 2;
+    QTest::newRow("the bridge fails") << busy << 3 << QStringList{} << 1;
+}
+
+void tst_DiagnosisText::fetchesThroughTheEntryPoint()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int32_t, result);
+    QFETCH(QStringList, messages);
+    QFETCH(int, expectedCalls);
+
+    scriptedText = text;
+    scriptedResult = result;
+    calls = 0;
+    ReaderBridge bridge;
+    bridge.GetDiagnostics = GetDiagnostics;
+    QCOMPARE(ReaderDiagnoses(bridge), messages);
+    QCOMPARE(calls, expectedCalls);
+}
+
+void tst_DiagnosisText::bridgeWithoutDiagnosis()
+{
+    QCOMPARE(ReaderDiagnoses(ReaderBridge{}), QStringList{});
+}
+
+void tst_DiagnosisText::neverReadsPastTheBuffer()
+{
+    ReaderBridge bridge;
+    bridge.GetDiagnostics = OverlongDiagnostics;
+    const QStringList messages = ReaderDiagnoses(bridge);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first(), QString(4096, QLatin1Char('x')));
+}
+
+QTEST_GUILESS_MAIN(tst_DiagnosisText)
+#include "tst_diagnosistext.moc"
