@@ -19,6 +19,20 @@ QByteArrayView bom(const char *mark)
     return QByteArrayView(mark, qsizetype(std::char_traits<char>::length(mark)));
 }
 
+// A UTF-16 file may hold half of a surrogate pair alone. That is no character
+// and no file could hold it again, so it reads as U+FFFD, as the other
+// decoders read bytes that are not text.
+QString withLoneSurrogatesReplaced(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 } // namespace
 
 bool Windows1251Available()
@@ -60,11 +74,11 @@ QString DecodeText(QByteArrayView data, TextEncoding encoding)
             data = data.sliced(bom(Utf8Bom).size());
         return QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless).decode(data);
     case TextEncoding::Utf16LittleEndian:
-        return QStringDecoder(QStringDecoder::Utf16LE, QStringConverter::Flag::Stateless)
-            .decode(data.sliced(bom(Utf16LittleEndianBom).size()));
+        return withLoneSurrogatesReplaced(QStringDecoder(QStringDecoder::Utf16LE, QStringConverter::Flag::Stateless)
+                                              .decode(data.sliced(bom(Utf16LittleEndianBom).size())));
     case TextEncoding::Utf16BigEndian:
-        return QStringDecoder(QStringDecoder::Utf16BE, QStringConverter::Flag::Stateless)
-            .decode(data.sliced(bom(Utf16BigEndianBom).size()));
+        return withLoneSurrogatesReplaced(QStringDecoder(QStringDecoder::Utf16BE, QStringConverter::Flag::Stateless)
+                                              .decode(data.sliced(bom(Utf16BigEndianBom).size())));
     }
     return QString();
 }

@@ -63,6 +63,8 @@ private slots:
     void roundTripThroughFile();
     void importDialects_data();
     void importDialects();
+    void brokenUtf16ReadsAsItWritesBack_data();
+    void brokenUtf16ReadsAsItWritesBack();
     void refusedAndChangedRecords();
     void limitOfTheTable();
     void fileRefused_data();
@@ -181,6 +183,46 @@ void tst_CardCsv::importDialects()
     QCOMPARE(parsed.changed, Notes());
     QCOMPARE(CsvSeparatorName(parsed.separator).remove(u'«').remove(u'»'), separator);
     QCOMPARE(TextEncodingName(parsed.encoding), encoding);
+}
+
+void tst_CardCsv::brokenUtf16ReadsAsItWritesBack_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("surname");
+
+    // UTF-16 code units written by hand, so that a surrogate can stand alone.
+    const auto utf16 = [](const QByteArray &bom, const QList<char16_t> &units, bool bigEndian) {
+        QByteArray bytes = bom;
+        for (char16_t unit : units) {
+            const char high = char(unit >> 8), low = char(unit & 0xFF);
+            bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+        }
+        return bytes;
+    };
+    QList<char16_t> header;
+    for (QChar c : QStringLiteral("Фамилия;Номер карты\r\n"))
+        header << c.unicode();
+    QTest::newRow("high surrogate alone, little-endian")
+        << utf16("\xFF\xFE", header + QList<char16_t>{u'И', 0xD9FF, u'в', u';', u'7', u'\r', u'\n'}, false)
+        << QStringLiteral("И\uFFFDв");
+    QTest::newRow("low surrogate alone, big-endian")
+        << utf16("\xFE\xFF", header + QList<char16_t>{0xDC00, u'x', u';', u'7', u'\r', u'\n'}, true)
+        << QStringLiteral("\uFFFDx");
+}
+
+void tst_CardCsv::brokenUtf16ReadsAsItWritesBack()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, surname);
+
+    // A text the table can hold is one the export can write: what cannot be
+    // Unicode is replaced when the file is read, not when the table is written.
+    const ParsedCardCsv read = ParseCardCsv(bytes);
+    QVERIFY(read.ok);
+    QCOMPARE(read.rows, Rows{Entry(0, surname, QStringLiteral("0000"), QStringLiteral("7"))});
+    const ParsedCardCsv back = ParseCardCsv(FormatCardCsv(read.rows));
+    QVERIFY(back.ok);
+    QCOMPARE(back.rows, read.rows);
 }
 
 void tst_CardCsv::refusedAndChangedRecords()
