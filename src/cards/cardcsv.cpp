@@ -18,6 +18,11 @@ constexpr QChar WrittenSeparator = u';';
 constexpr char WrittenLineEnd[] = "\r\n";
 constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
 
+// Fields of a record that are kept: far more columns than any export has, so
+// that a line of nothing but separators cannot fill the memory. Later fields
+// are read past and dropped.
+constexpr qsizetype MaxKeptFields = 256;
+
 // The separators a file may use, in the order tried when several would do.
 constexpr std::array<QChar, 3> Separators = {u';', u',', u'\t'};
 
@@ -70,7 +75,8 @@ public:
                 record.unclosedQuote = true;
             while (m_pos < m_text.size() && !endsField(m_text[m_pos]))
                 field += m_text[m_pos++];
-            record.fields.append(field);
+            if (record.fields.size() < MaxKeptFields)
+                record.fields.append(field);
             if (m_pos < m_text.size() && m_text[m_pos] == m_separator) {
                 ++m_pos;
                 continue;
