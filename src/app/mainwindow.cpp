@@ -7,6 +7,7 @@
 #include "cardgridview.h"
 #include "cardlistcommands.h"
 #include "cards/cardtablemodel.h"
+#include "cards/cardtabletools.h"
 #include "cards/cardtransfer.h"
 #include "cards/newcardcapture.h"
 #include "datafolder.h"
@@ -16,6 +17,7 @@
 #include "helpcommands.h"
 #include "newcardlistwidget.h"
 #include "readersettings.h"
+#include "servicecommands.h"
 #include "settingscontrols.h"
 #include "userprompts.h"
 #include "windowstate.h"
@@ -86,6 +88,8 @@ MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QWidget *parent)
     m_watcher = new DeviceWatcher(this);
     FormCreate(dataFolder);
     m_cardListCommands = std::make_unique<CardListCommands>(this, *m_cards, *this, DataFolderPath);
+    m_tools = std::make_unique<cards::CardTableTools>(*m_transfer, *m_cards, *this);
+    m_serviceCommands = std::make_unique<ServiceCommands>(this, *m_tools, *m_cards, *this);
     ConnectHandlers();
 }
 
@@ -177,6 +181,12 @@ void MainWindow::ConnectHandlers()
     RouteCommand(m_ui->SaveCards1, &QAction::triggered, [this] { m_cardListCommands->SaveCards1Click(); });
     RouteCommand(m_ui->N3, &QAction::triggered, [this] { N3Click(this, *this, ExeFolder); });
     RouteCommand(m_ui->N5, &QAction::triggered, [this] { N5Click(this); });
+    RouteCommand(m_ui->WriteAndVerify1, &QAction::triggered, [this] { m_serviceCommands->WriteAndVerifyClick(); });
+    RouteCommand(m_ui->CompareWithReader1, &QAction::triggered,
+                 [this] { m_serviceCommands->CompareWithReaderClick(); });
+    RouteCommand(m_ui->CheckTable1, &QAction::triggered, [this] { m_serviceCommands->CheckTableClick(); });
+    RouteCommand(m_ui->ExportCsv1, &QAction::triggered, [this] { m_serviceCommands->ExportCsvClick(); });
+    RouteCommand(m_ui->ImportCsv1, &QAction::triggered, [this] { m_serviceCommands->ImportCsvClick(); });
 
     RouteCommand(m_ui->Button1, &QPushButton::clicked, [this] { m_capture->Button1Click(); });
     RouteCommand(m_ui->DelButton2, &QPushButton::clicked, [this] { m_capture->DelButton2Click(); });

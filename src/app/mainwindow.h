@@ -14,6 +14,7 @@ class MainWindow;
 }
 class CardGridDelegate;
 class CardListCommands;
+class ServiceCommands;
 class DeviceWatcher;
 class WindowState;
 class NewCardListWidget;
@@ -21,6 +22,7 @@ class QComboBox;
 class SettingsControls;
 namespace cards {
 class CardTableModel;
+class CardTableTools;
 class CardTransfer;
 class NewCardCapture;
 }
@@ -45,6 +47,7 @@ public:
     cards::CardTableModel &cardTable() { return *m_cards; }
     cards::NewCardCapture &capture() { return *m_capture; }
     cards::CardTransfer &transfer() { return *m_transfer; }
+    ServiceCommands &serviceCommands() { return *m_serviceCommands; }
 
     // The executable's folder, ending in a path separator.
     QString ExeFolder;
@@ -114,6 +117,8 @@ private:
     std::unique_ptr<cards::NewCardCapture> m_capture;
     std::unique_ptr<cards::CardTransfer> m_transfer;
     std::unique_ptr<CardListCommands> m_cardListCommands;
+    std::unique_ptr<cards::CardTableTools> m_tools;
+    std::unique_ptr<ServiceCommands> m_serviceCommands;
     std::unique_ptr<WindowState> m_windowState;
     CardGridDelegate *m_gridDelegate = nullptr;
     bool m_shown = false;

@@ -163,7 +163,7 @@ void tst_MainWindow::menus()
     QStringList bar;
     for (QAction *action : window.menuBar()->actions())
         bar << action->text();
-    QCOMPARE(bar, QStringList({"Файл", "Справка", "Изменения"}));
+    QCOMPARE(bar, QStringList({"Файл", "Справка", "Изменения", "Сервис"}));
     QStringList file;
     for (QAction *action : window.findChild<QMenu *>("N1")->actions())
         file << (action->isSeparator() ? action->objectName() : action->objectName() + "=" + action->text());

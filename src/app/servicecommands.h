@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+class CardComparisonDialog;
+class LogSink;
+class QWidget;
+namespace cards {
+class CardTableModel;
+class CardTableTools;
+}
+
+// The commands of the menu "Сервис". The work is done in the cards module;
+// these add the file dialogs and the comparison dialog.
+class ServiceCommands
+{
+public:
+    ServiceCommands(QWidget *parent, cards::CardTableTools &tools, cards::CardTableModel &table, LogSink &log);
+
+    void WriteAndVerifyClick();    // "Записать и проверить"
+    void CompareWithReaderClick(); // "Сравнить со считывателем"
+    void CheckTableClick();        // "Проверить таблицу"
+    void ExportCsvClick();         // "Экспорт CSV..."
+    void ImportCsvClick();         // "Импорт CSV..."
+
+    // The comparison dialog, once a comparison has been shown.
+    CardComparisonDialog *comparisonDialog() const;
+
+    static QString ExportDialogTitle();
+    static QString ImportDialogTitle();
+
+private:
+    QWidget *m_parent;
+    cards::CardTableTools &m_tools;
+    cards::CardTableModel &m_table;
+    LogSink &m_log;
+    QPointer<CardComparisonDialog> m_dialog;
+};

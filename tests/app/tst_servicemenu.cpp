@@ -1,0 +1,305 @@
+#include "cardcomparisondialog.h"
+#include "cards/cardtablemodel.h"
+#include "fakecardreader.h"
+#include "filebytes.h"
+#include "mainwindow.h"
+#include "recordingprompts.h"
+#include "scriptedbridge.h"
+#include "testdatafolder.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+
+using cards::CardRow;
+
+// The menu "Сервис" on the real main window, chosen with the mouse as a
+// person does, against a scripted reader that keeps what it is sent.
+class tst_ServiceMenu : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void menuStandsAfterChanges();
+    void checkTable();
+    void checkSeesTextBeingTyped();
+    void writeAndVerify();
+    void writeAndVerifyCatchesCorruption();
+    void checkRunsBeforeEveryWrite();
+    void compareShowsDialogAndKeepsGrid();
+    void exportThenImport();
+    void importReportsRefusedLines();
+
+private:
+    // Opens "Сервис" on the menu bar and clicks the item with that text.
+    void choose(const QString &item);
+    // The log's lines after the test began, each "R " or "B " and its text.
+    QStringList log() const;
+    void setEntries(const QList<CardRow> &entries);
+    QList<CardRow> rows() const;
+
+    ScriptedBridge *m_script = nullptr;
+    FakeCardReader *m_reader = nullptr;
+    RecordingPrompts *m_prompts = nullptr;
+    MainWindow *m_window = nullptr;
+};
+
+namespace {
+
+const QList<CardRow> ThreeEntries = {
+    {"  1", "Иванов", "0001", "300"},
+    {"  2", "Петрова; ст.", "2000", "100"},
+    {"  3", "Сидоров", "0120", "200"},
+};
+
+} // namespace
+
+void tst_ServiceMenu::init()
+{
+    m_script = new ScriptedBridge;
+    m_reader = new FakeCardReader(*m_script);
+    m_prompts = new RecordingPrompts;
+    m_window = new MainWindow([this] { return m_script->table(); }, TestDataFolder());
+    m_window->supervisor().Timer1.stop();
+    m_window->link().bridge = m_script->table();
+    m_window->link().DeviceHandle = ScriptedBridge::Handle();
+    m_window->findChild<QTextEdit *>("mLog")->clear();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void tst_ServiceMenu::cleanup()
+{
+    delete m_window;
+    delete m_prompts;
+    delete m_reader;
+    delete m_script;
+}
+
+void tst_ServiceMenu::choose(const QString &item)
+{
+    QMenuBar *bar = m_window->menuBar();
+    QMenu *menu = m_window->findChild<QMenu *>("N6");
+    QVERIFY(menu);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    QTRY_VERIFY(menu->isVisible());
+    QAction *chosen = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == item)
+            chosen = action;
+    }
+    QVERIFY2(chosen, qPrintable(item));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+    QTRY_VERIFY(!menu->isVisible());
+}
+
+QStringList tst_ServiceMenu::log() const
+{
+    QStringList lines;
+    const QTextDocument *document = m_window->findChild<QTextEdit *>("mLog")->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block.text().isEmpty())
+            continue;
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        const bool red = cursor.charFormat().foreground().color() == QColor(255, 0, 0);
+        lines << (red ? QStringLiteral("R ") : QStringLiteral("B ")) + block.text();
+    }
+    return lines;
+}
+
+void tst_ServiceMenu::setEntries(const QList<CardRow> &entries)
+{
+    m_window->cardTable().LoadRows(entries);
+}
+
+QList<CardRow> tst_ServiceMenu::rows() const
+{
+    QList<CardRow> all;
+    for (int r = 0; r < m_window->cardTable().rowCount(); ++r)
+        all.append(m_window->cardTable().row(r));
+    return all;
+}
+
+void tst_ServiceMenu::menuStandsAfterChanges()
+{
+    QStringList bar;
+    for (QAction *action : m_window->menuBar()->actions())
+        bar << action->text();
+    QCOMPARE(bar, (QStringList{"Файл", "Справка", "Изменения", "Сервис"}));
+    QStringList items;
+    for (QAction *action : m_window->findChild<QMenu *>("N6")->actions())
+        items << action->objectName() + "=" + action->text();
+    QCOMPARE(items, (QStringList{"WriteAndVerify1=Записать и проверить",
+                                 "CompareWithReader1=Сравнить со считывателем", "CheckTable1=Проверить таблицу",
+                                 "ExportCsv1=Экспорт CSV...", "ImportCsv1=Импорт CSV..."}));
+}
+
+void tst_ServiceMenu::checkTable()
+{
+    choose("Проверить таблицу");
+    setEntries({{"  1", "", "0000", "42"}, {"  2", "", "0000", "0"}, {"  3", "", "0000", "0042"}});
+    choose("Проверить таблицу");
+
+    QCOMPARE(log(), (QStringList{"B Проверка таблицы: замечаний нет (карт - 0)",
+                                 "R Номер карты 42 повторяется в строках 1, 3", "R Строка 2: номер карты 0",
+                                 "R Проверка таблицы: замечаний - 2"}));
+    QVERIFY(m_script->writes.isEmpty());
+}
+
+void tst_ServiceMenu::checkSeesTextBeingTyped()
+{
+    setEntries({{"  1", "", "0000", "42"}, {"  2", "", "0000", "7"}});
+    auto *grid = m_window->findChild<QTableView *>("Family");
+    grid->setFocus();
+    grid->setCurrentIndex(m_window->cardTable().index(1, cards::ColumnCardNumber));
+    // The second number is retyped as 42 and the command chosen while the
+    // cell's editor is still open.
+    QTest::keyClick(grid, '4');
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(qobject_cast<QLineEdit *>(editor));
+    QTest::keyClicks(editor, "2");
+    QCOMPARE(qobject_cast<QLineEdit *>(editor)->text(), QStringLiteral("42"));
+
+    choose("Проверить таблицу");
+
+    QCOMPARE(log(), (QStringList{"R Номер карты 42 повторяется в строках 1, 2", "R Проверка таблицы: замечаний - 1"}));
+}
+
+void tst_ServiceMenu::writeAndVerify()
+{
+    QList<CardRow> entries;
+    for (int i = 0; i < cards::MaxCards; ++i)
+        entries.append({cards::OrdinalText(i), QStringLiteral("Фамилия %1").arg(i), "2101", QString::number(5000 - i)});
+    setEntries(entries);
+    const QList<CardRow> before = rows();
+
+    choose("Записать и проверить");
+
+    const QStringList lines = log();
+    QCOMPARE(lines.mid(lines.size() - 2),
+             (QStringList{"B Записано карт - 250", "B Проверено: таблица считывателя совпадает (250 карт)"}));
+    QCOMPARE(rows(), before);
+    QCOMPARE(m_reader->stored.size(), 3000);
+}
+
+void tst_ServiceMenu::writeAndVerifyCatchesCorruption()
+{
+    setEntries(ThreeEntries);
+    m_reader->corrupt = [](QByteArray &table) { table[0] = char(table[0] ^ 1); };
+
+    choose("Записать и проверить");
+
+    const QStringList lines = log();
+    QCOMPARE(lines.mid(lines.size() - 2),
+             (QStringList{"R Проверка не пройдена: таблица считывателя отличается от записанной, различий - 1",
+                          "R Запись 1: записано карта 100, выходы 2000; в считывателе карта 101, выходы 2000"}));
+}
+
+void tst_ServiceMenu::checkRunsBeforeEveryWrite()
+{
+    setEntries({{"  1", "", "0001", "7"}, {"  2", "", "0001", "7"}, {"  3", "", "0001", "abc"}});
+
+    QTest::mouseClick(m_window->findChild<QPushButton *>("btSort"), Qt::LeftButton);
+
+    QCOMPARE(log(), (QStringList{"R Номер карты 7 повторяется в строках 1, 2",
+                                 "R Строка 3: номер карты «abc» не читается как число", "B Ждите ... 0 ",
+                                 "B Записано карт - 3"}));
+    QCOMPARE(m_reader->stored.size(), 36);
+}
+
+void tst_ServiceMenu::compareShowsDialogAndKeepsGrid()
+{
+    setEntries(ThreeEntries);
+    m_reader->stored = CardRecordStream({{100, cards::PackOutputsCode(u"2000")},
+                                         {200, cards::PackOutputsCode(u"0002")},
+                                         {400, 0}});
+    const QList<CardRow> before = rows();
+
+    choose("Сравнить со считывателем");
+
+    auto *dialog = m_window->findChild<CardComparisonDialog *>("CompareDialog");
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QAbstractItemModel *model = dialog->findChild<QTableView *>("tvCompare")->model();
+    QStringList shown;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(r, c).data().toString();
+        shown << cells.join('|');
+    }
+    QCOMPARE(shown, (QStringList{"Только в таблице|300|0001||Иванов", "Только в считывателе|400||0000|",
+                                 "Выходы различаются|200|0120|0002|Сидоров"}));
+    QCOMPARE(dialog->findChild<QLabel *>("lbCompareSummary")->text(),
+             QStringLiteral("Только в таблице: 1. Только в считывателе: 1. Выходы различаются: 1. Совпадают: 1."));
+    QCOMPARE(log(), (QStringList{"B Сравнение со считывателем: только в таблице - 1, только в считывателе - 1, "
+                                 "выходы различаются - 1, совпадают - 1"}));
+    QCOMPARE(rows(), before);
+
+    // A second comparison updates the same dialog.
+    m_reader->stored = CardRecordStream({{100, cards::PackOutputsCode(u"2000")},
+                                         {200, cards::PackOutputsCode(u"0120")},
+                                         {300, cards::PackOutputsCode(u"0001")}});
+    choose("Сравнить со считывателем");
+    QCOMPARE(m_window->findChildren<CardComparisonDialog *>().size(), 1);
+    QCOMPARE(model->rowCount(), 0);
+    QCOMPARE(log().last(), QStringLiteral("B Сравнение со считывателем: таблицы совпадают (карт - 3)"));
+}
+
+void tst_ServiceMenu::exportThenImport()
+{
+    QTemporaryDir folder;
+    const QList<CardRow> entries = {
+        {"  1", "Иванов; \"Ваня\"", "0001", "300"},
+        {"  2", "Петрова\nмл.", "2000", "0042"},
+    };
+    setEntries(entries);
+
+    m_prompts->saveAnswer.clear();
+    choose("Экспорт CSV...");  // cancelled
+    m_prompts->saveAnswer = folder.filePath("staff");
+    choose("Экспорт CSV...");
+    QVERIFY(QFile::exists(folder.filePath("staff.csv")));
+
+    m_window->cardTable().ClearCardTable();
+    m_prompts->openAnswer = folder.filePath("staff.csv");
+    choose("Импорт CSV...");
+
+    QCOMPARE(rows(), entries + QList<CardRow>{CardRow{}});
+    QCOMPARE(m_prompts->dialogs,
+             (QStringList{"save|Экспорт списка карт в CSV|CSV (*.csv *.CSV *.txt *.TXT)|CardList.csv",
+                          "save|Экспорт списка карт в CSV|CSV (*.csv *.CSV *.txt *.TXT)|CardList.csv",
+                          "open|Импорт списка карт из CSV|CSV (*.csv *.CSV *.txt *.TXT)|"}));
+    QCOMPARE(log(), (QStringList{"B Экспорт CSV: записано карт - 2",
+                                 "B Импорт CSV: загружено карт - 2, отклонено строк - 0 (разделитель «;», UTF-8)"}));
+}
+
+void tst_ServiceMenu::importReportsRefusedLines()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("hr.csv");
+    WriteAll(path, "Card,Номер карты,Фамилия\r\nx,0,Ноль\r\ny,77,Семёнов\r\n");
+    setEntries(ThreeEntries);
+    m_prompts->openAnswer = path;
+
+    choose("Импорт CSV...");
+
+    QCOMPARE(rows(), (QList<CardRow>{{"  1", "Семёнов", "0000", "77"}, CardRow{}}));
+    QCOMPARE(log(), (QStringList{"R Строка 2 файла не загружена: номер карты 0",
+                                 "B Импорт CSV: загружено карт - 1, отклонено строк - 1 (разделитель «,», UTF-8)"}));
+    QVERIFY(m_prompts->boxes.isEmpty());
+}
+
+QTEST_MAIN(tst_ServiceMenu)
+#include "tst_servicemenu.moc"
