@@ -1,6 +1,9 @@
-// The reader settings and the card table transfers against reader-emulator,
-// through the real bridge library, as the tool drives them.
+// The reader settings, the card table transfers and the card table tools
+// (verify, compare) against reader-emulator, through the real bridge library,
+// as the tool drives them.
+#include "cards/cardtablecheck.h"
 #include "cards/cardtablemodel.h"
+#include "cards/cardtabletools.h"
 #include "cards/cardtransfer.h"
 #include "emulatorprocess.h"
 #include "readerlink.h"
@@ -26,6 +29,8 @@ constexpr char EmulatorSerial[] = "OV000123";
 constexpr quint32 ReaderTimeoutMs = 3000;
 // The connection-drop fault: the reader goes away after this many table bytes.
 constexpr int DropAfterTableBytes = 1000;
+// The corrupting fault: the record the reader stores changed, from 1.
+constexpr int CorruptedRecord = 100;
 
 // The Settings tab's controls at their start values.
 struct SettingsTab
@@ -80,6 +85,9 @@ private slots:
     void settingsWriteSurvivesRestart();
     void cardTableRoundTrip();
     void connectionDropDuringWrite();
+    void verifiedWriteOfFullTable();
+    void verifyCatchesCorruptingReader();
+    void compareWithReader();
 
 private:
     // Starts the emulator and opens it as the supervisor does.
@@ -235,6 +243,81 @@ void tst_E2eSettingsAndCards::connectionDropDuringWrite()
     // The reader went away within the block that carried byte 1000.
     QVERIFY2(red.first().endsWith(QStringLiteral("(блок %1)").arg(DropAfterTableBytes / TransferBlockSize)),
              qPrintable(red.first()));
+}
+
+void tst_E2eSettingsAndCards::verifiedWriteOfFullTable()
+{
+    EmulatorProcess emulator;
+    QVERIFY(connect(emulator));
+    CardTableModel table;
+    table.LoadRows(TableToWrite());
+    RecordingLog log;
+    CardTransfer transfer(m_link, table, log);
+    CardTableTools tools(transfer, table, log);
+
+    QVERIFY(tools.WriteAndVerify());
+
+    QCOMPARE(log.redLines(), QStringList());
+    QCOMPARE(log.lines.last(), QStringLiteral("Проверено: таблица считывателя совпадает (250 карт)"));
+    QCOMPARE(EntryRows(table), TableToWrite());
+}
+
+void tst_E2eSettingsAndCards::verifyCatchesCorruptingReader()
+{
+    EmulatorProcess emulator;
+    QVERIFY(connect(emulator, {"--corrupt-record", QString::number(CorruptedRecord)}));
+    CardTableModel table;
+    table.LoadRows(TableToWrite());
+    RecordingLog log;
+    CardTransfer transfer(m_link, table, log);
+    CardTableTools tools(transfer, table, log);
+
+    QVERIFY(!tools.WriteAndVerify());
+
+    // The write itself went through: the reader acknowledged every block.
+    QVERIFY(log.lines.contains(QStringLiteral("Записано карт - 250")));
+    const QStringList red = log.redLines();
+    QCOMPARE(red.size(), 2);
+    QCOMPARE(red[0], QStringLiteral("Проверка не пройдена: таблица считывателя отличается от записанной, различий - 1"));
+    QVERIFY2(red[1].startsWith(QStringLiteral("Запись %1: записано карта ").arg(CorruptedRecord)), qPrintable(red[1]));
+}
+
+void tst_E2eSettingsAndCards::compareWithReader()
+{
+    EmulatorProcess emulator;
+    QVERIFY(connect(emulator));
+    CardTableModel table;
+    table.LoadRows(TableToWrite());
+    RecordingLog log;
+    CardTransfer transfer(m_link, table, log);
+    CardTableTools tools(transfer, table, log);
+    QVERIFY(transfer.WriteCardsToReader());
+
+    // After the write: one entry deleted, one added, one with other outputs,
+    // one renumbered with leading zeros (the same card).
+    QList<CardRow> edited = TableToWrite();
+    const CardRow deleted = edited.takeAt(10);
+    edited.append(CardRow{OrdinalText(MaxCards - 1), QStringLiteral("Новый"), QStringLiteral("0001"),
+                          QStringLiteral("123")});
+    edited[20][ColumnOutputs] = QStringLiteral("2222");
+    edited[30][ColumnCardNumber] = QStringLiteral("000") + edited[30][ColumnCardNumber];
+    table.LoadRows(edited);
+    log.clear();
+
+    const std::optional<CardTableComparison> comparison = tools.CompareWithReader();
+
+    QVERIFY(comparison.has_value());
+    QCOMPARE(comparison->onlyInGrid.size(), 1);
+    QCOMPARE(comparison->onlyInGrid[0].number, 123u);
+    QCOMPARE(comparison->onlyInGrid[0].surname, QStringLiteral("Новый"));
+    QCOMPARE(comparison->onlyInReader.size(), 1);
+    QCOMPARE(CardNumberText(comparison->onlyInReader[0].number), deleted[ColumnCardNumber]);
+    QCOMPARE(comparison->outputsDiffer.size(), 1);
+    QCOMPARE(comparison->outputsDiffer[0].gridOutputs, QStringLiteral("2222"));
+    QCOMPARE(comparison->outputsDiffer[0].surname, edited[20][ColumnSurname]);
+    QCOMPARE(comparison->matching, MaxCards - 2);
+    QCOMPARE(log.lines, QStringList{CardTableComparisonSummary(*comparison)});
+    QCOMPARE(EntryRows(table), edited);
 }
 
 QTEST_MAIN(tst_E2eSettingsAndCards)
