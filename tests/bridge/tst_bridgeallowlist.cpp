@@ -4,42 +4,22 @@
 // builds, with pseudo-terminals standing in for the ports.
 #include "bridgeabi.h"
 #include "bridgelisting.h"
+#include "fakeporttree.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <climits>
-#include <cstdlib>
-#include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr uint32_t kPatientMs = 2000;
 
-// One fake port: its sysfs entry and a pseudo-terminal as its device file.
-struct FakePort {
-    const char *tty;
-    const char *usbDevice; // sysfs folder name of its USB device
-    const char *vid;
-    const char *pid;
-    const char *serial;    // null: the device reports none
-};
-
 constexpr FakePort kPorts[] = {
-    {"ttyUSB0", "1-1", "1209", "0001", "FAKEUSB1"},
-    {"ttyACM0", "1-2", "dead", "beef", "FAKEACM1"},
-    {"ttyACM1", "1-3", "1209", "0001", nullptr},
+    {"ttyUSB0", "1-1", "1209", "0001", "FAKEUSB1", nullptr},
+    {"ttyACM0", "1-2", "dead", "beef", "FAKEACM1", nullptr},
+    {"ttyACM1", "1-3", "1209", "0001", nullptr, nullptr},
 };
-
-bool writeFile(const QString &path, const QByteArray &text)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
 
 } // namespace
 
@@ -49,16 +29,12 @@ class TestBridgeAllowList : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void listsOnlyAllowedPorts_data();
     void listsOnlyAllowedPorts();
 
 private:
-    bool addPort(const FakePort &port);
-
     QTemporaryDir m_runtime;
-    QString m_root = QStringLiteral(TESTROOTS_DIR);
-    QList<int> m_masters;
+    FakePortTree m_tree{QStringLiteral(TESTROOTS_DIR)};
 };
 
 void TestBridgeAllowList::initTestCase()
@@ -66,42 +42,9 @@ void TestBridgeAllowList::initTestCase()
     QVERIFY(m_runtime.isValid());
     // An empty registry: only the fake USB ports can be listed.
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-    QDir(m_root).removeRecursively();
-    QVERIFY(QDir().mkpath(m_root + "/dev"));
+    QVERIFY(m_tree.create());
     for (const FakePort &port : kPorts)
-        QVERIFY(addPort(port));
-}
-
-void TestBridgeAllowList::cleanupTestCase()
-{
-    for (int master : m_masters)
-        ::close(master);
-    QDir(m_root).removeRecursively();
-}
-
-bool TestBridgeAllowList::addPort(const FakePort &port)
-{
-    // As the kernel lays it out: class/tty/<tty>/device leads to the tty's node
-    // under the USB interface, whose parent is the USB device with the IDs.
-    const QString usb = m_root + "/sys/devices/pci0000:00/usb1/" + port.usbDevice;
-    const QString node = usb + '/' + port.usbDevice + ":1.0/" + port.tty;
-    const QString classEntry = m_root + "/sys/class/tty/" + port.tty;
-    if (!QDir().mkpath(node) || !QDir().mkpath(classEntry) || !QFile::link(node, classEntry + "/device")
-        || !writeFile(usb + "/idVendor", QByteArray(port.vid) + '\n')
-        || !writeFile(usb + "/idProduct", QByteArray(port.pid) + '\n')
-        || (port.serial && !writeFile(usb + "/serial", QByteArray(port.serial) + '\n')))
-        return false;
-
-    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    char name[PATH_MAX];
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name) != 0)
-        return false;
-    termios tio {};
-    tcgetattr(master, &tio);
-    cfmakeraw(&tio);
-    tcsetattr(master, TCSANOW, &tio);
-    m_masters.append(master);
-    return QFile::link(QString::fromLocal8Bit(name), m_root + "/dev/" + port.tty);
+        QVERIFY(m_tree.addPort(port));
 }
 
 void TestBridgeAllowList::listsOnlyAllowedPorts_data()
@@ -144,10 +87,7 @@ void TestBridgeAllowList::listsOnlyAllowedPorts()
     QFETCH(QByteArray, allowList);
     QFETCH(QList<QByteArray>, listed);
 
-    const QString allowPath = m_root + "/devices";
-    QFile::remove(allowPath);
-    if (present)
-        QVERIFY(writeFile(allowPath, allowList));
+    QVERIFY(m_tree.setAllowList(present ? allowList : QByteArray()));
 
     QCOMPARE(listedSerials(), listed);
 
@@ -164,7 +104,7 @@ void TestBridgeAllowList::listsOnlyAllowedPorts()
         VX_SetTimeouts(handle, kPatientMs, kPatientMs);
         uint32_t written = 0;
         QCOMPARE(VX_Write(handle, "NUMBER=?;", 9, &written), 0);
-        const int master = m_masters.at(int(&port - kPorts));
+        const int master = m_tree.master(int(&port - kPorts));
         char echoed[9];
         QCOMPARE(::read(master, echoed, sizeof echoed), ssize_t(sizeof echoed));
         QCOMPARE(QByteArray(echoed, sizeof echoed), QByteArray("NUMBER=?;"));
