@@ -5,9 +5,11 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    // Names the per-user folder (~/.config/reader-config) used when the
-    // executable's folder cannot be written.
+    // Names the per-user folder (~/.config/reader-config) that an installed
+    // copy keeps its state in.
     QApplication::setApplicationName(QStringLiteral("reader-config"));
+    // The desktop entry that launches the tool, for the desktop's window list.
+    QGuiApplication::setDesktopFileName(QStringLiteral(READER_APP_ID));
     MainWindow window;
     window.show();
     return app.exec();
