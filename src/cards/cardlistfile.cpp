@@ -66,9 +66,12 @@ QString CardListWrittenText()
     return QStringLiteral("Запись списка в файл");
 }
 
-QString CardListReadText()
+QString CardListReadText(int skippedBlankLines)
 {
-    return QStringLiteral("Чтение списка из файла");
+    const QString text = QStringLiteral("Чтение списка из файла");
+    if (skippedBlankLines <= 0)
+        return text;
+    return text + QStringLiteral(" (пропущено пустых строк: %1)").arg(skippedBlankLines);
 }
 
 CardListWriteResult WriteCardListFile(const QString &path, const CardTableModel &table)
@@ -118,6 +121,7 @@ CardListReadResult ReadCardListFile(const QString &path, CardTableModel &table, 
     table.LoadRows(parsed.rows);
     result.ok = true;
     result.droppedLines = parsed.droppedLines;
+    result.skippedBlankLines = parsed.skippedBlankLines;
     result.utf8 = parsed.utf8;
     return result;
 }

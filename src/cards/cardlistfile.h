@@ -26,7 +26,8 @@ QString DefaultCardListPath(const QString &folder);
 
 // The black log lines of a save and a load that worked.
 QString CardListWrittenText();
-QString CardListReadText();
+// "Чтение списка из файла", naming the blank lines skipped when there were any.
+QString CardListReadText(int skippedBlankLines = 0);
 
 struct CardListWriteResult
 {
@@ -53,6 +54,7 @@ struct CardListReadResult
     QString errorText;      // when !ok: "Не удалось прочитать файл <path>: <reason>" or
                             // "Не удалось создать файл <path>: <reason>"
     int droppedLines = 0;   // lines after the 251st, not read
+    int skippedBlankLines = 0;  // lines of nothing but blanks, not made entries
     bool utf8 = false;      // the file was read as UTF-8 rather than Windows-1251
 };
 

@@ -141,6 +141,12 @@ qsizetype lineEndAt(const QByteArray &data, qsizetype from)
     return data.size();
 }
 
+// A line a hand edit may leave: empty, or blanks and tabs only.
+bool isBlankLine(QByteArrayView line)
+{
+    return std::all_of(line.begin(), line.end(), [](char byte) { return byte == ' ' || byte == '\t'; });
+}
+
 qsizetype nextLineAt(const QByteArray &data, qsizetype lineEnd)
 {
     if (lineEnd >= data.size())
@@ -215,8 +221,10 @@ ParsedCardList ParseCardList(const QByteArray &data)
     qsizetype cursor = (parsed.utf8 && data.startsWith(Utf8Bom)) ? Utf8BomSize : 0;
     while (cursor < data.size()) {
         const qsizetype lineEnd = lineEndAt(data, cursor);
-        if (parsed.rows.size() < MaxTableRows) {
-            const QByteArrayView line(data.constData() + cursor, lineEnd - cursor);
+        const QByteArrayView line(data.constData() + cursor, lineEnd - cursor);
+        if (isBlankLine(line)) {
+            ++parsed.skippedBlankLines;
+        } else if (parsed.rows.size() < MaxTableRows) {
             parsed.rows.append(parseLine(line, decoder, int(parsed.rows.size())));
         } else {
             ++parsed.droppedLines;

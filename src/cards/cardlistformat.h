@@ -17,7 +17,8 @@
 // CR LF, LF or CR; a last line may lack its end. The surname runs to the
 // first ";", the outputs to the second, the card number to the line end (and
 // so may hold ";"); missing fields are empty. Texts are kept exactly, blanks
-// included. At most MaxTableRows lines fill the table; later lines are dropped.
+// included. A line of nothing but blanks and tabs is skipped: it is no entry.
+// At most MaxTableRows lines fill the table; later lines are dropped.
 #ifndef CARDS_CARDLISTFORMAT_H
 #define CARDS_CARDLISTFORMAT_H
 
@@ -71,6 +72,7 @@ struct ParsedCardList
 {
     QList<CardRow> rows;     // at most MaxTableRows
     int droppedLines = 0;    // lines after the MaxTableRows-th, not read
+    int skippedBlankLines = 0;  // lines of nothing but blanks, read as no entry
     bool utf8 = false;       // the data was read as UTF-8
 };
 ParsedCardList ParseCardList(const QByteArray &data);

@@ -82,6 +82,7 @@ private slots:
     void failedSaveKeepsOldFile();
     void roundTripThroughCardList();
     void replacedCharactersAndDroppedLinesAreReported();
+    void blankLinesAreSkippedAndCounted();
 };
 
 void tst_CardListCommands::openMissingFileShowsErrorAndChangesNothing_data()
@@ -259,6 +260,20 @@ void tst_CardListCommands::replacedCharactersAndDroppedLinesAreReported()
     QCOMPARE(log.entries(), (QList<LogLine>{{QStringLiteral("Чтение списка из файла"), LogColour::Black},
                                             {cards::CardListDroppedLinesText(9), LogColour::Red}}));
     QVERIFY(prompts.boxes.isEmpty());
+}
+
+void tst_CardListCommands::blankLinesAreSkippedAndCounted()
+{
+    QTemporaryDir dir;
+    WriteAll(dir.filePath(QStringLiteral("CardList.txt")), "A;0001;1\r\n\r\n \t\r\nB;0002;2\r\n\r\n");
+    CardTableModel table;
+    RecordingLog log;
+    CardListCommands commands(nullptr, table, log, dir.path());
+
+    commands.CardListtxt1Click();
+    QCOMPARE(RowsOf(table), (QList<CardRow>{{"  1", "A", "0001", "1"}, {"  2", "B", "0002", "2"}, CardRow{}}));
+    QCOMPARE(log.entries(),
+             (QList<LogLine>{{QStringLiteral("Чтение списка из файла (пропущено пустых строк: 3)"), LogColour::Black}}));
 }
 
 QTEST_MAIN(tst_CardListCommands)

@@ -37,13 +37,18 @@ QByteArray numberedLines(int count)
 }
 
 // Lines of the data counted independently of the parser: every CR LF, LF or
-// CR ends a line, and a last line without its end counts too.
+// CR ends a line, a last line without its end counts too, and a line of
+// nothing but blanks and tabs does not count.
 qsizetype countLines(QByteArray data)
 {
     data.replace("\r\n", "\n");
     data.replace('\r', '\n');
-    const qsizetype ends = data.count('\n');
-    return ends + ((data.isEmpty() || data.endsWith('\n')) ? 0 : 1);
+    qsizetype lines = 0;
+    for (const QByteArray &line : data.split('\n')) {
+        if (line.count(' ') + line.count('\t') < line.size())
+            ++lines;
+    }
+    return lines;
 }
 
 } // namespace
@@ -67,6 +72,8 @@ private slots:
     void parse_data();
     void parse();
     void parseGivesOrdinals();
+    void blankLinesAreSkipped_data();
+    void blankLinesAreSkipped();
     void linesBeyondTheTable_data();
     void linesBeyondTheTable();
     void roundTrip();
@@ -202,9 +209,6 @@ void tst_CardListFormat::parse_data()
         << QByteArray("a;1;2\rb;3;4\r") << FieldsList{{"a", "1", "2"}, {"b", "3", "4"}} << false;
     QTest::newRow("missing fields empty")
         << QByteArray("only\r\nx;y\r\n") << FieldsList{{"only", "", ""}, {"x", "y", ""}} << false;
-    QTest::newRow("empty line is an empty entry")
-        << QByteArray("a;1;2\r\n\r\nb;3;4\r\n") << FieldsList{{"a", "1", "2"}, {"", "", ""}, {"b", "3", "4"}}
-        << false;
     QTest::newRow("separator in surname")
         << windows1251("Ив;ан;0012;42\r\n") << FieldsList{{"Ив", "ан", "0012;42"}} << false;
     QTest::newRow("windows-1251")
@@ -241,6 +245,43 @@ void tst_CardListFormat::parseGivesOrdinals()
     QCOMPARE(parsed.rows[0][ColumnOrdinal], QStringLiteral("  1"));
     QCOMPARE(parsed.rows[99][ColumnOrdinal], QStringLiteral("100"));
     QCOMPARE(parsed.rows[119], (CardRow{"120", "S120", "0001", "1120"}));
+}
+
+void tst_CardListFormat::blankLinesAreSkipped_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<FieldsList>("lines");
+    QTest::addColumn<int>("skipped");
+
+    QTest::newRow("trailing empty line")
+        << QByteArray("a;1;2\r\n\r\n") << FieldsList{{"a", "1", "2"}} << 1;
+    QTest::newRow("blanks and tabs between entries")
+        << QByteArray("a;1;2\r\n \t \r\n\nb;3;4") << FieldsList{{"a", "1", "2"}, {"b", "3", "4"}} << 2;
+    QTest::newRow("only blank lines") << QByteArray("\r\n  \r\n\r") << FieldsList{} << 3;
+    QTest::newRow("empty fields are an entry") << QByteArray(";;\r\n") << FieldsList{{"", "", ""}} << 0;
+    QTest::newRow("a blank surname is an entry") << QByteArray(" ;0001;5\r\n") << FieldsList{{" ", "0001", "5"}} << 0;
+}
+
+void tst_CardListFormat::blankLinesAreSkipped()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(FieldsList, lines);
+    QFETCH(int, skipped);
+
+    const ParsedCardList parsed = ParseCardList(data);
+    QCOMPARE(fieldsOf(parsed), lines);
+    QCOMPARE(parsed.skippedBlankLines, skipped);
+    for (qsizetype i = 0; i < parsed.rows.size(); ++i)
+        QCOMPARE(parsed.rows[i][ColumnOrdinal], OrdinalText(int(i)));
+
+    // Blank lines take no row of the table: 251 entries among them all fit.
+    QByteArray spaced;
+    for (int i = 1; i <= MaxTableRows; ++i)
+        spaced += "S" + QByteArray::number(i) + ";0001;" + QByteArray::number(i) + "\r\n  \r\n";
+    const ParsedCardList full = ParseCardList(spaced);
+    QCOMPARE(full.rows.size(), MaxTableRows);
+    QCOMPARE(full.droppedLines, 0);
+    QCOMPARE(full.skippedBlankLines, MaxTableRows);
 }
 
 void tst_CardListFormat::linesBeyondTheTable_data()
