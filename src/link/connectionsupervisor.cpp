@@ -16,7 +16,7 @@ QString DeviceLine(const BridgeDeviceEntry &entry)
     const char *serial = entry.serial;
     const qsizetype length = qstrnlen(serial, sizeof entry.serial);
     return QString::asprintf("VID = %04X, PID = %04X, Serial Number = ", entry.vid, entry.pid)
-        + QString::fromLatin1(serial, length);
+        + DecodeReaderText(QByteArrayView(serial, length));
 }
 
 } // namespace

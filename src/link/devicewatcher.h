@@ -2,23 +2,54 @@
 
 #include <QFileSystemWatcher>
 #include <QObject>
+#include <QStringList>
+#include <QTimer>
 
 // Tells when the set of attached devices may have changed: on Linux any change
 // in /dev or in the bridge's registry folder, where readers and the emulator
 // announce themselves. Each change is one devicesChanged() signal; the
 // supervisor turns a burst of them into one link check.
+//
+// The registry folder may be removed and created again while the tool runs
+// (by the emulator or a session manager); its parent folder is watched too, so
+// that the folder is watched again when it returns. Where a folder cannot be
+// watched at all, the watcher looks at the folders' entries every
+// RescanIntervalMs instead and signals when they differ.
 class DeviceWatcher : public QObject
 {
     Q_OBJECT
 public:
-    explicit DeviceWatcher(QObject *parent = nullptr);
+    // How often the folders are looked at when they cannot be watched.
+    static constexpr int RescanIntervalMs = 2000;
+
+    explicit DeviceWatcher(QObject *parent = nullptr, QString devFolder = QStringLiteral("/dev"),
+                           QString registryFolder = RegistryFolder());
 
     // $XDG_RUNTIME_DIR/ovusb, or /tmp/ovusb-<uid> where that is unset.
     static QString RegistryFolder();
+
+    // The red log line for a watch that failed at start (then the folders
+    // are rescanned); empty when every folder is watched.
+    QString StartFailure() const { return m_startFailure; }
+    bool isRescanning() const { return m_rescan.isActive(); }
 
 signals:
     void devicesChanged();
 
 private:
+    void OnDirectoryChanged(const QString &path);
+    // Watches the registry folder when it exists and is not watched yet;
+    // true when it was added now.
+    bool ArmRegistry();
+    void StartRescan(const QString &folder);
+    void Rescan();
+    QStringList Snapshot() const;
+
     QFileSystemWatcher m_watcher;
+    QString m_devFolder;
+    QString m_registry;
+    QString m_registryParent;
+    QTimer m_rescan;
+    QStringList m_lastSnapshot;
+    QString m_startFailure;
 };
