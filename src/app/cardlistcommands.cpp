@@ -4,6 +4,7 @@
 #include "logsink.h"
 #include "userprompts.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -80,19 +81,52 @@ void CardListCommands::Read(bool createWhenMissing)
         m_log.ColorLog(result.errorText, LogColour::Red);
         return;
     }
-    m_log.ColorLog(cards::CardListReadText(), LogColour::Black);
+    m_table.setModified(false);
+    m_log.ColorLog(cards::CardListReadText(result.skippedBlankLines), LogColour::Black);
     if (result.droppedLines > 0)
         m_log.ColorLog(cards::CardListDroppedLinesText(result.droppedLines), LogColour::Red);
 }
 
 void CardListCommands::Write()
 {
-    const cards::CardListWriteResult result = cards::WriteCardListFile(CardListPath, m_table);
+    if (!WriteTo(CardListPath))
+        return;
+    m_table.setModified(false);
+    m_log.ColorLog(cards::CardListWrittenText(), LogColour::Black);
+}
+
+bool CardListCommands::WriteTo(const QString &path)
+{
+    const cards::CardListWriteResult result = cards::WriteCardListFile(path, m_table);
     if (!result.ok) {
         m_log.ColorLog(result.errorText, LogColour::Red);
-        return;
+        return false;
     }
     for (const cards::CardListReplacement &replacement : result.replacements)
         m_log.ColorLog(cards::CardListReplacementText(replacement), LogColour::Red);
-    m_log.ColorLog(cards::CardListWrittenText(), LogColour::Black);
+    return true;
+}
+
+QString CardListCommands::UnsavedFileName(const QDateTime &when)
+{
+    return when.toString(QStringLiteral("'CardList-unsaved-'yyyyMMdd-HHmmss'.txt'"));
+}
+
+QString CardListCommands::KeepUnsavedTable()
+{
+    if (!m_table.isModified() || m_table.entryCount() == 0)
+        return QString();
+    const QDir folder(m_dataFolder);
+    const QString name = UnsavedFileName(QDateTime::currentDateTime());
+    QString path = folder.filePath(name);
+    // A second loss within the same second keeps the first file.
+    for (int copy = 2; QFileInfo::exists(path); ++copy)
+        path = folder.filePath(QFileInfo(name).completeBaseName() + QStringLiteral("-%1.txt").arg(copy));
+    if (!WriteTo(path))
+        return QString();
+    m_log.ColorLog(QStringLiteral("Считыватель отключён: несохранённый список карт (%1) записан в файл %2")
+                       .arg(m_table.entryCount())
+                       .arg(QDir::toNativeSeparators(path)),
+                   LogColour::Red);
+    return path;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 class LogSink;
@@ -22,6 +23,16 @@ public:
     void CardListtxt2Click(); // "Сохранить в CardList.txt"
     void SaveCards1Click();   // "Сохранить..."
 
+    // Before the table is emptied because the reader went away: when its
+    // entries changed since the last write, read, load or save, writes them
+    // (atomically, in the card list format) to UnsavedFileName() in the data
+    // folder and logs a red line naming that file. Returns the file written,
+    // empty when there was nothing to keep or the write failed (then logged).
+    QString KeepUnsavedTable();
+
+    // "CardList-unsaved-YYYYMMDD-HHMMSS.txt" for the moment given.
+    static QString UnsavedFileName(const QDateTime &when);
+
     // The file of the last load or save, set before it is read or written.
     QString CardListPath;
 
@@ -36,6 +47,9 @@ public:
 private:
     void Read(bool createWhenMissing);
     void Write();
+    // Writes the table to path, logging a failure or replaced characters;
+    // true when the file was written.
+    bool WriteTo(const QString &path);
 
     QWidget *m_parent;
     cards::CardTableModel &m_table;

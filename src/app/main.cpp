@@ -1,3 +1,4 @@
+#include "eventlogfile.h"
 #include "mainwindow.h"
 
 #include <QApplication>
@@ -10,7 +11,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("reader-config"));
     // The desktop entry that launches the tool, for the desktop's window list.
     QGuiApplication::setDesktopFileName(QStringLiteral(READER_APP_ID));
-    MainWindow window;
+    MainWindow window({}, {}, EventLogFile::DefaultFolder());
     window.show();
     return app.exec();
 }

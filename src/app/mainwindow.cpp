@@ -13,6 +13,7 @@
 #include "datafolder.h"
 #include "devicewatcher.h"
 #include "eventlog.h"
+#include "eventlogfile.h"
 #include "handlerguard.h"
 #include "helpcommands.h"
 #include "newcardlistwidget.h"
@@ -61,9 +62,11 @@ QFont FontOfPixels(QFont font, int pixels, bool bold = false)
 
 } // namespace
 
-MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QWidget *parent)
+MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QString eventLogFolder, QWidget *parent)
     : QMainWindow(parent), m_ui(new Ui::MainWindow), m_windowState(std::make_unique<WindowState>())
 {
+    if (!eventLogFolder.isEmpty())
+        m_eventLogFile = std::make_unique<EventLogFile>(eventLogFolder);
     m_ui->setupUi(this);
     m_cards = std::make_unique<cards::CardTableModel>();
     m_ui->Family->setModel(m_cards.get());
@@ -91,6 +94,8 @@ MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QWidget *parent)
     m_tools = std::make_unique<cards::CardTableTools>(*m_transfer, *m_cards, *this);
     m_serviceCommands = std::make_unique<ServiceCommands>(this, *m_tools, *m_cards, *this);
     ConnectHandlers();
+    if (!m_watcher->StartFailure().isEmpty())
+        ColorLog(m_watcher->StartFailure(), LogColour::Red);
 }
 
 MainWindow::~MainWindow()
@@ -156,15 +161,21 @@ void MainWindow::RunCommand(const std::function<void()> &handler)
     RunRouted(handler);
 }
 
+void MainWindow::MakeRowZeroCurrent()
+{
+    // Row 0 becomes current (its card number cell), so that Enter, the delete
+    // button and the output boxes act on the new table at once. A read fills
+    // the rows after emptying the table, so the boxes show row 0 again once
+    // the handler ends (FollowReplacedTable).
+    m_ui->Family->setCurrentIndex(m_cards->index(0, cards::ColumnCardNumber));
+    m_tableReplaced = true;
+}
+
 void MainWindow::FollowReplacedTable()
 {
     if (!m_tableReplaced)
         return;
     m_tableReplaced = false;
-    // Row 0 becomes current (its card number cell), so that Enter, the delete
-    // button and the output boxes act on the new table at once, and the boxes
-    // show that row.
-    m_ui->Family->setCurrentIndex(m_cards->index(0, cards::ColumnCardNumber));
     FamilyClick();
 }
 
@@ -198,7 +209,7 @@ void MainWindow::ConnectHandlers()
                      SettingsControls controls = ReaderSettingsControls();
                      ::WriteReaderSettings(m_link, controls, *this);
                  });
-    connect(m_cards.get(), &QAbstractItemModel::modelReset, this, [this] { m_tableReplaced = true; });
+    connect(m_cards.get(), &QAbstractItemModel::modelReset, this, [this] { MakeRowZeroCurrent(); });
 
     // FamilyClick follows every move of the current cell, by the user or by
     // the tool, and every click.
@@ -360,6 +371,14 @@ void MainWindow::ClearLog()
 void MainWindow::ColorLog(const QString &text, int colour)
 {
     ::ColorLog(m_ui->mLog, text, colour);
+    if (!m_eventLogFile || m_eventLogFile->Append(text, colour) || m_eventLogFileFailed)
+        return;
+    // Said once: the lines go on being tried, and the window keeps them all.
+    m_eventLogFileFailed = true;
+    ::ColorLog(m_ui->mLog,
+               QStringLiteral("Журнал не записан в файл %1: %2")
+                   .arg(QDir::toNativeSeparators(m_eventLogFile->path()), m_eventLogFile->errorText()),
+               LogColour::Red);
 }
 
 void MainWindow::ShowSerialNumber(const QString &text)
@@ -396,6 +415,10 @@ bool MainWindow::ReadCardsOnConnect() const
 
 void MainWindow::ClearCardTable()
 {
+    // The reader has gone: the grid is emptied, but a table typed or edited
+    // since it was last written, read, loaded or saved is kept in a file.
+    m_ui->Family->CommitOpenEdit();
+    m_cardListCommands->KeepUnsavedTable();
     m_cards->ClearCardTable();
 }
 

@@ -16,6 +16,7 @@ class CardGridDelegate;
 class CardListCommands;
 class ServiceCommands;
 class DeviceWatcher;
+class EventLogFile;
 class WindowState;
 class NewCardListWidget;
 class QComboBox;
@@ -39,7 +40,10 @@ public:
     // BridgeSearchPlaces(ExeFolder) and names the places in the event log when
     // none holds it. dataFolder holds
     // CR.ini and CardList.txt; the default is DataFolder(ExeFolder).
-    explicit MainWindow(BridgeLoader loader = {}, QString dataFolder = {}, QWidget *parent = nullptr);
+    // eventLogFolder keeps the event log file (EventLogFile); with none, the
+    // log is kept in the window only.
+    explicit MainWindow(BridgeLoader loader = {}, QString dataFolder = {}, QString eventLogFolder = {},
+                        QWidget *parent = nullptr);
     ~MainWindow() override;
 
     ConnectionSupervisor &supervisor() { return *m_supervisor; }
@@ -105,7 +109,9 @@ private:
     void RunRouted(const std::function<void()> &handler);
     // Commits an open cell edit, then runs the command as RunRouted does.
     void RunCommand(const std::function<void()> &handler);
-    // After the table was cleared, loaded or read: row 0 current, boxes in step.
+    // After the table was cleared, loaded or read: row 0 current, and the
+    // output boxes in step with it once the handler ends.
+    void MakeRowZeroCurrent();
     void FollowReplacedTable();
 
     Ui::MainWindow *m_ui;
@@ -120,8 +126,10 @@ private:
     std::unique_ptr<cards::CardTableTools> m_tools;
     std::unique_ptr<ServiceCommands> m_serviceCommands;
     std::unique_ptr<WindowState> m_windowState;
+    std::unique_ptr<EventLogFile> m_eventLogFile;
+    bool m_eventLogFileFailed = false;
     CardGridDelegate *m_gridDelegate = nullptr;
     bool m_shown = false;
-    // The table was replaced as a whole since the last handler ended.
+    // The table was replaced as a whole since the boxes last followed row 0.
     bool m_tableReplaced = false;
 };

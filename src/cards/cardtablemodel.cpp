@@ -26,6 +26,15 @@ CardTableModel::CardTableModel(QObject *parent)
     : QAbstractTableModel(parent)
     , m_rows(1)
 {
+    // Every change reaches a view through these signals, so they tell what changed.
+    connect(this, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft) {
+        if (topLeft.row() < entryRow())
+            m_modified = true;
+    });
+    const auto rowsChanged = [this] { m_modified = true; };
+    connect(this, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    connect(this, &QAbstractItemModel::modelReset, this, rowsChanged);
 }
 
 int CardTableModel::rowCount(const QModelIndex &parent) const

@@ -91,6 +91,13 @@ public:
     // Every cell emptied, one row left: a lone, empty entry row.
     void ClearCardTable();
 
+    // Whether the entries changed (a cell of an entry, a row added, removed
+    // or the table replaced) since the last setModified(false), which the
+    // write to the reader, the read from it, a file load and a file save call.
+    // Text typed into the entry row alone is no change of the entries.
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified) { m_modified = modified; }
+
     // Replaces the whole table by the given rows, in order, with one reset:
     // the same as ClearCardTable followed by writing each row. Rows beyond
     // MaxTableRows are dropped. An empty entry row follows the rows when
@@ -148,6 +155,7 @@ private:
     void emitCellChanged(int row, int column);
 
     QList<CardRow> m_rows;
+    bool m_modified = false;
 };
 
 } // namespace cards

@@ -116,6 +116,7 @@ bool CardTransfer::WriteCardsToReader()
         m_pause(BlockPauseMs);
         remaining -= TransferBlockSize;
     }
+    m_table.setModified(false);
     m_log.ColorLog(QStringLiteral("Записано карт - %1").arg(n), LogColour::Black);
     return true;
 }
@@ -149,9 +150,11 @@ void CardTransfer::ReadCardsFromReader()
     if (!announced)
         return;
     m_table.ClearCardTable();
+    m_table.setModified(false);
     if (*announced == 0)
         return;
     m_table.FillFromCardImage(m_image, m_count);
+    m_table.setModified(false);
     m_log.ColorLog(QStringLiteral("Считано карт - %1 ").arg(m_count), LogColour::Black);
 }
 

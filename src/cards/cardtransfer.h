@@ -88,6 +88,8 @@ public:
 
     // The transfers do nothing at all while the bridge library is not loaded
     // (the write then returns false, the read of the reader's table nothing).
+    // A write or a read into the grid that completes leaves the table
+    // unmodified (CardTableModel::isModified).
 
     // Records 0 to CardImageCount() - 1 of the staging area: after a write,
     // what was sent, sorted; after a read, what came.

@@ -20,6 +20,7 @@ public:
     virtual void SetCardGridColumnWidths() = 0;
     virtual void ReadReaderSettings() = 0;
     virtual bool ReadCardsOnConnect() const = 0;
+    // Empties the card grid as the reader goes away.
     virtual void ClearCardTable() = 0;
     // Reads the reader's card table into the card grid, replacing it once
     // the reader has answered.

@@ -1,17 +1,23 @@
+#include "cards/cardtablemodel.h"
+#include "filebytes.h"
 #include "handlerguard.h"
 #include "mainwindow.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"
-#include "testdatafolder.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextEdit>
 
@@ -26,8 +32,14 @@ private slots:
     void startupWithoutReader();
     void plugInRunsPostConnectSequenceOnce();
     void twoReadersOpenOnlyTheFirst();
+    void serialNumberDecodedAsThePanelDecodesIt();
     void noticeWhileConnectedReopensAndSendsNothing();
     void unplugClosesAndBlanks();
+    void unplugKeepsAnUnsavedTable_data();
+    void unplugKeepsAnUnsavedTable();
+    void eventLogFileKeepsWhatTheCheckClears();
+    void readOnConnect_data();
+    void readOnConnect();
     void checkOutcomes_data();
     void checkOutcomes();
     void missingLibraryShowsBoxAtEveryCheck();
@@ -44,6 +56,15 @@ private:
     QString text(const char *label) const { return m_window->findChild<QLabel *>(label)->text(); }
     QStringList redLogLines() const;
 
+    QString dataFolder() const { return m_folders->filePath(QStringLiteral("data")); }
+    QString stateFolder() const { return m_folders->filePath(QStringLiteral("state")); }
+    QStringList unsavedFiles() const
+    {
+        return QDir(dataFolder()).entryList({QStringLiteral("CardList-unsaved-*.txt")}, QDir::Files);
+    }
+    void unplug();
+
+    QTemporaryDir *m_folders = nullptr;
     ScriptedBridge *m_script = nullptr;
     RecordingPrompts *m_prompts = nullptr;
     MainWindow *m_window = nullptr;
@@ -53,6 +74,8 @@ private:
 
 void tst_Supervisor::init()
 {
+    m_folders = new QTemporaryDir;
+    QVERIFY(QDir().mkpath(dataFolder()));
     m_script = new ScriptedBridge;
     m_prompts = new RecordingPrompts;
     m_libraryPresent = true;
@@ -62,7 +85,7 @@ void tst_Supervisor::init()
     m_window = new MainWindow([this]() -> const ReaderBridge * {
         ++m_loadAttempts;
         return m_libraryPresent ? m_script->table() : nullptr;
-    }, TestDataFolder());
+    }, dataFolder(), stateFolder());
     // Ticks are driven by the test, never by the clock.
     m_window->supervisor().Timer1.stop();
 }
@@ -72,6 +95,14 @@ void tst_Supervisor::cleanup()
     delete m_window;
     delete m_prompts;
     delete m_script;
+    delete m_folders;
+}
+
+void tst_Supervisor::unplug()
+{
+    m_script->devices.clear();
+    m_window->supervisor().Timer1Timer();
+    QVERIFY(!m_window->link().hasFlag(LinkReady));
 }
 
 void tst_Supervisor::connectReader()
@@ -130,6 +161,18 @@ void tst_Supervisor::twoReadersOpenOnlyTheFirst()
     QCOMPARE(m_script->callsStartingWith("OpenDevice"), QStringList{"OpenDevice 260 FIRST"});
 }
 
+void tst_Supervisor::serialNumberDecodedAsThePanelDecodesIt()
+{
+    // "ОВ-1" in Windows-1251, as the device list and the reply both carry it.
+    const QByteArray serial("\xCE\xC2-1");
+    m_script->devices = {{0x1209, 0x0001, serial}};
+    m_script->replies.insert("NUMBER=?;", "NUMBER=" + serial + ";");
+    m_window->supervisor().Timer1Timer();
+    QCOMPARE(text("Panel1"), QStringLiteral("ОВ-1"));
+    QVERIFY2(logText().startsWith(QStringLiteral("VID = 1209, PID = 0001, Serial Number = ОВ-1\n")),
+             qPrintable(logText()));
+}
+
 void tst_Supervisor::noticeWhileConnectedReopensAndSendsNothing()
 {
     connectReader();
@@ -163,6 +206,117 @@ void tst_Supervisor::unplugClosesAndBlanks()
     QCOMPARE(m_window->findChild<QComboBox *>("cbDevMode")->currentText(), QStringLiteral("-----"));
     // The selected indexes stay; only the shown texts are blanked.
     QCOMPARE(m_window->findChild<QComboBox *>("cbModBusSpeed")->currentIndex(), 1);
+}
+
+void tst_Supervisor::unplugKeepsAnUnsavedTable_data()
+{
+    QTest::addColumn<bool>("readOnConnect"); // else the table comes from CardList.txt
+    QTest::addColumn<bool>("edited");        // a card typed into the grid afterwards
+    QTest::newRow("loaded, then a card typed") << false << true;
+    QTest::newRow("loaded, unchanged") << false << false;
+    QTest::newRow("read on connection, then a card typed") << true << true;
+    QTest::newRow("read on connection, unchanged") << true << false;
+}
+
+// The reader goes away: the grid and the new-card list are emptied, and a
+// table changed since it was last loaded or read is first kept in a file
+// named by a red line that the emptied log shows.
+void tst_Supervisor::unplugKeepsAnUnsavedTable()
+{
+    QFETCH(bool, readOnConnect);
+    QFETCH(bool, edited);
+    m_window->findChild<QCheckBox *>("cbCheckReadCards")->setChecked(readOnConnect);
+    // The reader's table: the card 100 with the outputs 0012.
+    m_script->replies.insert("READCARD=1;", "READCARD=1,12;");
+    m_script->readStream = QByteArray::fromHex("64000000000000000a000000");
+    WriteAll(dataFolder() + QStringLiteral("/CardList.txt"), "A;0012;100\r\n");
+    connectReader();
+    if (!readOnConnect)
+        m_window->findChild<QAction *>("CardListtxt1")->trigger();
+    QCOMPARE(m_window->cardTable().entryCount(), 1);
+    m_window->findChild<QListWidget *>("lbReadingCard")->addItem("555");
+
+    auto *grid = m_window->findChild<QTableView *>("Family");
+    if (edited) {
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        const QRect cell = grid->visualRect(m_window->cardTable().index(1, cards::ColumnCardNumber));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::keyClick(grid, '4');
+        QTest::keyClicks(QApplication::focusWidget(), "242");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(m_window->cardTable().entryCount(), 2);
+    }
+    unplug();
+
+    QCOMPARE(m_window->cardTable().rowCount(), 1);
+    QCOMPARE(m_window->cardTable().row(0), cards::CardRow());
+    QCOMPARE(m_window->findChild<QListWidget *>("lbReadingCard")->count(), 0);
+    const QStringList files = unsavedFiles();
+    QCOMPARE(files.size(), edited ? 1 : 0);
+    if (!edited) {
+        QVERIFY(!logText().contains(QStringLiteral("несохранённый")));
+        return;
+    }
+    QVERIFY2(QRegularExpression(QStringLiteral("^CardList-unsaved-\\d{8}-\\d{6}\\.txt$")).match(files[0]).hasMatch(),
+             qPrintable(files[0]));
+    const QString path = dataFolder() + QLatin1Char('/') + files[0];
+    // The reader keeps no surnames; the file loaded had one.
+    QCOMPARE(ReadAll(path), QByteArray(readOnConnect ? "" : "A") + ";0012;100\r\n;0000;4242\r\n");
+    const QString line = QStringLiteral("Считыватель отключён: несохранённый список карт (2) записан в файл ")
+                         + QDir::toNativeSeparators(path);
+    QCOMPARE(logText(), line + QLatin1Char('\n'));
+}
+
+// The log file keeps the lines that the next link check empties from the
+// window, each with its time and E for a red line, I for a black one.
+void tst_Supervisor::eventLogFileKeepsWhatTheCheckClears()
+{
+    connectReader();
+    m_window->cardTable().LoadRows({{"  1", "", "0001", "77"}});
+    m_script->writeResult = 1; // the reader dropped: the write is not taken
+    m_window->findChild<QPushButton *>("btSort")->click();
+    const QString failure = QStringLiteral("Ошибка записи карт: считыватель не принял данные (команда записи)");
+    QVERIFY2(logText().contains(failure), qPrintable(logText()));
+    unplug();
+    QVERIFY(!logText().contains(failure));
+
+    const QStringList lines = QString::fromUtf8(ReadAll(stateFolder() + QStringLiteral("/events.log")))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList flagged; // "<flag> <text>" without the time
+    for (const QString &line : lines)
+        flagged << line.section(QLatin1Char(' '), 1);
+    const qsizetype failed = flagged.indexOf(QStringLiteral("E ") + failure);
+    QVERIFY2(failed >= 0, qPrintable(lines.join('\n')));
+    QVERIFY(flagged.contains(QStringLiteral("I VID = 1209, PID = 0001, Serial Number = OV000123")));
+    QVERIFY(flagged.last().startsWith(QStringLiteral("E Считыватель отключён: несохранённый список карт (1)")));
+}
+
+void tst_Supervisor::readOnConnect_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("ticked: read and replaced") << true;
+    QTest::newRow("unticked: table untouched") << false;
+}
+
+void tst_Supervisor::readOnConnect()
+{
+    QFETCH(bool, ticked);
+    m_window->findChild<QCheckBox *>("cbCheckReadCards")->setChecked(ticked);
+    m_window->cardTable().LoadRows({{"  1", "Typed", "0001", "77"}, {"  2", "", "0002", "88"}});
+    m_script->replies.insert("READCARD=1;", "READCARD=1,12;");
+    m_script->readStream = QByteArray::fromHex("64000000000000000a000000");
+    m_script->devices = {{0x1209, 0x0001, "OV000123"}};
+    m_window->supervisor().Timer1Timer();
+
+    const QList<cards::CardRow> expected = ticked
+        ? QList<cards::CardRow>{{"  1", "", "0012", "100"}, {}}
+        : QList<cards::CardRow>{{"  1", "Typed", "0001", "77"}, {"  2", "", "0002", "88"}, {}};
+    QList<cards::CardRow> rows;
+    for (int r = 0; r < m_window->cardTable().rowCount(); ++r)
+        rows << m_window->cardTable().row(r);
+    QCOMPARE(rows, expected);
+    QCOMPARE(m_script->callsStartingWith("Write READCARD").size(), ticked ? 1 : 0);
 }
 
 // One row per line of the supervisor's state table: what a check does from
