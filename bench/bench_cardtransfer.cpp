@@ -32,7 +32,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int Runs = 10;
 constexpr int WarmUpRuns = 1;
 constexpr int RawRuns = 50;
-constexpr quint32 ReaderTimeoutMs = 3000;
 constexpr char EmulatorSerial[] = "OV000123";
 // The write may take this much longer than its pacing floor.
 constexpr double WriteGoalFactor = 1.10;
@@ -188,7 +187,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench-cardtransfer: the emulator could not be opened\n");
         return 1;
     }
-    link.bridge->SetTimeouts(link.DeviceHandle, ReaderTimeoutMs, ReaderTimeoutMs);
+    link.SetTimeouts(ReaderTimeoutMs, ReaderTimeoutMs);
 
     CardTableModel table;
     CountingLog log;

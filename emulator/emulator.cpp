@@ -102,6 +102,7 @@ int Emulator::run()
 
     while (!m_quit) {
         flushReplies();
+        endIdleTableWrite();
         std::vector<pollfd> fds;
         fds.push_back({g_signalPipe[0], POLLIN, 0});
         const int master = m_terminal.masterFd();
@@ -199,6 +200,7 @@ void Emulator::serveMaster(short events)
         unsigned char chunk[kReadChunk];
         const ssize_t count = read(m_terminal.masterFd(), chunk, sizeof chunk);
         if (count > 0) {
+            m_lastByteAt = Clock::now();
             m_protocol.receive(chunk, std::size_t(count));
         } else if (count < 0 && errno != EAGAIN && errno != EINTR) {
             printError(std::string("the port failed: ") + std::strerror(errno));
@@ -225,11 +227,22 @@ void Emulator::flushReplies()
     }
 }
 
+void Emulator::endIdleTableWrite()
+{
+    if (m_protocol.receivingTable() && Clock::now() - m_lastByteAt >= kTableIdleTime)
+        m_protocol.abandonTable();
+}
+
 int Emulator::pollTimeoutMs() const
 {
-    if (m_pending.empty())
+    std::optional<Clock::time_point> wake;
+    if (!m_pending.empty())
+        wake = m_pending.front().due;
+    if (m_protocol.receivingTable())
+        wake = std::min(wake.value_or(Clock::time_point::max()), m_lastByteAt + kTableIdleTime);
+    if (!wake)
         return -1;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_pending.front().due - Clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake - Clock::now());
     return int(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 

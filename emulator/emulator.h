@@ -45,6 +45,7 @@ private:
     void flushReplies();
     void runConsoleLine(const std::string &line);
     void show();
+    void endIdleTableWrite();
     int pollTimeoutMs() const;
 
     EmulatorOptions m_options;
@@ -54,6 +55,8 @@ private:
     RegistryLink m_link;
     std::deque<PendingReply> m_pending;
     std::string m_outgoing;
+    // When the last byte came from the port: a table write ends on a long pause.
+    Clock::time_point m_lastByteAt;
     std::unique_ptr<LineReader> m_stdin;
     std::unique_ptr<LineReader> m_fifo;
     int m_fifoWriter = -1;

@@ -56,6 +56,16 @@ void ReaderProtocol::resetConnection()
     m_incomingTable.clear();
 }
 
+void ReaderProtocol::abandonTable()
+{
+    if (!m_receivingTable)
+        return;
+    m_host.report("table write abandoned after " + std::to_string(m_incomingTable.size()) + " of "
+                  + std::to_string(m_expectedTableBytes) + " bytes; table kept");
+    m_receivingTable = false;
+    m_incomingTable.clear();
+}
+
 void ReaderProtocol::receive(const uint8_t *data, std::size_t size)
 {
     std::size_t at = 0;

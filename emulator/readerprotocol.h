@@ -9,6 +9,7 @@
 #include "readerhost.h"
 #include "readerstate.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@
 constexpr std::size_t kAckBlockBytes = 64;
 // The byte the reader acknowledges with.
 constexpr char kAckByte = 0x06;
+// A table write that pauses this long between bytes is given up: the partial
+// table is dropped and what comes next is a command again.
+constexpr std::chrono::milliseconds kTableIdleTime{1000};
 
 class ReaderProtocol
 {
@@ -32,6 +36,10 @@ public:
     void receive(const uint8_t *data, std::size_t size);
     // The connection went away: a half-received command or table is forgotten.
     void resetConnection();
+    // Whether table bytes of a WRITECARD are awaited.
+    bool receivingTable() const { return m_receivingTable; }
+    // The table bytes stopped coming (kTableIdleTime): the partial table is dropped.
+    void abandonTable();
 
     // A faulty reader: every table written is stored with record `record`
     // (from 1) changed in the lowest bit of its card number.

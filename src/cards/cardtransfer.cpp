@@ -95,10 +95,15 @@ bool CardTransfer::WriteCardsToReader()
     m_count = n;
     const int byteCount = CardRecordSize * n;
 
+    // Leftovers of earlier replies are no acknowledgement.
+    m_link.Purge();
     const QByteArray command = ReaderCommands::WriteCards(byteCount);
-    if (!SendBlock(reinterpret_cast<const quint8 *>(command.constData()), int(command.size()),
-                   CommandAckSize, QStringLiteral("команда записи")))
+    if (SendBlock(reinterpret_cast<const quint8 *>(command.constData()), int(command.size()), CommandAckSize,
+                  QStringLiteral("команда записи"))
+        != BlockResult::Acknowledged) {
+        EndFailedWrite(false);
         return false;
+    }
 
     int remaining = byteCount;
     for (int block = 0;; ++block) {
@@ -107,12 +112,17 @@ bool CardTransfer::WriteCardsToReader()
         if (remaining < TransferBlockSize) {
             // The last block, a write of zero bytes when the table ends on a
             // block boundary: the reader expects it all the same.
-            if (!SendBlock(data, remaining, LastBlockAckSize, WriteFailureWhere(block)))
+            const BlockResult last = SendBlock(data, remaining, LastBlockAckSize, WriteFailureWhere(block));
+            if (last != BlockResult::Acknowledged) {
+                EndFailedWrite(last == BlockResult::NotAcknowledged);
                 return false;
+            }
             break;
         }
-        if (!SendBlock(data, TransferBlockSize, BlockAckSize, WriteFailureWhere(block)))
+        if (SendBlock(data, TransferBlockSize, BlockAckSize, WriteFailureWhere(block)) != BlockResult::Acknowledged) {
+            EndFailedWrite(false);
             return false;
+        }
         m_pause(BlockPauseMs);
         remaining -= TransferBlockSize;
     }
@@ -121,20 +131,35 @@ bool CardTransfer::WriteCardsToReader()
     return true;
 }
 
-bool CardTransfer::SendBlock(const quint8 *data, int size, int ackSize, const QString &where)
+CardTransfer::BlockResult CardTransfer::SendBlock(const quint8 *data, int size, int ackSize, const QString &where)
 {
     // A write of nothing can carry no fault of its own, and bridges differ in
     // what they answer to it: the acknowledgement after it tells.
     if (!m_link.WriteBytes(data, quint32(size)) && size > 0) {
         LogWriteFailure(QStringLiteral("считыватель не принял данные"), where);
-        return false;
+        return BlockResult::NotTaken;
     }
     std::array<quint8, LastBlockAckSize> ack{};
     if (m_link.ReadBytes(ack.data(), quint32(ackSize)) != quint32(ackSize)) {
         LogWriteFailure(QStringLiteral("нет ответа считывателя"), where);
-        return false;
+        return BlockResult::NotAcknowledged;
     }
-    return true;
+    return BlockResult::Acknowledged;
+}
+
+void CardTransfer::EndFailedWrite(bool tableSent)
+{
+    // Nothing more goes out, and acknowledgements that come late are dropped
+    // before the next command.
+    m_link.Purge();
+    m_pause(FailedWriteQuietMs);
+    m_link.Purge();
+    // A reader drops a table that did not come whole. One that came whole may
+    // have been stored even though its acknowledgement went astray.
+    if (tableSent)
+        m_log.ColorLog(QStringLiteral("Неизвестно, сохранил ли считыватель таблицу карт"), LogColour::Red);
+    else
+        m_log.ColorLog(QStringLiteral("Таблица карт в считывателе не изменена"), LogColour::Black);
 }
 
 void CardTransfer::LogWriteFailure(const QString &reason, const QString &where)

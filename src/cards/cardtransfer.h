@@ -46,6 +46,12 @@ constexpr int BlockAckSize = 1;
 constexpr int LastBlockAckSize = 2;
 // Pause after each full block's acknowledgement, so the reader keeps up.
 constexpr int BlockPauseMs = 5;
+// The reader leaves table mode, dropping a partial table, once this long has
+// passed without a byte. Until then it takes whatever comes as table bytes.
+constexpr int ReaderTableIdleMs = 1000;
+// How long the tool sends nothing after a failed write: the reader's pause
+// with some room for its clock.
+constexpr int FailedWriteQuietMs = ReaderTableIdleMs + 200;
 
 // The byte count B of a "READCARD" reply value, read as scanf reads
 // "%d,%d;": two decimal integers, each with optional leading white space and
@@ -66,9 +72,14 @@ public:
     // table. The grid keeps its own order. An empty table is refused with a
     // red line. The table is checked first (cardtablecheck.h): duplicate
     // numbers, 0 and unreadable numbers are red lines, and the table is sent
-    // as it stands all the same. A write that the bridge does not take, or an
+    // as it stands all the same. Bytes left over from earlier replies are
+    // dropped before the command, so that they are never taken for
+    // acknowledgements. A write that the bridge does not take, or an
     // acknowledgement that does not come in full, stops the transfer at once
     // with a red line naming the block, and the closing line is not logged.
+    // Then the tool drops what came and stays quiet for FailedWriteQuietMs, so
+    // that a reader still waiting for table bytes leaves table mode before the
+    // next command, and logs what became of the reader's table.
     // True when every block went out and was acknowledged.
     bool WriteCardsToReader();
 
@@ -100,11 +111,16 @@ public:
     int CardImageCount() const { return m_count; }
 
 private:
+    enum class BlockResult { Acknowledged, NotTaken, NotAcknowledged };
+
     // The exchange of a read into the staging area, CardImageCount() set:
     // the byte count the reader announced, or nothing (logged) when unusable.
     std::optional<qint64> ReceiveCardTable();
-    bool SendBlock(const quint8 *data, int size, int ackSize, const QString &where);
+    BlockResult SendBlock(const quint8 *data, int size, int ackSize, const QString &where);
     void LogWriteFailure(const QString &reason, const QString &where);
+    // After a failed write; `tableSent` when every table byte went out and
+    // only the closing acknowledgement failed.
+    void EndFailedWrite(bool tableSent);
 
     ReaderLink &m_link;
     CardTableModel &m_table;

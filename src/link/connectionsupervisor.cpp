@@ -94,7 +94,7 @@ void ConnectionSupervisor::FindAndOpenReader()
     qstrncpy(serial, devices[0].serial, sizeof devices[0].serial + 1);
     if (bridge.OpenDevice(VX_FLAGS_DEFAULT, serial, &m_link.DeviceHandle) == 0) {
         m_link.setFlag(LinkOpen, true);
-        bridge.SetTimeouts(m_link.DeviceHandle, ReaderTimeoutMs, ReaderTimeoutMs);
+        m_link.SetTimeouts(ReaderTimeoutMs, ReaderTimeoutMs);
     } else {
         m_link.setFlag(LinkOpen, false);
     }

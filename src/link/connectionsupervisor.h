@@ -19,8 +19,6 @@ public:
     static constexpr int TimerIntervalMs = 500;
     // The notice value that means the set of attached devices changed.
     static constexpr quintptr DevNodesChanged = 7;
-    // Time-outs, in milliseconds, set on every opened reader.
-    static constexpr quint32 ReaderTimeoutMs = 3000;
 
     using BridgeLoader = std::function<const ReaderBridge *()>;
 

@@ -1,17 +1,66 @@
 #include "readerlink.h"
 
+#include <QDeadlineTimer>
+
+#include <cstring>
+
+namespace {
+
+// The reply name of a command the reader refuses.
+constexpr char ErrorReplyName[] = "ERROR";
+// Stale replies dropped in one call at most: more is a reader that babbles,
+// and a bridge that hands the same bytes back at once must not spin.
+constexpr int MaxStaleReplies = 16;
+
+} // namespace
+
+void ReaderLink::SetTimeouts(quint32 readMs, quint32 writeMs)
+{
+    m_readTimeoutMs = readMs;
+    m_writeTimeoutMs = writeMs;
+    if (bridge)
+        bridge->SetTimeouts(DeviceHandle, readMs, writeMs);
+}
+
+void ReaderLink::Purge()
+{
+    if (bridge)
+        bridge->Purge(DeviceHandle, PurgeReceive | PurgeTransmit);
+}
+
 void ReaderLink::SendCommand(QByteArrayView command)
 {
+    const qsizetype equals = command.indexOf('=');
+    m_commandName = command.first(equals < 0 ? command.size() : equals).toByteArray();
     WriteBytes(command.data(), static_cast<quint32>(command.size()));
 }
 
 int ReaderLink::ReadReply()
 {
-    char buffer[ReplyBufferBytes] = {};
-    quint32 received = 0;
-    if (bridge)
-        bridge->ReadNotTimeOut(DeviceHandle, buffer, MaxReplyBytes, &received);
-    return ParseReply(buffer, received, reply);
+    const QDeadlineTimer deadline(m_readTimeoutMs);
+    bool shortened = false;
+    int result = NoReply;
+    for (int stale = 0;; ++stale) {
+        char buffer[ReplyBufferBytes] = {};
+        quint32 received = 0;
+        if (bridge)
+            bridge->ReadNotTimeOut(DeviceHandle, buffer, MaxReplyBytes, &received);
+        result = ParseReply(buffer, received, reply);
+        if (result != 0 || m_commandName == reply.ReplyName
+            || std::strcmp(reply.ReplyName, ErrorReplyName) == 0)
+            break;
+        // A stale reply: read on for what is left of this call's time.
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0 || stale == MaxStaleReplies) {
+            result = ParseReply(buffer, 0, reply);
+            break;
+        }
+        bridge->SetTimeouts(DeviceHandle, quint32(left), m_writeTimeoutMs);
+        shortened = true;
+    }
+    if (shortened)
+        bridge->SetTimeouts(DeviceHandle, m_readTimeoutMs, m_writeTimeoutMs);
+    return result;
 }
 
 bool ReaderLink::WriteBytes(const void *data, quint32 size)

@@ -3,12 +3,20 @@
 #include "readerbridge.h"
 #include "replyparser.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QtGlobal>
 
 // Bits of LinkFlags. Only the connection supervisor sets or clears them.
 inline constexpr quint8 LinkOpen = 0x01;  // the last check opened a reader
 inline constexpr quint8 LinkReady = 0x02; // the post-connect sequence has begun
+
+// Read and write time-outs, in milliseconds, set on every opened reader.
+inline constexpr quint32 ReaderTimeoutMs = 3000;
+
+// VX_Purge's mask: the receive and the transmit buffer.
+inline constexpr quint32 PurgeReceive = 0x01;
+inline constexpr quint32 PurgeTransmit = 0x02;
 
 // The value LastPolledCard takes after each connection (hex FFFFFFFFFF), so
 // that the first card reported afterwards is acted on afresh.
@@ -35,15 +43,31 @@ public:
     const char *ReplyName() const { return reply.ReplyName; }
     const char *ReplyValue() const { return reply.ReplyValue; }
 
+    // Sets both time-outs of the open reader and remembers the read time-out.
+    void SetTimeouts(quint32 readMs, quint32 writeMs);
+    // Drops whatever the reader sent and the tool has not read.
+    void Purge();
+
     // One write of the command text (no NUL); its outcome is not examined:
     // a command that does not arrive shows as a reply that does not come.
     void SendCommand(QByteArrayView command);
-    // One read of one reply and its parse into ReplyName and ReplyValue.
-    // 0 means a reply was parsed; NoReply means none came.
+    // The reply to the last command sent, parsed into ReplyName and ReplyValue.
+    // 0 means a reply was parsed; NoReply means none came. A reply named
+    // neither as the command nor ERROR answers an earlier command that the
+    // tool gave up on: it is dropped and reading goes on, all within one read
+    // time-out from the call's start.
     int ReadReply();
 
     // Raw transfer for the card table. WriteBytes is true when the bridge took
     // every byte; ReadBytes returns how many bytes arrived (0 when unloaded).
     bool WriteBytes(const void *data, quint32 size);
     quint32 ReadBytes(void *buffer, quint32 size);
+
+private:
+    // The name of the last command sent: the text before its "=".
+    QByteArray m_commandName;
+    // The time-outs in force on the open reader; the read time-out is the
+    // longest one ReadReply waits.
+    quint32 m_readTimeoutMs = ReaderTimeoutMs;
+    quint32 m_writeTimeoutMs = ReaderTimeoutMs;
 };

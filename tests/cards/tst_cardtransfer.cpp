@@ -168,7 +168,9 @@ void tst_CardTransfer::writeCallSequence()
 
     m_transfer->WriteCardsToReader();
 
-    QStringList expected{QStringLiteral("Write ") + command, QStringLiteral("Read 1")};
+    // Leftovers of earlier replies go before the command, so that none is
+    // taken for its acknowledgement.
+    QStringList expected{QStringLiteral("Purge"), QStringLiteral("Write ") + command, QStringLiteral("Read 1")};
     for (int k = 0; k < fullBlocks; ++k) {
         expected << BlackLine(QStringLiteral("Ждите ... %1 ").arg(k)) << QStringLiteral("Write 64 bytes")
                  << QStringLiteral("Read 1") << QStringLiteral("Pause 5");
@@ -228,17 +230,18 @@ void tst_CardTransfer::writeStopsOnFailure_data()
     QTest::addColumn<QString>("redLine");
     QTest::addColumn<int>("lastProgressBlock"); // -1: no progress line
     QTest::addColumn<int>("pauses");
+    QTest::addColumn<bool>("tableSent"); // only the closing acknowledgement failed
 
     QTest::newRow("no answer to the command")
-        << 0 << -1 << "Ошибка записи карт: нет ответа считывателя (команда записи)" << -1 << 0;
+        << 0 << -1 << "Ошибка записи карт: нет ответа считывателя (команда записи)" << -1 << 0 << false;
     QTest::newRow("command not taken")
-        << 50 << 0 << "Ошибка записи карт: считыватель не принял данные (команда записи)" << -1 << 0;
+        << 50 << 0 << "Ошибка записи карт: считыватель не принял данные (команда записи)" << -1 << 0 << false;
     QTest::newRow("no answer to block 3")
-        << 1 + 3 << -1 << "Ошибка записи карт: нет ответа считывателя (блок 3)" << 3 << 3;
+        << 1 + 3 << -1 << "Ошибка записи карт: нет ответа считывателя (блок 3)" << 3 << 3 << false;
     QTest::newRow("block 5 not taken")
-        << 50 << 1 + 5 << "Ошибка записи карт: считыватель не принял данные (блок 5)" << 5 << 5;
+        << 50 << 1 + 5 << "Ошибка записи карт: считыватель не принял данные (блок 5)" << 5 << 5 << false;
     QTest::newRow("last block answered with one byte of two")
-        << 1 + 46 + 1 << -1 << "Ошибка записи карт: нет ответа считывателя (блок 46)" << 46 << 46;
+        << 1 + 46 + 1 << -1 << "Ошибка записи карт: нет ответа считывателя (блок 46)" << 46 << 46 << true;
 }
 
 void tst_CardTransfer::writeStopsOnFailure()
@@ -248,6 +251,7 @@ void tst_CardTransfer::writeStopsOnFailure()
     QFETCH(QString, redLine);
     QFETCH(int, lastProgressBlock);
     QFETCH(int, pauses);
+    QFETCH(bool, tableSent);
 
     setDescendingEntries(MaxCards);
     m_bridge->readStream = QByteArray(acks, AckByte);
@@ -258,19 +262,25 @@ void tst_CardTransfer::writeStopsOnFailure()
 
     m_transfer->WriteCardsToReader();
 
+    const QString closingLine = tableSent ? QStringLiteral("Неизвестно, сохранил ли считыватель таблицу карт")
+                                          : QStringLiteral("Таблица карт в считывателе не изменена");
     QStringList expectedLog;
     for (int k = 0; k <= lastProgressBlock; ++k)
         expectedLog << QStringLiteral("Ждите ... %1 ").arg(k);
-    expectedLog << redLine;
+    expectedLog << redLine << closingLine;
     QCOMPARE(m_log->lines, expectedLog);
-    QCOMPARE(m_log->colours.last(), LogColour::Red);
-    QCOMPARE(m_pauses.size(), pauses);
-    // Nothing is sent after the failure: the failed step is the last call.
+    QCOMPARE(m_pauses.size(), pauses + 1);
+    // Nothing is sent after the failure: the reader is left alone until it
+    // has given up waiting for table bytes, and what came meanwhile is dropped.
     const int writes = lastProgressBlock + 2;
     QCOMPARE(m_bridge->writes.size(), writes);
     const bool writeFailed = refusedWrite >= 0;
     QCOMPARE(m_bridge->callsStartingWith(QStringLiteral("Read")).size(), writeFailed ? writes - 1 : writes);
-    QCOMPARE(timeline().last(), RedLine(redLine));
+    const QStringList timeline = this->timeline();
+    QCOMPARE(timeline.mid(timeline.size() - 5),
+             (QStringList{RedLine(redLine), QStringLiteral("Purge"),
+                          QStringLiteral("Pause %1").arg(FailedWriteQuietMs), QStringLiteral("Purge"),
+                          tableSent ? RedLine(closingLine) : BlackLine(closingLine)}));
 }
 
 void tst_CardTransfer::zeroByteWriteIsJudgedByItsAcknowledgement()

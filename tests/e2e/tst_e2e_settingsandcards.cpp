@@ -6,6 +6,7 @@
 #include "cards/cardtabletools.h"
 #include "cards/cardtransfer.h"
 #include "emulatorprocess.h"
+#include "readercommands.h"
 #include "readerlink.h"
 #include "readersettings.h"
 #include "recordinglog.h"
@@ -25,12 +26,14 @@ namespace {
 
 // The emulator's serial number unless told otherwise.
 constexpr char EmulatorSerial[] = "OV000123";
-// Time-outs the tool sets on every opened reader.
-constexpr quint32 ReaderTimeoutMs = 3000;
 // The connection-drop fault: the reader goes away after this many table bytes.
 constexpr int DropAfterTableBytes = 1000;
 // The corrupting fault: the record the reader stores changed, from 1.
 constexpr int CorruptedRecord = 100;
+// The late-reply fault: every reply comes this long after its command, while
+// the tool waits a shorter time for it.
+constexpr int LateReplyMs = 400;
+constexpr quint32 ShortTimeoutMs = 300;
 
 // The Settings tab's controls at their start values.
 struct SettingsTab
@@ -88,11 +91,14 @@ private slots:
     void verifiedWriteOfFullTable();
     void verifyCatchesCorruptingReader();
     void compareWithReader();
+    void lateReplyIsNotTakenForTheNextOne();
+    void failedWriteLeavesTheReaderTableAsItWas();
 
 private:
     // Starts the emulator and opens it as the supervisor does.
     bool connect(EmulatorProcess &emulator, const QStringList &arguments = {});
     void disconnect();
+    void setTimeouts(quint32 milliseconds);
     QString stateFile() const { return m_runtime.filePath(QStringLiteral("reader-state.txt")); }
 
     QTemporaryDir m_runtime;
@@ -120,7 +126,7 @@ bool tst_E2eSettingsAndCards::connect(EmulatorProcess &emulator, const QStringLi
         return false;
     if (m_link.bridge->OpenDevice(VX_FLAGS_DEFAULT, EmulatorSerial, &m_link.DeviceHandle) != 0)
         return false;
-    m_link.bridge->SetTimeouts(m_link.DeviceHandle, ReaderTimeoutMs, ReaderTimeoutMs);
+    setTimeouts(ReaderTimeoutMs);
     m_link.LinkFlags = LinkOpen | LinkReady;
     return true;
 }
@@ -130,6 +136,11 @@ void tst_E2eSettingsAndCards::disconnect()
     if (m_link.DeviceHandle)
         m_link.bridge->CloseDevice(&m_link.DeviceHandle);
     m_link.LinkFlags = 0;
+}
+
+void tst_E2eSettingsAndCards::setTimeouts(quint32 milliseconds)
+{
+    m_link.SetTimeouts(milliseconds, milliseconds);
 }
 
 void tst_E2eSettingsAndCards::settingsReadFromEmulator()
@@ -237,7 +248,8 @@ void tst_E2eSettingsAndCards::connectionDropDuringWrite()
     const QStringList red = log.redLines();
     QCOMPARE(red.size(), 1);
     QVERIFY2(red.first().startsWith(QStringLiteral("Ошибка записи карт: ")), qPrintable(red.first()));
-    QCOMPARE(log.lines.last(), red.first());
+    QCOMPARE(log.lines.mid(log.lines.size() - 2),
+             (QStringList{red.first(), QStringLiteral("Таблица карт в считывателе не изменена")}));
     for (const QString &line : log.lines)
         QVERIFY(!line.startsWith(QStringLiteral("Записано карт")));
     // The reader went away within the block that carried byte 1000.
@@ -318,6 +330,67 @@ void tst_E2eSettingsAndCards::compareWithReader()
     QCOMPARE(comparison->matching, MaxCards - 2);
     QCOMPARE(log.lines, QStringList{CardTableComparisonSummary(*comparison)});
     QCOMPARE(EntryRows(table), edited);
+}
+
+void tst_E2eSettingsAndCards::lateReplyIsNotTakenForTheNextOne()
+{
+    EmulatorProcess emulator;
+    QVERIFY(connect(emulator, {"--reply-delay", QString::number(LateReplyMs)}));
+    setTimeouts(ShortTimeoutMs);
+    // Each reply comes while the tool waits for the next command's.
+    const QList<QByteArrayView> commands{ReaderCommands::QueryNumber, ReaderCommands::QueryVersion,
+                                         ReaderCommands::QueryDeviceMode, ReaderCommands::QueryModbusAddr,
+                                         ReaderCommands::QueryModbusSpeed};
+    for (const QByteArrayView command : commands) {
+        m_link.SendCommand(command);
+        const bool replied = m_link.ReadReply() == 0;
+        const QByteArray name = command.first(command.indexOf('=')).toByteArray();
+        QVERIFY2(!replied || m_link.ReplyName() == name,
+                 qPrintable(command.toByteArray() + " answered by " + m_link.ReplyName() + '=' + m_link.ReplyValue()));
+    }
+    // Given time, a command gets its own reply behind the late one of the last.
+    setTimeouts(ReaderTimeoutMs);
+    m_link.SendCommand(ReaderCommands::QueryVersion);
+    QCOMPARE(m_link.ReadReply(), 0);
+    QCOMPARE(QByteArray(m_link.ReplyName()), QByteArray("VERSION"));
+    QCOMPARE(QByteArray(m_link.ReplyValue()), QByteArray("1.14"));
+}
+
+void tst_E2eSettingsAndCards::failedWriteLeavesTheReaderTableAsItWas()
+{
+    QFile state(stateFile());
+    QVERIFY(state.open(QIODevice::WriteOnly));
+    state.write("card=111,0\ncard=222,0\ncard=333,0\n");
+    state.close();
+    EmulatorProcess emulator;
+    QVERIFY(connect(emulator, {"--state", stateFile(), "--reply-delay", QString::number(LateReplyMs)}));
+    setTimeouts(ShortTimeoutMs);
+    CardTableModel table;
+    table.LoadRows({CardRow{OrdinalText(0), "A", "0000", "444"}, CardRow{OrdinalText(1), "B", "0000", "555"}});
+    RecordingLog log;
+    CardTransfer transfer(m_link, table, log);
+
+    // The acknowledgement of the command comes too late: the write stops
+    // while the reader waits for the table's bytes.
+    transfer.WriteCardsToReader();
+    QCOMPARE(log.redLines().size(), 1);
+    QVERIFY2(log.redLines().first().startsWith(QStringLiteral("Ошибка записи карт: ")), qPrintable(log.lines.join('\n')));
+    QCOMPARE(log.lines.last(), QStringLiteral("Таблица карт в считывателе не изменена"));
+
+    // What the tool sends next are commands again, and they are answered.
+    setTimeouts(ReaderTimeoutMs);
+    for (int poll = 0; poll < 3; ++poll) {
+        m_link.SendCommand(ReaderCommands::QueryCardNumber);
+        QCOMPARE(m_link.ReadReply(), 0);
+        QCOMPARE(QByteArray(m_link.ReplyName()), QByteArray("CARDNUMBER"));
+        QCOMPARE(QByteArray(m_link.ReplyValue()), QByteArray("0"));
+    }
+    m_link.SendCommand(ReaderCommands::ReadCards);
+    QCOMPARE(m_link.ReadReply(), 0);
+    QCOMPARE(QByteArray(m_link.ReplyValue()), QByteArray("1,36"));
+    QVERIFY(emulator.quit());
+    QVERIFY(state.open(QIODevice::ReadOnly));
+    QCOMPARE(state.readAll(), QByteArray("card=111,0\ncard=222,0\ncard=333,0\n"));
 }
 
 QTEST_MAIN(tst_E2eSettingsAndCards)

@@ -14,6 +14,8 @@ private slots:
     void parseReply();
     void fullReplyWithoutFrameStaysInBuffer();
     void emptyReadClearsPreviousReply();
+    void staleRepliesAreDropped_data();
+    void staleRepliesAreDropped();
     void commandsGoOutWithoutNul_data();
     void commandsGoOutWithoutNul();
     void unloadedBridgeDeliversNothing();
@@ -96,6 +98,54 @@ void tst_CommandExchange::emptyReadClearsPreviousReply()
     QCOMPARE(QByteArray(link.ReplyName()), QByteArray());
     QCOMPARE(QByteArray(link.ReplyValue()), QByteArray());
     QCOMPARE(script.calls, QStringList({"Write NUMBER=?;", "ReadNotTimeOut 539", "ReadNotTimeOut 539"}));
+}
+
+void tst_CommandExchange::staleRepliesAreDropped_data()
+{
+    QTest::addColumn<QList<QByteArray>>("arriving");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("reads");
+
+    QTest::newRow("own reply") << QList<QByteArray>{"VERSION=1.14;"} << 0 << QByteArray("VERSION")
+                               << QByteArray("1.14") << 1;
+    QTest::newRow("behind late replies and an acknowledgement byte")
+        << QList<QByteArray>{"NUMBER=OV1;", "\x06", "MODBUS_ADDR=F0;", "VERSION=1.14;"} << 0
+        << QByteArray("VERSION") << QByteArray("1.14") << 4;
+    QTest::newRow("refusal") << QList<QByteArray>{"NUMBER=OV1;", "ERROR=VERSION;"} << 0 << QByteArray("ERROR")
+                             << QByteArray("VERSION") << 2;
+    QTest::newRow("only a late reply") << QList<QByteArray>{"NUMBER=OV1;", QByteArray()} << NoReply
+                                       << QByteArray() << QByteArray() << 2;
+}
+
+void tst_CommandExchange::staleRepliesAreDropped()
+{
+    QFETCH(QList<QByteArray>, arriving);
+    QFETCH(int, result);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, value);
+    QFETCH(int, reads);
+
+    ScriptedBridge script;
+    ReaderLink link;
+    link.bridge = script.table();
+    link.SetTimeouts(ReaderTimeoutMs, ReaderTimeoutMs);
+    script.queuedReplies = arriving;
+    link.SendCommand(ReaderCommands::QueryVersion);
+    QCOMPARE(link.ReadReply(), result);
+    QCOMPARE(QByteArray(link.ReplyName()), name);
+    QCOMPARE(QByteArray(link.ReplyValue()), value);
+    QCOMPARE(script.callsStartingWith(QStringLiteral("ReadNotTimeOut")).size(), reads);
+    // Reads after a stale reply wait only for what is left of the call's
+    // time-out; the time-outs are as they were afterwards.
+    const QStringList timeouts = script.callsStartingWith(QStringLiteral("SetTimeouts"));
+    QCOMPARE(timeouts.last(), QStringLiteral("SetTimeouts %1 %1").arg(ReaderTimeoutMs));
+    QCOMPARE(timeouts.size(), reads == 1 ? 1 : reads + 1);
+    for (const QString &call : timeouts.mid(1, reads - 1)) {
+        const quint32 readMs = call.section(u' ', 1, 1).toUInt();
+        QVERIFY2(readMs > 0 && readMs <= ReaderTimeoutMs, qPrintable(call));
+    }
 }
 
 void tst_CommandExchange::commandsGoOutWithoutNul_data()
