@@ -226,7 +226,14 @@ void IniFile::WriteString(QByteArrayView section, QByteArrayView key, QByteArray
     if (exists && updated == old)
         return;
 
+    // Unbuffered, so that a write cut short (a full disk, a size limit) shows
+    // in the count written: buffered, the short write would only happen in
+    // commit(), which then takes the cut file for the whole one.
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(updated) != updated.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(updated) != updated.size()) {
+        file.cancelWriting();
+        throw WriteError(m_path);
+    }
+    if (!file.commit())
         throw WriteError(m_path);
 }

@@ -61,16 +61,40 @@ bool ReadNumber(QByteArrayView text, qsizetype &pos, int &number)
     return true;
 }
 
-bool ReachesAnyScreen(const QRect &frame)
+// Whether a frame at left, top of the given size touches the area. In 64
+// bits: stored numbers near the ends of the int range must not overflow.
+bool Touches(const QRect &area, qint64 left, qint64 top, qint64 width, qint64 height)
+{
+    const qint64 right = left + std::max<qint64>(width, 1);
+    const qint64 bottom = top + std::max<qint64>(height, 1);
+    return left < qint64(area.left()) + area.width() && area.left() < right
+           && top < qint64(area.top()) + area.height() && area.top() < bottom;
+}
+
+bool ReachesAnyScreen(const QPoint &place, const QSize &size)
 {
     const QList<QScreen *> screens = QGuiApplication::screens();
     if (screens.isEmpty())
         return true;
     for (const QScreen *screen : screens) {
-        if (screen->geometry().intersects(frame))
+        if (Touches(screen->geometry(), place.x(), place.y(), size.width(), size.height()))
             return true;
     }
     return false;
+}
+
+// The stored frame size, no larger than the room the screen at the place
+// offers (the primary screen when the place is on none): a window many
+// times the screen's size only costs memory.
+QSize FittedFrameSize(const QPoint &place, const QSize &stored)
+{
+    const QScreen *screen = QGuiApplication::screenAt(place);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return stored;
+    const QSize room = screen->availableGeometry().size();
+    return QSize(std::min(stored.width(), room.width()), std::min(stored.height(), room.height()));
 }
 
 // Before the window is first shown the platform does not know its frame,
@@ -158,10 +182,10 @@ void WindowState::LoadWindowState(QWidget *window, QCheckBox *readCards, const Q
         return;
     }
 
-    const QSize frameSize(SavedWidth, SavedHeight);
     QPoint place(SavedLeft, SavedTop);
-    if (!ReachesAnyScreen(QRect(place, frameSize.expandedTo(QSize(1, 1)))))
+    if (!ReachesAnyScreen(place, QSize(SavedWidth, SavedHeight)))
         place = QPoint(0, 0);
+    const QSize frameSize = FittedFrameSize(place, QSize(SavedWidth, SavedHeight));
     window->move(place);
     const QSize margins = window->frameGeometry().size() - window->size();
     window->resize(frameSize - margins);

@@ -39,7 +39,9 @@ public:
     // applies them: top and left as the frame's position, width and height
     // as the frame's size, and the check box ticked exactly when the fifth is
     // above 0. A place that would put the window wholly outside every screen
-    // becomes 0,0, keeping the stored size, so that the user can reach it.
+    // becomes 0,0, keeping the stored size, so that the user can reach it. A
+    // size larger than the available area of the screen at that place is cut
+    // to it; the numbers read stay as they were.
     // Fewer than five numbers apply nothing but the designed place, 0,0,
     // which is asked for explicitly so that a window manager keeps it.
     void LoadWindowState(QWidget *window, QCheckBox *readCards, const QString &dataFolder);

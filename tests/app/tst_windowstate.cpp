@@ -19,6 +19,11 @@
 
 #include <limits>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 // The frame of a window that CR.ini did not move: the designed place and size.
@@ -84,6 +89,11 @@ private slots:
     void writeKeepsOtherLines_data();
     void writeKeepsOtherLines();
     void failedWriteShowsErrorBox();
+#ifdef Q_OS_UNIX
+    void fullDiskKeepsOldFile();
+#endif
+    void hugeStoredSizeIsClamped_data();
+    void hugeStoredSizeIsClamped();
     void offScreenPlace_data();
     void offScreenPlace();
     void firstRunOpensAtOrigin_data();
@@ -281,6 +291,72 @@ void tst_WindowState::failedWriteShowsErrorBox()
     QCOMPARE(prompts.boxes[0].text,
              QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(folder + QStringLiteral("CR.ini"))
                  + QLatin1Char('.'));
+}
+
+#ifdef Q_OS_UNIX
+void tst_WindowState::fullDiskKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QString path = folder + QStringLiteral("CR.ini");
+    const QByteArray old = "[COMMON]\nMainForm=10,20,800,600,1\n; " + QByteArray(100, 'x') + "\n";
+    WriteAll(path, old);
+    RecordingPrompts prompts;
+    WindowState state;
+    state.LoadWindowState(&m_window, &m_readCards, folder);
+    PlaceFrame(m_window, QRect(30, 40, 700, 500));
+
+    // As on a full disk: writes beyond the first 64 bytes of any file fail.
+    constexpr rlim_t SizeLimit = 64;
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    rlimit limited = saved;
+    limited.rlim_cur = SizeLimit;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    RunHandler(&m_window, [&] { state.FormDestroy(&m_window, &m_readCards, folder); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(prompts.boxes.size(), 1);
+    QCOMPARE(prompts.boxes[0].kind, QStringLiteral("error"));
+    QCOMPARE(prompts.boxes[0].text,
+             QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(path) + QLatin1Char('.'));
+    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("CR.ini")});
+}
+#endif
+
+void tst_WindowState::hugeStoredSizeIsClamped_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("every number the largest") << QByteArray("2147483647,2147483647,2147483647,2147483647,1");
+    QTest::newRow("20000 square") << QByteArray("0,0,20000,20000,0");
+    QTest::newRow("smallest place, largest size") << QByteArray("-2147483648,-2147483648,2147483647,2147483647,1");
+    QTest::newRow("wider than the screen only") << QByteArray("0,0,30000,300,1");
+}
+
+void tst_WindowState::hugeStoredSizeIsClamped()
+{
+    QFETCH(QByteArray, value);
+    QTemporaryDir dir;
+    WriteAll(dir.filePath(QStringLiteral("CR.ini")), "[COMMON]\nMainForm=" + value + "\n");
+
+    WindowState state;
+    state.LoadWindowState(&m_window, &m_readCards, dir.path());
+
+    const WindowStateNumbers stored = ParseWindowState(value);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = m_window.frameGeometry();
+    QVERIFY2(frame.width() <= available.width() && frame.height() <= available.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height())));
+    // Only what is too large is cut.
+    QCOMPARE(frame.width(), qMin(stored.values[2], available.width()));
+    QCOMPARE(frame.height(), qMin(stored.values[3], available.height()));
+    QVERIFY(AllScreens().intersects(frame));
+    // The stored numbers are kept as read.
+    QCOMPARE(SavedFields(state), (QList<int>(stored.values.begin(), stored.values.end())));
 }
 
 void tst_WindowState::offScreenPlace_data()
