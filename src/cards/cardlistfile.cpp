@@ -31,6 +31,10 @@ QString createError(const QString &path, const QString &reason)
     return QStringLiteral("Не удалось создать файл %1: %2").arg(shownPath(path), reason);
 }
 
+// A card list of 251 lines of any sane length is far smaller; a larger file
+// is not one.
+constexpr qint64 MaxCardListFileBytes = 1024 * 1024;
+
 QString noWindows1251Reason()
 {
     return QStringLiteral("кодировка windows-1251 недоступна");
@@ -108,7 +112,7 @@ CardListReadResult ReadCardListFile(const QString &path, CardTableModel &table, 
     }
 
     QByteArray data;
-    if (const auto reason = ReadWholeFile(path, data)) {
+    if (const auto reason = ReadWholeFile(path, data, MaxCardListFileBytes)) {
         result.errorText = readError(path, *reason);
         return result;
     }

@@ -14,6 +14,25 @@ constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
 constexpr char Utf16LittleEndianBom[] = "\xFF\xFE";
 constexpr char Utf16BigEndianBom[] = "\xFE\xFF";
 
+// Characters besides ASCII that a Russian text in UTF-8 is made of. Windows-1251
+// text is valid UTF-8 only by chance, and then it decodes to other characters:
+// "ВЁ" (c2 a8) gives "¨".
+bool IsUtf8TextCharacter(QChar c)
+{
+    constexpr char16_t CyrillicFirst = 0x0400;
+    constexpr char16_t CyrillicLast = 0x04FF;
+    constexpr char16_t Punctuation[] = {
+        0x2116, // №
+        0x00AB, 0x00BB, // « »
+        0x2013, 0x2014, // – —
+        0x2018, 0x2019, 0x201C, 0x201D, 0x201E, // ‘ ’ “ ” „
+        0x2026, // …
+    };
+    const char16_t code = c.unicode();
+    return (code >= CyrillicFirst && code <= CyrillicLast)
+           || std::find(std::begin(Punctuation), std::end(Punctuation), code) != std::end(Punctuation);
+}
+
 QByteArrayView bom(const char *mark)
 {
     return QByteArrayView(mark, qsizetype(std::char_traits<char>::length(mark)));
@@ -49,8 +68,9 @@ bool ReadsAsUtf8(QByteArrayView data)
         return false;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(data);
-    Q_UNUSED(text);
-    return !utf8.hasError();
+    if (utf8.hasError())
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80 || IsUtf8TextCharacter(c); });
 }
 
 TextEncoding DetectTextEncoding(QByteArrayView data)

@@ -1,12 +1,18 @@
 #include "cards/wholefile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace cards {
 
 std::optional<QString> ReadWholeFile(const QString &path, QByteArray &data, qint64 maxSize)
 {
+    // Looked at before opening: a named pipe would block the window until
+    // someone writes to it, and a device such as /dev/zero never ends.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("это не обычный файл");
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
         return in.errorString();

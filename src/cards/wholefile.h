@@ -9,8 +9,9 @@
 
 namespace cards {
 
-// The file's bytes into data; the reason, for the user, when it cannot be
-// opened or read whole, or (with maxSize of 0 or more) is larger than maxSize.
+// The file's bytes into data; the reason, for the user, when it is not a
+// regular file, cannot be opened or read whole, or (with maxSize of 0 or
+// more) is larger than maxSize.
 std::optional<QString> ReadWholeFile(const QString &path, QByteArray &data, qint64 maxSize = -1);
 
 // Replaces the file by data as a whole, or leaves the old file as it was and

@@ -9,6 +9,7 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 using namespace cards;
@@ -66,8 +67,14 @@ private slots:
     void wellFormedRead();
     void longFileDropsLines();
     void utf8File();
+    void writtenListReadsBackExactly_data();
+    void writtenListReadsBackExactly();
     void readFailureKeepsTable_data();
     void readFailureKeepsTable();
+#ifdef Q_OS_UNIX
+    void onlyRegularFilesOfSaneSize_data();
+    void onlyRegularFilesOfSaneSize();
+#endif
     void openAlwaysCreatesMissingFile();
     void openAlwaysCannotCreate();
     void writeFailure_data();
@@ -253,6 +260,37 @@ void tst_CardListFile::utf8File()
     QCOMPARE(rowsOf(table), (QList<CardRow>{{"  1", "Водитель", "0120", "1234567"}, {"  2", "Ёж", "1", "2"}, {}}));
 }
 
+void tst_CardListFile::writtenListReadsBackExactly_data()
+{
+    QTest::addColumn<QStringList>("surnames");
+    // In Windows-1251 "ВЁ" is the bytes c2 a8, valid UTF-8 for "¨".
+    QTest::newRow("ВЁ") << QStringList{QStringLiteral("ВЁ")};
+    QTest::newRow("ВЁ twice, with ASCII") << QStringList{QStringLiteral("ВЁ ВЁ"), QStringLiteral("Ivanov")};
+    QTest::newRow("ДЁМИН and ЁЛКИН") << QStringList{QStringLiteral("ДЁМИН"), QStringLiteral("ЁЛКИН")};
+    QTest::newRow("punctuation") << QStringList{QStringLiteral("№ 5 «Охрана» — пост"), QStringLiteral("О'Нил")};
+    QTest::newRow("Ђ Ѓ ‚ ѓ") << QStringList{QStringLiteral("ЂЃ‚ѓ"), QStringLiteral("Їжак")};
+    QTest::newRow("only ASCII") << QStringList{QStringLiteral("Smith"), QString()};
+}
+
+void tst_CardListFile::writtenListReadsBackExactly()
+{
+    QFETCH(QStringList, surnames);
+    QList<CardRow> entries;
+    for (int i = 0; i < surnames.size(); ++i)
+        entries.append(CardRow{OrdinalText(i), surnames[i], QStringLiteral("0001"), QString::number(100 + i)});
+    CardTableModel table;
+    fillTable(table, entries);
+    const CardListWriteResult written = WriteCardListFile(path("awkward.txt"), table);
+    QVERIFY2(written.ok, qPrintable(written.errorText));
+    QVERIFY(written.replacements.isEmpty());
+
+    CardTableModel loaded;
+    const CardListReadResult read = ReadCardListFile(path("awkward.txt"), loaded);
+    QVERIFY2(read.ok, qPrintable(read.errorText));
+    QVERIFY(!read.utf8);
+    QCOMPARE(rowsOf(loaded), entries + QList<CardRow>{CardRow()});
+}
+
 void tst_CardListFile::readFailureKeepsTable_data()
 {
     QTest::addColumn<QString>("name");
@@ -281,6 +319,45 @@ void tst_CardListFile::readFailureKeepsTable()
     QCOMPARE(rowsOf(table), before);
     QVERIFY(!QFileInfo(path(name)).isFile());
 }
+
+#ifdef Q_OS_UNIX
+void tst_CardListFile::onlyRegularFilesOfSaneSize_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("endless device") << "/dev/zero";
+    QTest::newRow("over 1 MiB") << "huge";
+}
+
+void tst_CardListFile::onlyRegularFilesOfSaneSize()
+{
+    QFETCH(QString, kind);
+    QString file = kind;
+    if (kind == QLatin1String("fifo")) {
+        file = path("pipe.txt");
+        QVERIFY(mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+    } else if (kind == QLatin1String("huge")) {
+        file = path("huge.txt");
+        QByteArray lines;
+        while (lines.size() <= 1024 * 1024)
+            lines += "Фамилия;0001;1234567890\r\n";
+        QVERIFY(writeBytes(file, lines));
+    }
+    CardTableModel table;
+    fillTable(table, {{"  1", "kept", "0001", "77"}});
+    const QList<CardRow> before = rowsOf(table);
+
+    const CardListReadResult read = ReadCardListFile(file, table);
+
+    QVERIFY(!read.ok);
+    QVERIFY2(read.errorText.startsWith(QStringLiteral("Не удалось прочитать файл ") + QDir::toNativeSeparators(file)
+                                       + ": "),
+             qPrintable(read.errorText));
+    QCOMPARE(rowsOf(table), before);
+    if (kind == QLatin1String("fifo"))
+        QFile::remove(file);
+}
+#endif
 
 void tst_CardListFile::openAlwaysCreatesMissingFile()
 {
