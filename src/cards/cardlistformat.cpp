@@ -207,6 +207,14 @@ CardListBytes FormatCardList(const QList<CardRow> &entries)
         if (!line.replacedCharacters.isEmpty())
             file.replacements.append({int(i) + 1, line.replacedCharacters});
     }
+    // Windows-1251 bytes can happen to be valid UTF-8 of Cyrillic text (a
+    // capital letter before Ё or », as in "РЁ"), which the reader would take
+    // for UTF-8 and show as other letters. Such a table is written as UTF-8
+    // behind its byte-order mark instead, which reads back exactly.
+    if (ReadsAsUtf8(file.bytes)) {
+        const QString text = QStringDecoder(Windows1251Name, QStringConverter::Flag::Stateless).decode(file.bytes);
+        file.bytes = QByteArray(Utf8Bom) + text.toUtf8();
+    }
     return file;
 }
 

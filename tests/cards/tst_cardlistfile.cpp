@@ -263,18 +263,23 @@ void tst_CardListFile::utf8File()
 void tst_CardListFile::writtenListReadsBackExactly_data()
 {
     QTest::addColumn<QStringList>("surnames");
+    // Whether the table had to be written as UTF-8 to read back the same.
+    QTest::addColumn<bool>("writtenAsUtf8");
     // In Windows-1251 "ВЁ" is the bytes c2 a8, valid UTF-8 for "¨".
-    QTest::newRow("ВЁ") << QStringList{QStringLiteral("ВЁ")};
-    QTest::newRow("ВЁ twice, with ASCII") << QStringList{QStringLiteral("ВЁ ВЁ"), QStringLiteral("Ivanov")};
-    QTest::newRow("ДЁМИН and ЁЛКИН") << QStringList{QStringLiteral("ДЁМИН"), QStringLiteral("ЁЛКИН")};
-    QTest::newRow("punctuation") << QStringList{QStringLiteral("№ 5 «Охрана» — пост"), QStringLiteral("О'Нил")};
-    QTest::newRow("Ђ Ѓ ‚ ѓ") << QStringList{QStringLiteral("ЂЃ‚ѓ"), QStringLiteral("Їжак")};
-    QTest::newRow("only ASCII") << QStringList{QStringLiteral("Smith"), QString()};
+    QTest::newRow("ВЁ") << QStringList{QStringLiteral("ВЁ")} << false;
+    QTest::newRow("ВЁ twice, with ASCII") << QStringList{QStringLiteral("ВЁ ВЁ"), QStringLiteral("Ivanov")} << false;
+    QTest::newRow("ДЁМИН and ЁЛКИН") << QStringList{QStringLiteral("ДЁМИН"), QStringLiteral("ЁЛКИН")} << false;
+    QTest::newRow("punctuation") << QStringList{QStringLiteral("№ 5 «Охрана» — пост"), QStringLiteral("О'Нил")} << false;
+    QTest::newRow("Ђ Ѓ ‚ ѓ") << QStringList{QStringLiteral("ЂЃ‚ѓ"), QStringLiteral("Їжак")} << false;
+    QTest::newRow("only ASCII") << QStringList{QStringLiteral("Smith"), QString()} << false;
+    // Windows-1251 bytes that are also valid UTF-8 of Cyrillic letters.
+    QTest::newRow("РЁ, В» (1251 bytes valid UTF-8)") << QStringList{QStringLiteral("РЁ"), QStringLiteral("В»")} << true;
 }
 
 void tst_CardListFile::writtenListReadsBackExactly()
 {
     QFETCH(QStringList, surnames);
+    QFETCH(bool, writtenAsUtf8);
     QList<CardRow> entries;
     for (int i = 0; i < surnames.size(); ++i)
         entries.append(CardRow{OrdinalText(i), surnames[i], QStringLiteral("0001"), QString::number(100 + i)});
@@ -287,7 +292,7 @@ void tst_CardListFile::writtenListReadsBackExactly()
     CardTableModel loaded;
     const CardListReadResult read = ReadCardListFile(path("awkward.txt"), loaded);
     QVERIFY2(read.ok, qPrintable(read.errorText));
-    QVERIFY(!read.utf8);
+    QCOMPARE(read.utf8, writtenAsUtf8);
     QCOMPARE(rowsOf(loaded), entries + QList<CardRow>{CardRow()});
 }
 
