@@ -1,0 +1,17 @@
+#pragma once
+
+#include "commandline.h"
+
+// The commands of reader-cli. Each returns the exit status, or throws
+// CliFailure; every reader it opens is closed again before it returns.
+namespace cli {
+
+int RunList(const CliRequest &request);
+int RunInfo(const CliRequest &request);
+int RunSettings(const CliRequest &request);
+int RunCardsRead(const CliRequest &request);
+int RunCardsWrite(const CliRequest &request);
+int RunCardsCompare(const CliRequest &request);
+int RunWatch(const CliRequest &request);
+
+} // namespace cli

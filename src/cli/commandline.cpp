@@ -1,0 +1,169 @@
+#include "commandline.h"
+
+#include "clifailure.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+namespace cli {
+
+namespace {
+
+// The reader keeps one or two hexadecimal digits of Modbus address.
+const QRegularExpression AddressPattern(QStringLiteral("^[0-9A-Fa-f]{1,2}$"));
+
+const QString Usage = QStringLiteral(
+    "Usage:\n"
+    "  reader-cli list [--json]                          every reader: serial, vid:pid, version\n"
+    "  reader-cli info [--reader SERIAL] [--json]        serial, version, mode, address, speed\n"
+    "  reader-cli settings [--reader SERIAL] [--mode 0|1] [--address HH] [--speed N] [--save]\n"
+    "  reader-cli cards read [--reader SERIAL] [-o FILE] [--format list|csv|json]\n"
+    "  reader-cli cards write FILE [--reader SERIAL|--all] [--verify]\n"
+    "  reader-cli cards compare FILE [--reader SERIAL] [--json]\n"
+    "  reader-cli watch [--reader SERIAL]                print each card presented, one per line\n"
+    "\n"
+    "FILE is a card list file or CSV, told apart by content; \"-\" is standard input or output.\n"
+    "Without --reader the only attached reader is used.\n"
+    "Exit status: 0 done, 1 a reader refused or a verify/compare found differences,\n"
+    "2 bad usage or unreadable file, 3 no reader or reader not found.\n");
+
+struct CommandRule
+{
+    QString name;
+    bool takesFile;
+    QStringList options;  // the options it accepts besides --help and --verbose
+};
+
+const QList<CommandRule> &CommandRules()
+{
+    static const QList<CommandRule> rules{
+        {QStringLiteral("list"), false, {QStringLiteral("json")}},
+        {QStringLiteral("info"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
+        {QStringLiteral("settings"), false,
+         {QStringLiteral("reader"), QStringLiteral("mode"), QStringLiteral("address"), QStringLiteral("speed"),
+          QStringLiteral("save")}},
+        {QStringLiteral("cards read"), false,
+         {QStringLiteral("reader"), QStringLiteral("output"), QStringLiteral("format")}},
+        {QStringLiteral("cards write"), true,
+         {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("verify")}},
+        {QStringLiteral("cards compare"), true, {QStringLiteral("reader"), QStringLiteral("json")}},
+        {QStringLiteral("watch"), false, {QStringLiteral("reader")}},
+    };
+    return rules;
+}
+
+[[noreturn]] void BadUsage(const QString &problem)
+{
+    throw CliFailure{ExitUsage, problem + QStringLiteral("\nTry 'reader-cli --help'.")};
+}
+
+int ParseNumber(const QString &name, const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value <= 0)
+        BadUsage(QStringLiteral("--%1 takes a positive decimal number, not \"%2\"").arg(name, text));
+    return value;
+}
+
+} // namespace
+
+QString HelpText()
+{
+    return Usage;
+}
+
+CliRequest ParseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QList<QCommandLineOption> options{
+        {{QStringLiteral("h"), QStringLiteral("help")}, QString()},
+        {QStringLiteral("version"), QString()},
+        {{QStringLiteral("v"), QStringLiteral("verbose")}, QString()},
+        {QStringLiteral("reader"), QString(), QStringLiteral("SERIAL")},
+        {QStringLiteral("all"), QString()},
+        {QStringLiteral("verify"), QString()},
+        {QStringLiteral("json"), QString()},
+        {QStringLiteral("save"), QString()},
+        {{QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("FILE")},
+        {QStringLiteral("format"), QString(), QStringLiteral("FORMAT")},
+        {QStringLiteral("mode"), QString(), QStringLiteral("MODE")},
+        {QStringLiteral("address"), QString(), QStringLiteral("HH")},
+        {QStringLiteral("speed"), QString(), QStringLiteral("N")},
+    };
+    parser.addOptions(options);
+    if (!parser.parse(arguments))
+        BadUsage(parser.errorText());
+
+    CliRequest request;
+    request.help = parser.isSet(QStringLiteral("help"));
+    request.version = parser.isSet(QStringLiteral("version"));
+    if (request.help || request.version)
+        return request;
+
+    QStringList words = parser.positionalArguments();
+    if (words.isEmpty())
+        BadUsage(QStringLiteral("no command given"));
+    request.command = words.takeFirst();
+    if (request.command == QLatin1String("cards")) {
+        if (words.isEmpty())
+            BadUsage(QStringLiteral("cards needs read, write or compare"));
+        request.command += QLatin1Char(' ') + words.takeFirst();
+    }
+    const auto rule = std::find_if(CommandRules().begin(), CommandRules().end(),
+                                   [&](const CommandRule &r) { return r.name == request.command; });
+    if (rule == CommandRules().end())
+        BadUsage(QStringLiteral("unknown command \"%1\"").arg(request.command));
+    if (rule->takesFile) {
+        if (words.isEmpty())
+            BadUsage(QStringLiteral("%1 needs a FILE").arg(request.command));
+        request.file = words.takeFirst();
+    }
+    if (!words.isEmpty())
+        BadUsage(QStringLiteral("unexpected \"%1\"").arg(words.first()));
+
+    for (const QString &name : parser.optionNames()) {
+        const QString longName = name == QLatin1String("o") ? QStringLiteral("output")
+                               : name == QLatin1String("v") ? QStringLiteral("verbose")
+                                                            : name;
+        if (longName != QLatin1String("verbose") && !rule->options.contains(longName))
+            BadUsage(QStringLiteral("%1 takes no --%2").arg(request.command, longName));
+    }
+
+    request.verbose = parser.isSet(QStringLiteral("verbose"));
+    request.reader = parser.value(QStringLiteral("reader"));
+    if (parser.isSet(QStringLiteral("reader")) && request.reader.isEmpty())
+        BadUsage(QStringLiteral("--reader needs a serial number"));
+    request.all = parser.isSet(QStringLiteral("all"));
+    if (request.all && !request.reader.isEmpty())
+        BadUsage(QStringLiteral("--reader and --all exclude each other"));
+    request.verify = parser.isSet(QStringLiteral("verify"));
+    request.json = parser.isSet(QStringLiteral("json"));
+    request.save = parser.isSet(QStringLiteral("save"));
+    request.output = parser.value(QStringLiteral("output"));
+
+    if (request.command == QLatin1String("cards read")) {
+        request.format = parser.isSet(QStringLiteral("format")) ? parser.value(QStringLiteral("format"))
+                                                                : QStringLiteral("list");
+        if (!QStringList{"list", "csv", "json"}.contains(request.format))
+            BadUsage(QStringLiteral("--format is list, csv or json, not \"%1\"").arg(request.format));
+    }
+    if (parser.isSet(QStringLiteral("mode"))) {
+        const QString mode = parser.value(QStringLiteral("mode"));
+        if (mode != QLatin1String("0") && mode != QLatin1String("1"))
+            BadUsage(QStringLiteral("--mode is 0 (every card) or 1 (only listed cards), not \"%1\"").arg(mode));
+        request.mode = mode.toInt();
+    }
+    if (parser.isSet(QStringLiteral("address"))) {
+        const QString address = parser.value(QStringLiteral("address"));
+        if (!AddressPattern.match(address).hasMatch())
+            BadUsage(QStringLiteral("--address is one or two hexadecimal digits, not \"%1\"").arg(address));
+        request.address = address;
+    }
+    if (parser.isSet(QStringLiteral("speed")))
+        request.speed = ParseNumber(QStringLiteral("speed"), parser.value(QStringLiteral("speed")));
+    return request;
+}
+
+} // namespace cli

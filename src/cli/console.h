@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// reader-cli's standard streams: results on standard output, errors and
+// progress on standard error, texts in UTF-8.
+namespace cli::console {
+
+void Out(const QString &line);          // the line and a line end
+void OutBytes(const QByteArray &bytes); // as they are
+// False once standard output can no longer be written (a closed pipe).
+bool OutFlushed();
+void Err(const QString &line);
+
+bool ErrIsTerminal();
+// Rewrites the progress line in place; nothing unless standard error is a terminal.
+void Progress(const QString &text);
+// Ends a progress line that was shown, so the next text starts on a line of its own.
+void EndProgress();
+
+} // namespace cli::console

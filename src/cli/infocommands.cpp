@@ -1,0 +1,196 @@
+// list, info and settings: what the readers are and hold.
+#include "clicommands.h"
+
+#include "clifailure.h"
+#include "clilog.h"
+#include "console.h"
+#include "readercommands.h"
+#include "readersession.h"
+#include "readersettings.h"
+#include "settingsvalues.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace cli {
+
+namespace {
+
+QJsonValue OptionalText(const std::optional<QString> &text)
+{
+    return text ? QJsonValue(*text) : QJsonValue();
+}
+
+void PrintJson(const QJsonValue &value)
+{
+    const QJsonDocument document = value.isArray() ? QJsonDocument(value.toArray())
+                                                   : QJsonDocument(value.toObject());
+    console::OutBytes(document.toJson(QJsonDocument::Indented));
+}
+
+QJsonObject ReaderIdentity(const AttachedReader &reader)
+{
+    return QJsonObject{{"serial", QString::fromLatin1(reader.serial)},
+                       {"vid", QString::asprintf("%04x", reader.vid)},
+                       {"pid", QString::asprintf("%04x", reader.pid)}};
+}
+
+// The three settings as the reader holds them; a setting that did not
+// answer stays unknown.
+struct HeldSettings
+{
+    SettingsValues values;
+    bool mode = false;
+    bool address = false;
+    bool speed = false;
+
+    bool complete() const { return mode && address && speed; }
+};
+
+HeldSettings ReadHeldSettings(ReaderSession &session, CliLog &log)
+{
+    HeldSettings held;
+    held.mode = ReadDeviceMode(session.link(), held.values, log);
+    held.address = ReadModbusAddr(session.link(), held.values, log);
+    held.speed = ReadModbusSpeed(session.link(), held.values, log);
+    return held;
+}
+
+QString ShownOrUnknown(bool known, const QString &text)
+{
+    return known ? text : QStringLiteral("(no reply)");
+}
+
+void PrintSettings(const HeldSettings &held)
+{
+    console::Out(QStringLiteral("mode     %1").arg(ShownOrUnknown(held.mode, QString::number(held.values.mode))));
+    console::Out(QStringLiteral("address  %1").arg(ShownOrUnknown(held.address, held.values.address)));
+    console::Out(QStringLiteral("speed    %1").arg(ShownOrUnknown(held.speed, held.values.speed)));
+}
+
+const QString NoReplyText = QStringLiteral("no reply from the reader");
+
+// Why a write was not confirmed: the store shows what the reader holds
+// afterwards, and a step that got no reply leaves it as it was.
+template <typename Value>
+QString RefusalText(const Value &sent, const Value &held)
+{
+    if (held == sent)
+        return NoReplyText;
+    return QStringLiteral("refused by the reader, which holds %1").arg(held);
+}
+
+int SettingsStatus(const HeldSettings &held, const QString &serial)
+{
+    if (held.complete())
+        return ExitDone;
+    console::Err(QStringLiteral("%1: the reader did not answer every settings query").arg(serial));
+    return ExitRefused;
+}
+
+} // namespace
+
+int RunList(const CliRequest &request)
+{
+    const ReaderBridge &bridge = LoadBridge();
+    const QList<AttachedReader> readers = AttachedReaders(bridge);
+    QJsonArray list;
+    for (const AttachedReader &reader : readers) {
+        std::optional<QString> version;
+        QString note;
+        try {
+            ReaderSession session(bridge, reader);
+            version = session.Query(ReaderCommands::QueryVersion);
+        } catch (const CliFailure &) {
+            note = QStringLiteral("(in use)");
+        }
+        if (request.json) {
+            QJsonObject entry = ReaderIdentity(reader);
+            entry.insert("version", OptionalText(version));
+            list.append(entry);
+        } else {
+            console::Out(QStringLiteral("%1  %2  %3").arg(QString::fromLatin1(reader.serial), UsbIdText(reader),
+                                                          version.value_or(note.isEmpty() ? QStringLiteral("(no reply)")
+                                                                                          : note)));
+        }
+    }
+    if (request.json)
+        PrintJson(list);
+    if (readers.isEmpty())
+        throw CliFailure{ExitNoReader, QStringLiteral("no reader found")};
+    return ExitDone;
+}
+
+int RunInfo(const CliRequest &request)
+{
+    const ReaderBridge &bridge = LoadBridge();
+    ReaderSession session(bridge, PickReader(bridge, request.reader));
+    CliLog log(session.serial(), request.verbose);
+    const std::optional<QString> serial = session.Query(ReaderCommands::QueryNumber);
+    const std::optional<QString> version = session.Query(ReaderCommands::QueryVersion);
+    const HeldSettings held = ReadHeldSettings(session, log);
+
+    if (request.json) {
+        QJsonObject info = ReaderIdentity(session.reader());
+        info.insert("serial", serial ? QJsonValue(*serial) : QJsonValue(session.serial()));
+        info.insert("version", OptionalText(version));
+        info.insert("mode", held.mode ? QJsonValue(held.values.mode) : QJsonValue());
+        info.insert("address", held.address ? QJsonValue(held.values.address) : QJsonValue());
+        info.insert("speed", held.speed ? QJsonValue(held.values.speed.toInt()) : QJsonValue());
+        PrintJson(info);
+    } else {
+        console::Out(QStringLiteral("serial   %1").arg(serial.value_or(session.serial())));
+        console::Out(QStringLiteral("usb      %1").arg(UsbIdText(session.reader())));
+        console::Out(QStringLiteral("version  %1").arg(version.value_or(QStringLiteral("(no reply)"))));
+        PrintSettings(held);
+    }
+    return SettingsStatus(held, session.serial());
+}
+
+int RunSettings(const CliRequest &request)
+{
+    const ReaderBridge &bridge = LoadBridge();
+    ReaderSession session(bridge, PickReader(bridge, request.reader));
+    CliLog log(session.serial(), request.verbose);
+    ReaderLink &link = session.link();
+
+    if (!request.mode && !request.address && !request.speed && !request.save) {
+        const HeldSettings held = ReadHeldSettings(session, log);
+        PrintSettings(held);
+        return SettingsStatus(held, session.serial());
+    }
+
+    int status = ExitDone;
+    const auto report = [&](const QString &what, bool confirmed, const QString &why) {
+        if (confirmed) {
+            console::Out(QStringLiteral("%1: ok").arg(what));
+            return;
+        }
+        console::Err(QStringLiteral("%1: %2: %3").arg(session.serial(), what, why));
+        status = ExitRefused;
+    };
+    SettingsValues values;
+    if (request.mode) {
+        values.mode = *request.mode;
+        const bool ok = WriteDeviceMode(link, values, log);
+        report(QStringLiteral("mode %1").arg(*request.mode), ok, RefusalText(*request.mode, values.mode));
+    }
+    if (request.address) {
+        values.address = *request.address;
+        const bool ok = WriteModbusAddr(link, values, log);
+        report(QStringLiteral("address ") + *request.address, ok, RefusalText(*request.address, values.address));
+    }
+    if (request.speed) {
+        values.speed = QString::number(*request.speed);
+        const bool ok = WriteModbusSpeed(link, values, log);
+        report(QStringLiteral("speed ") + values.speed, ok, QStringLiteral("not confirmed by the reader"));
+    }
+    if (request.save) {
+        const bool ok = SaveReaderConfig(link, log);
+        report(QStringLiteral("save"), ok, NoReplyText);
+    }
+    return status;
+}
+
+} // namespace cli

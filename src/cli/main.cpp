@@ -1,0 +1,63 @@
+// reader-cli: the reader's settings and card table from scripts, for one
+// reader or many, on the modules the window uses.
+#include "clicommands.h"
+#include "clifailure.h"
+#include "console.h"
+#include "cards/conversionerror.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+
+int Dispatch(const cli::CliRequest &request)
+{
+    using Command = std::function<int(const cli::CliRequest &)>;
+    static const QList<std::pair<QString, Command>> commands{
+        {QStringLiteral("list"), cli::RunList},
+        {QStringLiteral("info"), cli::RunInfo},
+        {QStringLiteral("settings"), cli::RunSettings},
+        {QStringLiteral("cards read"), cli::RunCardsRead},
+        {QStringLiteral("cards write"), cli::RunCardsWrite},
+        {QStringLiteral("cards compare"), cli::RunCardsCompare},
+        {QStringLiteral("watch"), cli::RunWatch},
+    };
+    for (const auto &[name, run] : commands) {
+        if (name == request.command)
+            return run(request);
+    }
+    return cli::ExitUsage;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("reader-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(APP_VERSION_TEXT));
+#ifdef SIGPIPE
+    // A closed standard output shows as a failed write, which ends the command.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    try {
+        const cli::CliRequest request = cli::ParseCommandLine(QCoreApplication::arguments());
+        if (request.help) {
+            cli::console::Out(cli::HelpText());
+            return cli::ExitDone;
+        }
+        if (request.version) {
+            cli::console::Out(QStringLiteral("reader-cli ") + QCoreApplication::applicationVersion());
+            return cli::ExitDone;
+        }
+        return Dispatch(request);
+    } catch (const cli::CliFailure &failure) {
+        cli::console::Err(QStringLiteral("reader-cli: ") + failure.message);
+        return failure.code;
+    } catch (const cards::ConversionError &error) {
+        cli::console::Err(QStringLiteral("reader-cli: a reply of the reader is not understood: ") + error.message());
+        return cli::ExitRefused;
+    }
+}

@@ -1,0 +1,112 @@
+#include "readersession.h"
+
+#include "clifailure.h"
+#include "readertext.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace cli {
+
+namespace {
+
+// Time-outs, in milliseconds, set on every opened reader, as the window sets them.
+constexpr quint32 ReaderTimeoutMs = 3000;
+
+// The window's text for a bridge library that did not load.
+const QString MissingBridgeText = QStringLiteral("Драйвер устройств VX не установлен.");
+
+QString ReaderListText(const QList<AttachedReader> &readers)
+{
+    QStringList lines;
+    for (const AttachedReader &reader : readers)
+        lines << QStringLiteral("  %1  %2").arg(QString::fromLatin1(reader.serial), UsbIdText(reader));
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+const ReaderBridge &LoadBridge()
+{
+    const ReaderBridge *bridge = LoadReaderBridge(QCoreApplication::applicationDirPath());
+    if (!bridge)
+        throw CliFailure{ExitNoReader, MissingBridgeText};
+    return *bridge;
+}
+
+QList<AttachedReader> AttachedReaders(const ReaderBridge &bridge)
+{
+    std::optional<QList<AttachedReader>> readers = ListAttachedReaders(bridge);
+    if (!readers)
+        throw CliFailure{ExitNoReader, QStringLiteral("the bridge could not list the readers")};
+    return *readers;
+}
+
+AttachedReader PickReader(const ReaderBridge &bridge, const QString &serial)
+{
+    const QList<AttachedReader> readers = AttachedReaders(bridge);
+    if (readers.isEmpty())
+        throw CliFailure{ExitNoReader, QStringLiteral("no reader found")};
+    if (!serial.isEmpty()) {
+        for (const AttachedReader &reader : readers) {
+            if (QString::fromLatin1(reader.serial) == serial)
+                return reader;
+        }
+        throw CliFailure{ExitNoReader, QStringLiteral("reader %1 not found; attached:\n%2")
+                                           .arg(serial, ReaderListText(readers))};
+    }
+    if (readers.size() > 1) {
+        throw CliFailure{ExitUsage, QStringLiteral("%1 readers attached; choose one with --reader SERIAL:\n%2")
+                                        .arg(readers.size())
+                                        .arg(ReaderListText(readers))};
+    }
+    return readers.first();
+}
+
+ReaderSession::ReaderSession(const ReaderBridge &bridge, const AttachedReader &reader) : m_reader(reader)
+{
+    m_link.bridge = &bridge;
+    const QByteArray serial = reader.serial;
+    if (bridge.OpenDevice(VX_FLAGS_DEFAULT, serial.constData(), &m_link.DeviceHandle) != 0) {
+        m_link.DeviceHandle = nullptr;
+        throw CliFailure{ExitNoReader,
+                         QStringLiteral("reader %1 could not be opened: it has gone, or another program "
+                                        "(the configuration window?) is using it")
+                             .arg(serial)};
+    }
+    bridge.SetTimeouts(m_link.DeviceHandle, ReaderTimeoutMs, ReaderTimeoutMs);
+    m_link.LinkFlags = LinkOpen | LinkReady;
+}
+
+ReaderSession::~ReaderSession()
+{
+    if (m_link.DeviceHandle)
+        m_link.bridge->CloseDevice(&m_link.DeviceHandle);
+}
+
+std::optional<QString> ReaderSession::Query(QByteArrayView command)
+{
+    m_link.SendCommand(command);
+    if (m_link.ReadReply() != 0)
+        return std::nullopt;
+    return DecodeReaderText(m_link.ReplyValue());
+}
+
+bool ReaderSession::StillAttached()
+{
+    const std::optional<QList<AttachedReader>> readers = ListAttachedReaders(*m_link.bridge);
+    if (!readers)
+        return false;
+    for (const AttachedReader &reader : *readers) {
+        if (reader.serial == m_reader.serial)
+            return true;
+    }
+    return false;
+}
+
+QString UsbIdText(const AttachedReader &reader)
+{
+    return QString::asprintf("%04x:%04x", reader.vid, reader.pid);
+}
+
+} // namespace cli

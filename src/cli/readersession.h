@@ -1,0 +1,51 @@
+#pragma once
+
+#include "readerlink.h"
+#include "readerlist.h"
+
+#include <QString>
+
+namespace cli {
+
+// The bridge, loaded as the window loads it. Throws CliFailure (no reader)
+// with the window's missing-bridge text when it cannot be loaded.
+const ReaderBridge &LoadBridge();
+
+// The readers attached now. Throws CliFailure (no reader) when the bridge
+// cannot list.
+QList<AttachedReader> AttachedReaders(const ReaderBridge &bridge);
+
+// The reader a command works on: the one with that serial, or with an empty
+// serial the only one attached. Throws CliFailure: no reader or the serial
+// not attached (no reader), several attached and none chosen (bad usage).
+AttachedReader PickReader(const ReaderBridge &bridge, const QString &serial);
+
+// One reader, open for the life of the session and closed at its end.
+class ReaderSession
+{
+public:
+    // Opens the reader by its serial. Throws CliFailure (no reader) when it
+    // cannot be opened: gone meanwhile, or held by another program.
+    ReaderSession(const ReaderBridge &bridge, const AttachedReader &reader);
+    ~ReaderSession();
+    ReaderSession(const ReaderSession &) = delete;
+    ReaderSession &operator=(const ReaderSession &) = delete;
+
+    ReaderLink &link() { return m_link; }
+    const AttachedReader &reader() const { return m_reader; }
+    QString serial() const { return QString::fromLatin1(m_reader.serial); }
+
+    // One query and its reply value as text; nothing when no reply came.
+    std::optional<QString> Query(QByteArrayView command);
+    // Whether the reader is still listed by the bridge.
+    bool StillAttached();
+
+private:
+    ReaderLink m_link;
+    AttachedReader m_reader;
+};
+
+// "vvvv:pppp" in lower-case hexadecimal, as USB IDs are written.
+QString UsbIdText(const AttachedReader &reader);
+
+} // namespace cli

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "readerbridge.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <optional>
+
+// One reader the bridge lists.
+struct AttachedReader
+{
+    quint16 vid = 0;
+    quint16 pid = 0;
+    QByteArray serial;  // as the bridge gives it, at most 21 bytes
+};
+
+// The readers attached now, in the bridge's order; nothing when the bridge
+// fails to answer. A reader that goes away between the count and the list
+// is simply not in it.
+std::optional<QList<AttachedReader>> ListAttachedReaders(const ReaderBridge &bridge);

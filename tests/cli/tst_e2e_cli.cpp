@@ -1,0 +1,361 @@
+// reader-cli as a script runs it: the real program with the real bridge
+// beside it, against two emulated readers with serials of their own.
+#include "emulatorprocess.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr char SerialA[] = "CLI000A";
+constexpr char SerialB[] = "CLI000B";
+constexpr char VersionB[] = "2.07";
+// How long one reader-cli run may take in a test.
+constexpr int RunTimeoutMs = 20000;
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QString ReaderCli()
+{
+    return QStringLiteral(READER_CLI_PATH);
+}
+
+Run RunCli(const QStringList &arguments, const QByteArray &input = {}, const QString &program = ReaderCli())
+{
+    QProcess process;
+    process.start(program, arguments);
+    Run run;
+    if (!process.waitForStarted(RunTimeoutMs))
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(RunTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// A card list file of count cards, numbers above 2^32, outputs of every kind.
+QByteArray CardListOf(int count, quint64 firstNumber = 5000000000ull)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i) {
+        bytes += "Name" + QByteArray::number(i) + ';' + QByteArray::number(i % 3) + "021;"
+            + QByteArray::number(firstNumber + quint64(i) * 7919) + "\r\n";
+    }
+    return bytes;
+}
+
+QJsonArray CardsOf(const QByteArray &json)
+{
+    return QJsonDocument::fromJson(json).array();
+}
+
+} // namespace
+
+class tst_E2eCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void listShowsEveryReader();
+    void infoAsJson();
+    void settingsSaveSurvivesRestart();
+    void settingsRefusedExitsOne();
+    void cardsWriteAllStoresTheTableOnEveryReader();
+    void cardsReadFormats_data();
+    void cardsReadFormats();
+    void watchPrintsPresentedCard();
+    void badUsageExitsTwo_data();
+    void badUsageExitsTwo();
+    void noReaderExitsThree_data();
+    void noReaderExitsThree();
+    void missingBridgeExitsThree();
+
+private:
+    bool startReaders();
+    QString path(const QString &name) const { return m_runtime->filePath(name); }
+    bool writeFile(const QString &name, const QByteArray &bytes) const;
+
+    std::unique_ptr<QTemporaryDir> m_runtime;
+    std::unique_ptr<EmulatorProcess> m_a;
+    std::unique_ptr<EmulatorProcess> m_b;
+};
+
+void tst_E2eCli::init()
+{
+    m_runtime = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_runtime->isValid());
+    // The emulators register, and reader-cli's bridge looks, in this folder only.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
+}
+
+void tst_E2eCli::cleanup()
+{
+    m_a.reset();
+    m_b.reset();
+    m_runtime.reset();
+}
+
+bool tst_E2eCli::startReaders()
+{
+    m_a = std::make_unique<EmulatorProcess>();
+    m_b = std::make_unique<EmulatorProcess>();
+    return m_a->start({"--serial", SerialA, "--state", path("a.txt")})
+        && m_b->start({"--serial", SerialB, "--version", VersionB, "--vid-pid", "1209:00a5"});
+}
+
+bool tst_E2eCli::writeFile(const QString &name, const QByteArray &bytes) const
+{
+    QFile file(path(name));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+void tst_E2eCli::listShowsEveryReader()
+{
+    QVERIFY(startReaders());
+
+    const Run human = RunCli({"list"});
+    QCOMPARE(human.exitCode, 0);
+    QVERIFY2(human.out.contains("CLI000A  1209:0001  1.14\n"), human.out);
+    QVERIFY2(human.out.contains("CLI000B  1209:00a5  2.07\n"), human.out);
+
+    const Run json = RunCli({"list", "--json"});
+    QCOMPARE(json.exitCode, 0);
+    QJsonArray readers = QJsonDocument::fromJson(json.out).array();
+    QCOMPARE(readers.size(), 2);
+    QJsonObject b = readers.at(0)["serial"] == SerialB ? readers.at(0).toObject() : readers.at(1).toObject();
+    QCOMPARE(b["serial"].toString(), SerialB);
+    QCOMPARE(b["vid"].toString(), "1209");
+    QCOMPARE(b["pid"].toString(), "00a5");
+    QCOMPARE(b["version"].toString(), VersionB);
+}
+
+void tst_E2eCli::infoAsJson()
+{
+    QVERIFY(startReaders());
+    const Run run = RunCli({"info", "--reader", SerialB, "--json"});
+    QCOMPARE(run.exitCode, 0);
+    QJsonParseError error{};
+    const QJsonObject info = QJsonDocument::fromJson(run.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(info["serial"].toString(), SerialB);
+    QCOMPARE(info["version"].toString(), VersionB);
+    QCOMPARE(info["mode"].toInt(-1), 0);
+    QCOMPARE(info["address"].toString(), "F0");
+    QCOMPARE(info["speed"].toInt(), 19200);
+}
+
+void tst_E2eCli::settingsSaveSurvivesRestart()
+{
+    QVERIFY(startReaders());
+    const Run write = RunCli({"settings", "--reader", SerialA, "--mode", "1", "--address", "3C", "--speed",
+                              "57600", "--save"});
+    QCOMPARE(write.exitCode, 0);
+    QCOMPARE(write.out, "mode 1: ok\naddress 3C: ok\nspeed 57600: ok\nsave: ok\n");
+
+    // A restarted reader holds what was saved, as a reader keeps its flash memory.
+    QVERIFY(m_a->quit());
+    m_a = std::make_unique<EmulatorProcess>();
+    QVERIFY(m_a->start({"--serial", SerialA, "--state", path("a.txt")}));
+    const Run read = RunCli({"settings", "--reader", SerialA});
+    QCOMPARE(read.exitCode, 0);
+    QCOMPARE(read.out, "mode     1\naddress  3C\nspeed    57600\n");
+    // The other reader was not touched.
+    const Run other = RunCli({"settings", "--reader", SerialB});
+    QCOMPARE(other.out, "mode     0\naddress  F0\nspeed    19200\n");
+}
+
+void tst_E2eCli::settingsRefusedExitsOne()
+{
+    QVERIFY(startReaders());
+    // The reader keeps its speed when given one it does not know.
+    const Run run = RunCli({"settings", "--reader", SerialA, "--speed", "12345"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("CLI000A: speed 12345: not confirmed by the reader"), run.err);
+    QCOMPARE(RunCli({"settings", "--reader", SerialA}).out, "mode     0\naddress  F0\nspeed    19200\n");
+}
+
+void tst_E2eCli::cardsWriteAllStoresTheTableOnEveryReader()
+{
+    QVERIFY(startReaders());
+    QVERIFY(writeFile("cards.txt", CardListOf(250)));
+
+    const Run write = RunCli({"cards", "write", path("cards.txt"), "--all"});
+    QCOMPARE(write.exitCode, 0);
+    QVERIFY2(write.out.contains("CLI000A: wrote 250 cards\n"), write.out);
+    QVERIFY2(write.out.contains("CLI000B: wrote 250 cards\n"), write.out);
+    // Standard error is not a terminal here: no progress line, nothing at all.
+    QCOMPARE(write.err, QByteArray());
+
+    const Run a = RunCli({"cards", "read", "--reader", SerialA, "--format", "json"});
+    const Run b = RunCli({"cards", "read", "--reader", SerialB, "--format", "json"});
+    QCOMPARE(a.exitCode, 0);
+    QCOMPARE(b.exitCode, 0);
+    const QJsonArray stored = CardsOf(a.out);
+    QCOMPARE(stored.size(), 250);
+    QCOMPARE(CardsOf(b.out), stored);
+    // Sent sorted by card number; the number above 2^32 kept whole.
+    QCOMPARE(stored.first()["number"].toString(), "5000000000");
+    QCOMPARE(stored.last()["number"].toString(), QString::number(5000000000ull + 249 * 7919));
+    QCOMPARE(stored.at(1)["outputs"].toString(), "1021");
+}
+
+void tst_E2eCli::cardsReadFormats_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("expected");
+
+    // The reader keeps no surnames: the list file has empty ones.
+    QTest::newRow("list to standard output") << QStringList{}
+                                             << QByteArray(";0120;77\r\n;2001;4294967296\r\n");
+    QTest::newRow("list, explicit") << QStringList{"--format", "list", "-o", "-"}
+                                    << QByteArray(";0120;77\r\n;2001;4294967296\r\n");
+}
+
+void tst_E2eCli::cardsReadFormats()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, expected);
+
+    QVERIFY(startReaders());
+    QVERIFY(writeFile("two.txt", "Иванов;0120;77\r\nB;2001;4294967296\r\n"));
+    QCOMPARE(RunCli({"cards", "write", path("two.txt"), "--reader", SerialA}).exitCode, 0);
+
+    const Run read = RunCli(QStringList{"cards", "read", "--reader", SerialA} + arguments);
+    QCOMPARE(read.exitCode, 0);
+    QCOMPARE(read.out, expected);
+
+    // To a file, the same bytes.
+    const Run toFile = RunCli(QStringList{"cards", "read", "--reader", SerialA, "-o", path("out.txt")});
+    QCOMPARE(toFile.exitCode, 0);
+    QFile out(path("out.txt"));
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QCOMPARE(out.readAll(), QByteArray(";0120;77\r\n;2001;4294967296\r\n"));
+}
+
+void tst_E2eCli::watchPrintsPresentedCard()
+{
+    QVERIFY(startReaders());
+    QProcess watch;
+    watch.start(ReaderCli(), {"watch", "--reader", SerialB});
+    QVERIFY(watch.waitForStarted());
+    QVERIFY(m_b->command("present 18446744073709551615", "card 18446744073709551615 presented"));
+    QVERIFY(watch.waitForReadyRead(RunTimeoutMs));
+    QCOMPARE(watch.readLine(), "18446744073709551615\n");
+
+    // Held on: printed once. Taken away and presented again: printed again.
+    QVERIFY(m_b->command("remove", "card removed"));
+    // Long enough for a poll or two to see no card.
+    QTest::qWait(1200);
+    QVERIFY(m_b->command("present 18446744073709551615", "card 18446744073709551615 presented"));
+    QVERIFY(watch.waitForReadyRead(RunTimeoutMs));
+    QCOMPARE(watch.readAll(), "18446744073709551615\n");
+
+    watch.terminate();
+    QVERIFY(watch.waitForFinished(RunTimeoutMs));
+    QCOMPARE(watch.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(watch.exitCode(), 0);
+    // The reader was let go: it opens again at once.
+    QCOMPARE(RunCli({"info", "--reader", SerialB}).exitCode, 0);
+}
+
+void tst_E2eCli::badUsageExitsTwo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("no command") << QStringList{} << QByteArray("no command given");
+    QTest::newRow("unknown command") << QStringList{"erase"} << QByteArray("unknown command \"erase\"");
+    QTest::newRow("cards alone") << QStringList{"cards"} << QByteArray("cards needs read, write or compare");
+    QTest::newRow("write without a file") << QStringList{"cards", "write"} << QByteArray("needs a FILE");
+    QTest::newRow("unknown option") << QStringList{"list", "--fast"} << QByteArray("Unknown option 'fast'");
+    QTest::newRow("option of another command") << QStringList{"list", "--save"}
+                                               << QByteArray("list takes no --save");
+    QTest::newRow("mode 2") << QStringList{"settings", "--mode", "2"} << QByteArray("--mode is 0");
+    QTest::newRow("address of three digits") << QStringList{"settings", "--address", "1A3"}
+                                             << QByteArray("--address is one or two hexadecimal digits");
+    QTest::newRow("speed not a number") << QStringList{"settings", "--speed", "fast"}
+                                        << QByteArray("--speed takes a positive decimal number");
+    QTest::newRow("format unknown") << QStringList{"cards", "read", "--format", "xml"}
+                                    << QByteArray("--format is list, csv or json");
+    QTest::newRow("reader and all") << QStringList{"cards", "write", "f.txt", "--all", "--reader", "X"}
+                                    << QByteArray("--reader and --all exclude each other");
+    QTest::newRow("file missing") << QStringList{"cards", "write", "/nonexistent/cards.txt"}
+                                  << QByteArray("cannot read /nonexistent/cards.txt");
+    QTest::newRow("several readers, none chosen") << QStringList{"info"}
+                                                  << QByteArray("2 readers attached; choose one with --reader");
+}
+
+void tst_E2eCli::badUsageExitsTwo()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+
+    QVERIFY(startReaders());
+    const Run run = RunCli(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(message), run.err);
+    QCOMPARE(run.out, QByteArray());
+}
+
+void tst_E2eCli::noReaderExitsThree_data()
+{
+    QTest::addColumn<bool>("readers");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("list") << false << QStringList{"list"} << QByteArray("no reader found");
+    QTest::newRow("info") << false << QStringList{"info"} << QByteArray("no reader found");
+    QTest::newRow("write to all") << false << QStringList{"cards", "write", "-", "--all"}
+                                  << QByteArray("no reader found");
+    QTest::newRow("serial not attached") << true << QStringList{"watch", "--reader", "NOPE"}
+                                         << QByteArray("reader NOPE not found; attached:\n  CLI000A  1209:0001");
+}
+
+void tst_E2eCli::noReaderExitsThree()
+{
+    QFETCH(bool, readers);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+
+    if (readers)
+        QVERIFY(startReaders());
+    const Run run = RunCli(arguments, CardListOf(3));
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.err.contains(message), run.err);
+}
+
+void tst_E2eCli::missingBridgeExitsThree()
+{
+    // A copy of the program in a folder without the bridge, which is not in
+    // the system's library path either.
+    const QString copy = path("reader-cli");
+    QVERIFY(QFile::copy(ReaderCli(), copy));
+    const Run run = RunCli({"list"}, {}, copy);
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.err.contains("Драйвер устройств VX не установлен."), run.err);
+}
+
+QTEST_GUILESS_MAIN(tst_E2eCli)
+#include "tst_e2e_cli.moc"
