@@ -44,7 +44,6 @@ constexpr int PanelFontPixels = 15;
 
 const QString BlankReaderText = QStringLiteral("-----");
 const QString MissingDriverTitle = QStringLiteral("Orvanta Firmware Loader");
-const QString MissingDriverText = QStringLiteral("Драйвер устройств VX не установлен.");
 const QString OutputNothingText = QStringLiteral("0 - ничего");
 
 // The layout was drawn for Tahoma; where it is missing, Liberation Sans has
@@ -360,7 +359,7 @@ bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr
 
 void MainWindow::ShowMissingDriverBox()
 {
-    UserPrompts::Current().ErrorBox(this, MissingDriverTitle, MissingDriverText);
+    UserPrompts::Current().ErrorBox(this, MissingDriverTitle, MissingBridgeText());
 }
 
 void MainWindow::ClearLog()

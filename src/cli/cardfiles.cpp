@@ -1,11 +1,13 @@
 #include "cardfiles.h"
 
+#include "cards/cardcsv.h"
 #include "cards/cardlistformat.h"
 #include "clifailure.h"
 #include "console.h"
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -37,11 +39,32 @@ QByteArray ReadAll(const QString &path)
     return bytes;
 }
 
+QList<cards::CardRow> TakeCsv(const cards::ParsedCardCsv &csv, const QString &shown)
+{
+    for (const cards::CardCsvNote &note : csv.changed)
+        console::Err(shown + QStringLiteral(": ") + note.text);
+    QStringList problems;
+    for (const cards::CardCsvNote &note : csv.refused)
+        problems << note.text;
+    if (csv.recordsOverLimit > 0)
+        problems << cards::CsvOverLimitText(csv);
+    if (!csv.ok)
+        problems << csv.errorText;
+    if (!problems.isEmpty()) {
+        throw CliFailure{ExitUsage, QStringLiteral("%1: not every card can be taken, nothing was written:\n%2")
+                                        .arg(shown, problems.join(QLatin1Char('\n')))};
+    }
+    return csv.rows;
+}
+
 } // namespace
 
 QList<cards::CardRow> ReadCardFile(const QString &path)
 {
     const QByteArray bytes = ReadAll(path);
+    const cards::ParsedCardCsv csv = cards::ParseCardCsv(bytes);
+    if (!csv.separator.isNull())
+        return TakeCsv(csv, Shown(path));
     QList<cards::CardRow> rows = cards::ParseCardList(bytes).rows;
     if (rows.size() > cards::MaxCards) {
         throw CliFailure{ExitUsage, QStringLiteral("%1 holds more than %2 cards, more than a reader takes")
@@ -64,14 +87,6 @@ void WriteOutput(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw CliFailure{ExitUsage, QStringLiteral("cannot write %1: %2").arg(path, file.errorString())};
-}
-
-QList<cards::CardRow> EntryRowsOf(const cards::CardTableModel &table)
-{
-    QList<cards::CardRow> rows;
-    for (int row = 0; row < table.entryCount(); ++row)
-        rows.append(table.row(row));
-    return rows;
 }
 
 } // namespace cli

@@ -8,16 +8,16 @@
 
 namespace cli {
 
-// The entries of a card file, "-" being standard input. Throws CliFailure
-// (bad usage) when the file cannot be read, holds no card or more than the
-// reader takes: a table is never written cut short.
+// The entries of a card file, "-" being standard input: a CSV file when its
+// first line names the card number column, otherwise a card list file.
+// Throws CliFailure (bad usage) when the file cannot be read, holds no card,
+// more than the reader takes, or a CSV record that cannot be taken: a table
+// is never written cut short. Outputs codes the CSV import had to change are
+// reported on standard error, and the cards are taken.
 QList<cards::CardRow> ReadCardFile(const QString &path);
 
 // The bytes to the file, replaced whole or not at all, or to standard output
 // for an empty path or "-". Throws CliFailure (bad usage) when it cannot be written.
 void WriteOutput(const QString &path, const QByteArray &bytes);
-
-// The entries of the table, the entry row left out.
-QList<cards::CardRow> EntryRowsOf(const cards::CardTableModel &table);
 
 } // namespace cli

@@ -2,7 +2,10 @@
 #include "clicommands.h"
 
 #include "cardfiles.h"
+#include "cards/cardcsv.h"
 #include "cards/cardlistformat.h"
+#include "cards/cardtablecheck.h"
+#include "cards/cardtabletools.h"
 #include "cards/cardtransfer.h"
 #include "clifailure.h"
 #include "clilog.h"
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 
+using cards::CardDifference;
 using cards::CardRow;
 
 namespace cli {
@@ -27,11 +31,11 @@ int WriteBlocks(int cardCount)
     return cardCount * cards::CardRecordSize / cards::TransferBlockSize + 1;
 }
 
+// Card numbers go as text: they exceed what a JSON number holds exactly.
 QByteArray CardsAsJson(const QList<CardRow> &rows)
 {
     QJsonArray list;
     for (const CardRow &row : rows) {
-        // Card numbers go as text: they exceed what a JSON number holds exactly.
         list.append(QJsonObject{{"number", row[cards::ColumnCardNumber]},
                                 {"outputs", row[cards::ColumnOutputs]}});
     }
@@ -42,10 +46,13 @@ QByteArray FormatCards(const QList<CardRow> &rows, const QString &format)
 {
     if (format == QLatin1String("json"))
         return CardsAsJson(rows);
+    if (format == QLatin1String("csv"))
+        return cards::FormatCardCsv(rows);
     return cards::FormatCardList(rows).bytes;
 }
 
-// Writes the table to one reader; the exit status for that reader.
+// Writes the table to one reader, verifying it when asked; the exit status
+// for that reader.
 int WriteToReader(const ReaderBridge &bridge, const AttachedReader &reader, const QList<CardRow> &rows,
                   const CliRequest &request)
 {
@@ -55,27 +62,90 @@ int WriteToReader(const ReaderBridge &bridge, const AttachedReader &reader, cons
         cards::CardTableModel table;
         table.LoadRows(rows);
         cards::CardTransfer transfer(session.link(), table, log);
+        cards::CardTableTools tools(transfer, table, log);
         log.ExpectWriteBlocks(WriteBlocks(table.entryCount()));
-        transfer.WriteCardsToReader();
+        const bool done = request.verify ? tools.WriteAndVerify() : transfer.WriteCardsToReader();
         log.EndWrite();
-        if (log.HadErrors()) {
-            console::Err(QStringLiteral("%1: the card table was not written").arg(session.serial()));
+        if (!done) {
+            console::Err(QStringLiteral("%1: %2").arg(session.serial(), request.verify
+                                                                      ? QStringLiteral("the card table was not verified")
+                                                                      : QStringLiteral("the card table was not written")));
             return ExitRefused;
         }
-        console::Out(QStringLiteral("%1: wrote %2 cards").arg(session.serial()).arg(table.entryCount()));
+        console::Out(QStringLiteral("%1: %2 %3 cards")
+                         .arg(session.serial(), request.verify ? QStringLiteral("wrote and verified")
+                                                               : QStringLiteral("wrote"))
+                         .arg(table.entryCount()));
         return ExitDone;
     } catch (const CliFailure &failure) {
-        console::Err(failure.message);
+        console::Err(QStringLiteral("reader-cli: ") + failure.message);
         return failure.code;
     }
+}
+
+QString DifferenceKind(CardDifference::Kind kind)
+{
+    switch (kind) {
+    case CardDifference::Kind::OnlyInGrid:
+        return QStringLiteral("only in file");
+    case CardDifference::Kind::OnlyInReader:
+        return QStringLiteral("only in reader");
+    case CardDifference::Kind::OutputsDiffer:
+        return QStringLiteral("outputs differ");
+    }
+    return QString();
+}
+
+QJsonArray DifferencesAsJson(const QList<CardDifference> &differences)
+{
+    QJsonArray list;
+    for (const CardDifference &d : differences) {
+        QJsonObject entry{{"number", QString::number(d.number)}};
+        if (d.kind != CardDifference::Kind::OnlyInReader) {
+            entry.insert("fileOutputs", d.gridOutputs);
+            entry.insert("surname", d.surname);
+            // The line of the file, from 1.
+            entry.insert("line", d.gridRow + 1);
+        }
+        if (d.kind != CardDifference::Kind::OnlyInGrid)
+            entry.insert("readerOutputs", d.readerOutputs);
+        list.append(entry);
+    }
+    return list;
+}
+
+void PrintComparison(const cards::CardTableComparison &comparison, bool json)
+{
+    if (json) {
+        const QJsonObject result{{"same", comparison.same()},
+                                 {"matching", comparison.matching},
+                                 {"onlyInFile", DifferencesAsJson(comparison.onlyInGrid)},
+                                 {"onlyInReader", DifferencesAsJson(comparison.onlyInReader)},
+                                 {"outputsDiffer", DifferencesAsJson(comparison.outputsDiffer)}};
+        console::OutBytes(QJsonDocument(result).toJson(QJsonDocument::Indented));
+        return;
+    }
+    for (const CardDifference &d : comparison.all()) {
+        QString line = QStringLiteral("%1  %2").arg(DifferenceKind(d.kind), -14).arg(d.number);
+        if (d.kind != CardDifference::Kind::OnlyInReader)
+            line += QStringLiteral("  file %1").arg(d.gridOutputs);
+        if (d.kind != CardDifference::Kind::OnlyInGrid)
+            line += QStringLiteral("  reader %1").arg(d.readerOutputs);
+        if (!d.surname.isEmpty())
+            line += QStringLiteral("  ") + d.surname;
+        console::Out(line);
+    }
+    console::Out(QStringLiteral("%1 cards match, %2 only in file, %3 only in reader, %4 with other outputs")
+                     .arg(comparison.matching)
+                     .arg(comparison.onlyInGrid.size())
+                     .arg(comparison.onlyInReader.size())
+                     .arg(comparison.outputsDiffer.size()));
 }
 
 } // namespace
 
 int RunCardsRead(const CliRequest &request)
 {
-    if (request.format == QLatin1String("csv"))
-        throw CliFailure{ExitUsage, QStringLiteral("--format csv is not available in this build")};
     const ReaderBridge &bridge = LoadBridge();
     ReaderSession session(bridge, PickReader(bridge, request.reader));
     CliLog log(session.serial(), request.verbose);
@@ -85,14 +155,12 @@ int RunCardsRead(const CliRequest &request)
     // A table that came short or not at all is not passed on as if whole.
     if (log.HadErrors())
         throw CliFailure{ExitRefused, QStringLiteral("%1: the card table was not read").arg(session.serial())};
-    WriteOutput(request.output, FormatCards(EntryRowsOf(table), request.format));
+    WriteOutput(request.output, FormatCards(cards::EntryRows(table), request.format));
     return ExitDone;
 }
 
 int RunCardsWrite(const CliRequest &request)
 {
-    if (request.verify)
-        throw CliFailure{ExitUsage, QStringLiteral("--verify is not available in this build")};
     // The file first: a file that cannot be used stops before any reader is touched.
     const QList<CardRow> rows = ReadCardFile(request.file);
     const ReaderBridge &bridge = LoadBridge();
@@ -114,8 +182,18 @@ int RunCardsWrite(const CliRequest &request)
 int RunCardsCompare(const CliRequest &request)
 {
     const QList<CardRow> rows = ReadCardFile(request.file);
-    Q_UNUSED(rows);
-    throw CliFailure{ExitUsage, QStringLiteral("cards compare is not available in this build")};
+    const ReaderBridge &bridge = LoadBridge();
+    ReaderSession session(bridge, PickReader(bridge, request.reader));
+    CliLog log(session.serial(), request.verbose);
+    cards::CardTableModel table;
+    table.LoadRows(rows);
+    cards::CardTransfer transfer(session.link(), table, log);
+    cards::CardTableTools tools(transfer, table, log);
+    const std::optional<cards::CardTableComparison> comparison = tools.CompareWithReader();
+    if (!comparison)
+        throw CliFailure{ExitRefused, QStringLiteral("%1: the card table was not read").arg(session.serial())};
+    PrintComparison(*comparison, request.json);
+    return comparison->same() ? ExitDone : ExitRefused;
 }
 
 } // namespace cli

@@ -13,9 +13,6 @@ namespace {
 // Time-outs, in milliseconds, set on every opened reader, as the window sets them.
 constexpr quint32 ReaderTimeoutMs = 3000;
 
-// The window's text for a bridge library that did not load.
-const QString MissingBridgeText = QStringLiteral("Драйвер устройств VX не установлен.");
-
 QString ReaderListText(const QList<AttachedReader> &readers)
 {
     QStringList lines;
@@ -28,9 +25,10 @@ QString ReaderListText(const QList<AttachedReader> &readers)
 
 const ReaderBridge &LoadBridge()
 {
-    const ReaderBridge *bridge = LoadReaderBridge(QCoreApplication::applicationDirPath());
+    QStringList placesTried;
+    const ReaderBridge *bridge = LoadReaderBridge(QCoreApplication::applicationDirPath(), &placesTried);
     if (!bridge)
-        throw CliFailure{ExitNoReader, MissingBridgeText};
+        throw CliFailure{ExitNoReader, MissingBridgeText() + QLatin1Char('\n') + BridgeNotLoadedText(placesTried)};
     return *bridge;
 }
 

@@ -93,6 +93,11 @@ const ReaderBridge *LoadReaderBridge(const QString &exeFolder, QStringList *plac
     return &loaded;
 }
 
+QString MissingBridgeText()
+{
+    return QStringLiteral("Драйвер устройств VX не установлен.");
+}
+
 QString BridgeNotLoadedText(const QStringList &placesTried)
 {
     return QStringLiteral("Библиотека %1 не загружена. Искали: %2")

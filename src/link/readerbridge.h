@@ -35,6 +35,9 @@ QString BridgeLibraryFileName();
 // order, so that a failure can name them.
 const ReaderBridge *LoadReaderBridge(const QString &exeFolder, QStringList *placesTried = nullptr);
 
+// The text the tool shows when the bridge library cannot be loaded.
+QString MissingBridgeText();
+
 // The event log line that says the bridge could not be loaded and where it was
 // looked for.
 QString BridgeNotLoadedText(const QStringList &placesTried);

@@ -83,6 +83,9 @@ private slots:
     void settingsSaveSurvivesRestart();
     void settingsRefusedExitsOne();
     void cardsWriteAllStoresTheTableOnEveryReader();
+    void verifyCatchesAStoreThatDiffers();
+    void compareWithReader();
+    void csvIsToldFromContent();
     void cardsReadFormats_data();
     void cardsReadFormats();
     void watchPrintsPresentedCard();
@@ -201,10 +204,10 @@ void tst_E2eCli::cardsWriteAllStoresTheTableOnEveryReader()
     QVERIFY(startReaders());
     QVERIFY(writeFile("cards.txt", CardListOf(250)));
 
-    const Run write = RunCli({"cards", "write", path("cards.txt"), "--all"});
+    const Run write = RunCli({"cards", "write", path("cards.txt"), "--all", "--verify"});
     QCOMPARE(write.exitCode, 0);
-    QVERIFY2(write.out.contains("CLI000A: wrote 250 cards\n"), write.out);
-    QVERIFY2(write.out.contains("CLI000B: wrote 250 cards\n"), write.out);
+    QVERIFY2(write.out.contains("CLI000A: wrote and verified 250 cards\n"), write.out);
+    QVERIFY2(write.out.contains("CLI000B: wrote and verified 250 cards\n"), write.out);
     // Standard error is not a terminal here: no progress line, nothing at all.
     QCOMPARE(write.err, QByteArray());
 
@@ -221,6 +224,77 @@ void tst_E2eCli::cardsWriteAllStoresTheTableOnEveryReader()
     QCOMPARE(stored.at(1)["outputs"].toString(), "1021");
 }
 
+void tst_E2eCli::verifyCatchesAStoreThatDiffers()
+{
+    m_a = std::make_unique<EmulatorProcess>();
+    QVERIFY(m_a->start({"--serial", SerialA}));
+    m_b = std::make_unique<EmulatorProcess>();
+    // A reader whose memory fails on the third record of every table.
+    QVERIFY(m_b->start({"--serial", SerialB, "--corrupt-record", "3"}));
+
+    const Run run = RunCli({"cards", "write", "-", "--all", "--verify"}, CardListOf(10));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains("CLI000A: wrote and verified 10 cards\n"), run.out);
+    QVERIFY2(!run.out.contains("CLI000B"), run.out);
+    QVERIFY2(run.err.contains("CLI000B: Проверка не пройдена"), run.err);
+    QVERIFY2(run.err.contains("CLI000B: the card table was not verified"), run.err);
+
+    // Without --verify the same write reports success: only a check can tell.
+    QCOMPARE(RunCli({"cards", "write", "-", "--reader", SerialB}, CardListOf(10)).exitCode, 0);
+}
+
+void tst_E2eCli::compareWithReader()
+{
+    QVERIFY(startReaders());
+    QVERIFY(writeFile("reader.txt", "A;0001;100\r\nB;0002;200\r\nC;0010;300\r\n"));
+    QCOMPARE(RunCli({"cards", "write", path("reader.txt"), "--reader", SerialA}).exitCode, 0);
+
+    const Run same = RunCli({"cards", "compare", path("reader.txt"), "--reader", SerialA});
+    QCOMPARE(same.exitCode, 0);
+    QCOMPARE(same.out, "3 cards match, 0 only in file, 0 only in reader, 0 with other outputs\n");
+
+    // 0200 and 200 are one card; 300's outputs differ; 100 is only in the
+    // reader and 400 only in the file.
+    QVERIFY(writeFile("file.txt", "B;0002;0200\r\nC;0020;300\r\nD;0001;400\r\n"));
+    const Run differs = RunCli({"cards", "compare", path("file.txt"), "--reader", SerialA});
+    QCOMPARE(differs.exitCode, 1);
+    QVERIFY2(differs.out.contains("only in file    400  file 0001  D\n"), differs.out);
+    QVERIFY2(differs.out.contains("only in reader  100  reader 0001\n"), differs.out);
+    QVERIFY2(differs.out.contains("outputs differ  300  file 0020  reader 0010  C\n"), differs.out);
+
+    const Run json = RunCli({"cards", "compare", path("file.txt"), "--reader", SerialA, "--json"});
+    QCOMPARE(json.exitCode, 1);
+    const QJsonObject result = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(result["same"].toBool(true), false);
+    QCOMPARE(result["matching"].toInt(), 1);
+    QCOMPARE(result["onlyInFile"].toArray().first()["number"].toString(), "400");
+    QCOMPARE(result["onlyInReader"].toArray().first()["number"].toString(), "100");
+    QCOMPARE(result["outputsDiffer"].toArray().first()["readerOutputs"].toString(), "0010");
+}
+
+void tst_E2eCli::csvIsToldFromContent()
+{
+    QVERIFY(startReaders());
+    // A spreadsheet's export: comma-separated, columns in another order, a
+    // quoted surname holding the separator.
+    QVERIFY(writeFile("staff.csv", "Номер карты,Фамилия,Выходы\r\n"
+                                   "4294967297,\"Петров, П.\",0101\r\n"
+                                   "12,Sidorov,2000\r\n"));
+    QCOMPARE(RunCli({"cards", "write", path("staff.csv"), "--reader", SerialA}).exitCode, 0);
+    const Run read = RunCli({"cards", "read", "--reader", SerialA, "--format", "csv"});
+    QCOMPARE(read.exitCode, 0);
+    QCOMPARE(read.out, "\xEF\xBB\xBF" "Фамилия;Выходы;Номер карты\r\n;2000;12\r\n;0101;4294967297\r\n");
+    // The reader's CSV export reads back as the same table.
+    QCOMPARE(RunCli({"cards", "compare", "-", "--reader", SerialA}, read.out).exitCode, 0);
+
+    // A record that cannot be taken stops the write before any reader is touched.
+    const Run refused = RunCli({"cards", "write", "-", "--reader", SerialA},
+                               "Номер карты;Выходы\r\n5;0001\r\nnot a number;0001\r\n");
+    QCOMPARE(refused.exitCode, 2);
+    QVERIFY2(refused.err.contains("not every card can be taken, nothing was written"), refused.err);
+    QVERIFY(RunCli({"cards", "read", "--reader", SerialA}).out.contains("4294967297"));
+}
+
 void tst_E2eCli::cardsReadFormats_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -231,6 +305,10 @@ void tst_E2eCli::cardsReadFormats_data()
                                              << QByteArray(";0120;77\r\n;2001;4294967296\r\n");
     QTest::newRow("list, explicit") << QStringList{"--format", "list", "-o", "-"}
                                     << QByteArray(";0120;77\r\n;2001;4294967296\r\n");
+    QTest::newRow("json") << QStringList{"--format", "json"}
+                          << QJsonDocument(QJsonArray{QJsonObject{{"number", "77"}, {"outputs", "0120"}},
+                                                      QJsonObject{{"number", "4294967296"}, {"outputs", "2001"}}})
+                                 .toJson();
 }
 
 void tst_E2eCli::cardsReadFormats()
