@@ -168,7 +168,7 @@ int RunCardsWrite(const CliRequest &request)
     if (request.all) {
         targets = AttachedReaders(bridge);
         if (targets.isEmpty())
-            throw CliFailure{ExitNoReader, QStringLiteral("no reader found")};
+            throw CliFailure{ExitNoReader, NoReaderText(bridge, QStringLiteral("no reader found"))};
     } else {
         targets = {PickReader(bridge, request.reader)};
     }

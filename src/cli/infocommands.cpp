@@ -118,7 +118,7 @@ int RunList(const CliRequest &request)
     if (request.json)
         PrintJson(list);
     if (readers.isEmpty())
-        throw CliFailure{ExitNoReader, QStringLiteral("no reader found")};
+        throw CliFailure{ExitNoReader, NoReaderText(bridge, QStringLiteral("no reader found"))};
     return ExitDone;
 }
 

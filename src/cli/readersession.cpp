@@ -1,5 +1,6 @@
 #include "readersession.h"
 
+#include "bridgediagnostics.h"
 #include "clifailure.h"
 #include "readertext.h"
 
@@ -23,6 +24,13 @@ QString ReaderListText(const QList<AttachedReader> &readers)
 
 } // namespace
 
+QString NoReaderText(const ReaderBridge &bridge, const QString &what)
+{
+    QStringList lines{what};
+    lines << ReaderDiagnoses(bridge);
+    return lines.join(QLatin1Char('\n'));
+}
+
 const ReaderBridge &LoadBridge()
 {
     QStringList placesTried;
@@ -44,14 +52,14 @@ AttachedReader PickReader(const ReaderBridge &bridge, const QString &serial)
 {
     const QList<AttachedReader> readers = AttachedReaders(bridge);
     if (readers.isEmpty())
-        throw CliFailure{ExitNoReader, QStringLiteral("no reader found")};
+        throw CliFailure{ExitNoReader, NoReaderText(bridge, QStringLiteral("no reader found"))};
     if (!serial.isEmpty()) {
         for (const AttachedReader &reader : readers) {
             if (QString::fromLatin1(reader.serial) == serial)
                 return reader;
         }
-        throw CliFailure{ExitNoReader, QStringLiteral("reader %1 not found; attached:\n%2")
-                                           .arg(serial, ReaderListText(readers))};
+        throw CliFailure{ExitNoReader, NoReaderText(bridge, QStringLiteral("reader %1 not found; attached:\n%2")
+                                                                    .arg(serial, ReaderListText(readers)))};
     }
     if (readers.size() > 1) {
         throw CliFailure{ExitUsage, QStringLiteral("%1 readers attached; choose one with --reader SERIAL:\n%2")

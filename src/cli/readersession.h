@@ -15,6 +15,10 @@ const ReaderBridge &LoadBridge();
 // cannot list.
 QList<AttachedReader> AttachedReaders(const ReaderBridge &bridge);
 
+// What says that no reader (or not the one asked for) is attached, followed
+// by the bridge's diagnoses of the ports it left out, when it offers them.
+QString NoReaderText(const ReaderBridge &bridge, const QString &what);
+
 // The reader a command works on: the one with that serial, or with an empty
 // serial the only one attached. Throws CliFailure: no reader or the serial
 // not attached (no reader), several attached and none chosen (bad usage).
