@@ -97,6 +97,7 @@ void tst_Saves::killedWhileSaving()
         listWritten.append(FormatCardList(Table(variant)).bytes);
 
     int killedMidway = 0;
+    bool listSeen = false;
     for (int kill = 0; kill < Kills; ++kill) {
         const pid_t child = fork();
         QVERIFY(child >= 0);
@@ -111,8 +112,11 @@ void tst_Saves::killedWhileSaving()
 
         const QByteArray iniNow = contents(iniPath);
         QVERIFY2(iniNow == iniBefore || iniWritten.contains(iniNow), iniNow.constData());
+        // A slow child (a sanitizer build) may be killed before its first
+        // card list is in place; once there, the file never goes away.
+        listSeen = listSeen || QFile::exists(listPath);
         const QByteArray listNow = contents(listPath);
-        QVERIFY2(listWritten.contains(listNow) || (kill == 0 && !QFile::exists(listPath)),
+        QVERIFY2(listWritten.contains(listNow) || !listSeen,
                  qPrintable(QStringLiteral("card list of %1 bytes after kill %2").arg(listNow.size()).arg(kill)));
     }
     QCOMPARE(killedMidway, Kills);
