@@ -1,4 +1,5 @@
 #include "filebytes.h"
+#include "filesizelimit.h"
 #include "handlerguard.h"
 #include "inifile.h"
 #include "mainwindow.h"
@@ -20,8 +21,6 @@
 #include <limits>
 
 #ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
 #endif
 
 namespace {
@@ -307,16 +306,11 @@ void tst_WindowState::fullDiskKeepsOldFile()
     PlaceFrame(m_window, QRect(30, 40, 700, 500));
 
     // As on a full disk: writes beyond the first 64 bytes of any file fail.
-    constexpr rlim_t SizeLimit = 64;
-    rlimit saved{};
-    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
-    rlimit limited = saved;
-    limited.rlim_cur = SizeLimit;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
-    RunHandler(&m_window, [&] { state.FormDestroy(&m_window, &m_readCards, folder); });
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    {
+        FileSizeLimit limit(64);
+        QVERIFY(limit.active());
+        RunHandler(&m_window, [&] { state.FormDestroy(&m_window, &m_readCards, folder); });
+    }
 
     QCOMPARE(prompts.boxes.size(), 1);
     QCOMPARE(prompts.boxes[0].kind, QStringLiteral("error"));

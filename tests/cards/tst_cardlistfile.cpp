@@ -1,4 +1,5 @@
 #include "cards/cardlistfile.h"
+#include "filesizelimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,8 +8,6 @@
 #include <QTest>
 
 #ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
@@ -434,16 +433,12 @@ void tst_CardListFile::failedSaveKeepsOldFile()
         entries.append(CardRow{OrdinalText(i), QStringLiteral("Фамилия %1").arg(i), "0001", QString::number(i)});
     fillTable(table, entries);
 
-    constexpr rlim_t SizeLimit = 64;
-    rlimit saved{};
-    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
-    rlimit limited = saved;
-    limited.rlim_cur = SizeLimit;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
-    const CardListWriteResult written = WriteCardListFile(path("kept.txt"), table);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    CardListWriteResult written;
+    {
+        FileSizeLimit limit(64);
+        QVERIFY(limit.active());
+        written = WriteCardListFile(path("kept.txt"), table);
+    }
 
     QVERIFY(!written.ok);
     QVERIFY2(written.errorText.startsWith(QStringLiteral("Не удалось записать файл ")), qPrintable(written.errorText));
