@@ -2,6 +2,7 @@
 #include "cards/cardtablemodel.h"
 #include "fakecardreader.h"
 #include "filebytes.h"
+#include "logcolours.h"
 #include "mainwindow.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"
@@ -110,9 +111,7 @@ QStringList tst_ServiceMenu::log() const
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         if (block.text().isEmpty())
             continue;
-        QTextCursor cursor(block);
-        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-        const bool red = cursor.charFormat().foreground().color() == QColor(255, 0, 0);
+        const bool red = LogLineColour(block) == QColor(255, 0, 0);
         lines << (red ? QStringLiteral("R ") : QStringLiteral("B ")) + block.text();
     }
     return lines;

@@ -1,4 +1,5 @@
 #include "fakeporttree.h"
+#include "logcolours.h"
 #include "mainwindow.h"
 #include "readerbridge.h"
 #include "recordingprompts.h"
@@ -69,15 +70,7 @@ void tst_E2eDiagnosis::cleanupTestCase()
 
 QStringList tst_E2eDiagnosis::redLines() const
 {
-    QStringList red;
-    const QTextDocument *document = m_window->findChild<QTextEdit *>("mLog")->document();
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        QTextCursor cursor(block);
-        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-        if (!block.text().isEmpty() && cursor.charFormat().foreground().color() == QColor(255, 0, 0))
-            red << block.text();
-    }
-    return red;
+    return RedLogLines(*m_window->findChild<QTextEdit *>("mLog"));
 }
 
 void tst_E2eDiagnosis::busyPortShowsItsHolderInRed()

@@ -1,6 +1,7 @@
 #include "cards/cardtablemodel.h"
 #include "filebytes.h"
 #include "handlerguard.h"
+#include "logcolours.h"
 #include "mainwindow.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"
@@ -443,15 +444,7 @@ void tst_Supervisor::otherNoticesAreIgnored()
 
 QStringList tst_Supervisor::redLogLines() const
 {
-    QStringList red;
-    const QTextDocument *document = m_window->findChild<QTextEdit *>("mLog")->document();
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        QTextCursor cursor(block);
-        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-        if (!block.text().isEmpty() && cursor.charFormat().foreground().color() == QColor(255, 0, 0))
-            red << block.text();
-    }
-    return red;
+    return RedLogLines(*m_window->findChild<QTextEdit *>("mLog"));
 }
 
 namespace {
