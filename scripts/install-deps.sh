@@ -2,9 +2,10 @@
 # Installs the Debian 12 packages that building, testing and running need.
 # Installs only what is missing, so a second run changes nothing. Run as a
 # normal user it asks sudo to install them.
-# Usage: scripts/install-deps.sh [--run | --package]
+# Usage: scripts/install-deps.sh [--run | --package | --fuzz]
 #   --run      adds what showing the window and opening its help need
 #   --package  adds what building and checking the .deb needs (scripts/package.sh)
+#   --fuzz     adds clang and libFuzzer (scripts/fuzz.sh)
 set -euo pipefail
 
 # Building and the tests, the desktop entry's and AppStream validators included.
@@ -13,8 +14,9 @@ packages=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev fonts-
 case "${1:-}" in
     --run) packages+=(xvfb xauth xdg-utils) ;;
     --package) packages+=(dpkg-dev file lintian man-db) ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     "") ;;
-    *) echo "Usage: $0 [--run | --package]" >&2; exit 2 ;;
+    *) echo "Usage: $0 [--run | --package | --fuzz]" >&2; exit 2 ;;
 esac
 
 missing=()
