@@ -75,10 +75,12 @@ ReaderSession::ReaderSession(const ReaderBridge &bridge, const AttachedReader &r
     const QByteArray serial = reader.serial;
     if (bridge.OpenDevice(VX_FLAGS_DEFAULT, serial.constData(), &m_link.DeviceHandle) != 0) {
         m_link.DeviceHandle = nullptr;
+        // The bridge notes why the open failed (the program holding the port, a
+        // refused access), so the message can name the cause.
         throw CliFailure{ExitNoReader,
-                         QStringLiteral("reader %1 could not be opened: it has gone, or another program "
-                                        "(the configuration window?) is using it")
-                             .arg(serial)};
+                         NoReaderText(bridge, QStringLiteral("reader %1 could not be opened: it has gone, or another "
+                                                             "program (the configuration window?) is using it")
+                                                  .arg(serial))};
     }
     bridge.SetTimeouts(m_link.DeviceHandle, ReaderTimeoutMs, ReaderTimeoutMs);
     m_link.LinkFlags = LinkOpen | LinkReady;
