@@ -12,6 +12,16 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+extern char **environ;
+
 namespace {
 
 constexpr char SerialA[] = "CLI000A";
@@ -52,6 +62,69 @@ Run RunCli(const QStringList &arguments, const QByteArray &input = {}, const QSt
     return run;
 }
 
+// Runs reader-cli with its standard error on a pseudo-terminal, as in a
+// person's shell, and its standard output in the file outPath. The terminal is
+// raw, so its bytes are the program's own, with no newline translation.
+Run RunCliOnTerminal(const QStringList &arguments, const QString &outPath)
+{
+    Run run;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        return run;
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    termios raw{};
+    if (slave < 0 || tcgetattr(slave, &raw) != 0) {
+        close(master);
+        return run;
+    }
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+
+    const QByteArray program = QFile::encodeName(ReaderCli());
+    const QByteArray out = QFile::encodeName(outPath);
+    QList<QByteArray> argumentBytes{program};
+    for (const QString &argument : arguments)
+        argumentBytes << argument.toUtf8();
+    std::vector<char *> argv;
+    for (QByteArray &argument : argumentBytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, slave, 2);
+    posix_spawn_file_actions_addclose(&actions, master);
+    posix_spawn_file_actions_addclose(&actions, slave);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(slave);
+    if (spawned != 0) {
+        close(master);
+        return run;
+    }
+    // Read until the program's end closes the terminal's last other side.
+    for (;;) {
+        pollfd ready{master, POLLIN, 0};
+        if (poll(&ready, 1, RunTimeoutMs) <= 0)
+            break;
+        char buffer[4096];
+        const ssize_t got = read(master, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        run.err.append(buffer, got);
+    }
+    close(master);
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    QFile outFile(outPath);
+    if (outFile.open(QIODevice::ReadOnly))
+        run.out = outFile.readAll();
+    return run;
+}
+
 // A card list file of count cards, numbers above 2^32, outputs of every kind.
 QByteArray CardListOf(int count, quint64 firstNumber = 5000000000ull)
 {
@@ -83,6 +156,8 @@ private slots:
     void settingsSaveSurvivesRestart();
     void settingsRefusedExitsOne();
     void cardsWriteAllStoresTheTableOnEveryReader();
+    void progressLineOnTerminal_data();
+    void progressLineOnTerminal();
     void verifyCatchesAStoreThatDiffers();
     void compareWithReader();
     void csvIsToldFromContent();
@@ -222,6 +297,36 @@ void tst_E2eCli::cardsWriteAllStoresTheTableOnEveryReader()
     QCOMPARE(stored.first()["number"].toString(), "5000000000");
     QCOMPARE(stored.last()["number"].toString(), QString::number(5000000000ull + 249 * 7919));
     QCOMPARE(stored.at(1)["outputs"].toString(), "1021");
+}
+
+void tst_E2eCli::progressLineOnTerminal_data()
+{
+    QTest::addColumn<int>("cardCount");
+    QTest::addColumn<QByteArray>("progress");
+
+    // 250 cards are 46 full blocks and a last one; each block rewrites the
+    // line in place, and the line is ended once the write is over.
+    QByteArray lines;
+    for (int block = 1; block <= 47; ++block)
+        lines += "\rCLI000A: writing block " + QByteArray::number(block) + " of 47\x1b[K";
+    QTest::newRow("250 cards") << 250 << lines + '\n';
+    // Four blocks end too soon for a progress line to help.
+    QTest::newRow("16 cards") << 16 << QByteArray();
+}
+
+void tst_E2eCli::progressLineOnTerminal()
+{
+    QFETCH(int, cardCount);
+    QFETCH(QByteArray, progress);
+
+    m_a = std::make_unique<EmulatorProcess>();
+    QVERIFY(m_a->start({"--serial", SerialA}));
+    QVERIFY(writeFile("cards.txt", CardListOf(cardCount)));
+
+    const Run write = RunCliOnTerminal({"cards", "write", path("cards.txt")}, path("out.txt"));
+    QCOMPARE(write.exitCode, 0);
+    QCOMPARE(write.out, "CLI000A: wrote " + QByteArray::number(cardCount) + " cards\n");
+    QCOMPARE(write.err, progress);
 }
 
 void tst_E2eCli::verifyCatchesAStoreThatDiffers()
