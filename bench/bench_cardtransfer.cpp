@@ -5,6 +5,7 @@
 // Linux only: the raw transfer opens a pseudo-terminal itself.
 #include "cards/cardtablemodel.h"
 #include "cards/cardtransfer.h"
+#include "benchfigures.h"
 #include "emulatorprocess.h"
 #include "logsink.h"
 #include "readerlink.h"
@@ -24,6 +25,9 @@
 #include <vector>
 
 using namespace cards;
+using bench::Figures;
+using bench::Print;
+using bench::Summarise;
 
 namespace {
 
@@ -54,21 +58,6 @@ public:
     int errors = 0;
 };
 
-struct Figures
-{
-    double medianMs = 0;
-    double minMs = 0;
-    double maxMs = 0;
-};
-
-Figures Summarise(std::vector<double> samples)
-{
-    if (samples.empty())
-        return {};
-    std::sort(samples.begin(), samples.end());
-    return {samples[samples.size() / 2], samples.front(), samples.back()};
-}
-
 template <typename Run>
 Figures Measure(int runs, Run run)
 {
@@ -82,11 +71,6 @@ Figures Measure(int runs, Run run)
             samples.push_back(ms);
     }
     return Summarise(samples);
-}
-
-void Print(const char *what, const Figures &f)
-{
-    std::printf("%-44s median %8.2f ms   min %8.2f ms   max %8.2f ms\n", what, f.medianMs, f.minMs, f.maxMs);
 }
 
 QList<CardRow> FullTable()
@@ -103,7 +87,7 @@ QList<CardRow> FullTable()
 bool SleepOnly()
 {
     for (int k = 0; k < FullBlocks; ++k)
-        std::this_thread::sleep_for(std::chrono::milliseconds(BlockPauseMs));
+        PauseExactly(BlockPauseMs);
     return true;
 }
 
@@ -211,7 +195,7 @@ int main(int argc, char **argv)
         const auto start = Clock::now();
         if (!pauseMs.empty())
             betweenMs.push_back(std::chrono::duration<double, std::milli>(start - lastPauseEnd).count());
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        PauseExactly(milliseconds);
         lastPauseEnd = Clock::now();
         pauseMs.push_back(std::chrono::duration<double, std::milli>(lastPauseEnd - start).count());
     });
@@ -237,10 +221,10 @@ int main(int argc, char **argv)
     std::printf("Card table of %d cards (%d bytes), %d runs each after %d warm-up\n", MaxCards, TableBytes,
                 Runs, WarmUpRuns);
     std::printf("%-44s %8.2f ms\n", "pacing floor (46 blocks x 5 ms)", PacingFloorMs);
-    Print("the 46 pauses alone (sleep_for)", sleeps);
+    Print("the 46 pauses alone", sleeps);
     Print("write through bridge and emulator", writes);
     Print("write without its pauses", exchanges);
-    Print("  one pause of 5 ms, as slept", Summarise(pauseMs));
+    Print("  one pause of 5 ms, as paused", Summarise(pauseMs));
     Print("  one block's exchange between two pauses", Summarise(betweenMs));
     Print("read through bridge and emulator", reads);
     Print("raw pseudo-terminal transfer of 3000 bytes", raw);
@@ -248,8 +232,5 @@ int main(int argc, char **argv)
         std::printf("FAILED: a transfer did not complete (%d red lines)\n", log.errors);
         return 1;
     }
-    const double factor = writes.medianMs / PacingFloorMs;
-    std::printf("write / pacing floor: %.3f (goal <= %.2f): %s\n", factor, WriteGoalFactor,
-                factor <= WriteGoalFactor ? "met" : "MISSED");
-    return 0;
+    return bench::Report("write / pacing floor", writes.medianMs / PacingFloorMs, WriteGoalFactor) ? 0 : 1;
 }

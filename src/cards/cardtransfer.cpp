@@ -56,6 +56,17 @@ QString WriteFailureWhere(int block)
 
 } // namespace
 
+void PauseExactly(int milliseconds)
+{
+    using Clock = std::chrono::steady_clock;
+    // Longer than a sleep usually overshoots on an idle machine.
+    constexpr auto AwakeTail = std::chrono::microseconds(200);
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    std::this_thread::sleep_until(end - AwakeTail);
+    while (Clock::now() < end)
+        std::this_thread::yield();
+}
+
 std::optional<qint64> CardTableByteCount(QByteArrayView replyValue)
 {
     qsizetype pos = 0;
@@ -73,11 +84,8 @@ CardTransfer::CardTransfer(ReaderLink &link, CardTableModel &table, LogSink &log
     , m_log(log)
     , m_pause(std::move(pause))
 {
-    if (!m_pause) {
-        m_pause = [](int milliseconds) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-        };
-    }
+    if (!m_pause)
+        m_pause = PauseExactly;
 }
 
 bool CardTransfer::WriteCardsToReader()

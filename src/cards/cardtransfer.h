@@ -53,6 +53,12 @@ constexpr int ReaderTableIdleMs = 1000;
 // with some room for its clock.
 constexpr int FailedWriteQuietMs = ReaderTableIdleMs + 200;
 
+// Returns after exactly that long: it sleeps until just short of the end and
+// waits out the rest awake. A plain sleep wakes up to a tenth of a millisecond
+// late, and a full table's write pauses 46 times, which would add a few per
+// cent to the whole write. Never shorter than asked.
+void PauseExactly(int milliseconds);
+
 // The byte count B of a "READCARD" reply value, read as scanf reads
 // "%d,%d;": two decimal integers, each with optional leading white space and
 // sign, the comma right after the first; whatever follows the second is
@@ -63,7 +69,7 @@ std::optional<qint64> CardTableByteCount(QByteArrayView replyValue);
 class CardTransfer
 {
 public:
-    // The pacing between blocks; the default sleeps the calling thread.
+    // The pacing between blocks; the default is PauseExactly on the calling thread.
     using Pause = std::function<void(int milliseconds)>;
 
     CardTransfer(ReaderLink &link, CardTableModel &table, LogSink &log, Pause pause = {});
