@@ -3,6 +3,7 @@
 // the window's event log shows, naming the port, the allow-list or the
 // program that holds the port.
 #include "fakeporttree.h"
+#include "programrun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -14,13 +15,6 @@ namespace {
 constexpr FakePort kAdapter = {"ttyUSB0", "1-1", "1a86", "7523", nullptr, "USB Serial"};
 constexpr FakePort kReader = {"ttyACM0", "1-2", "1209", "0001", "FAKEACM1", "Reader"};
 constexpr int kRunTimeoutMs = 20000;
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 } // namespace
 
@@ -34,7 +28,7 @@ private slots:
     void busyReaderNamesItsHolder();
 
 private:
-    Run runCli(const QStringList &arguments) const;
+    ProgramRun runCli(const QStringList &arguments) const;
     QString notAllowedText() const;
 
     QTemporaryDir m_runtime;
@@ -56,21 +50,9 @@ void tst_CliDiagnosis::initTestCase()
     QVERIFY(cards.write("Smith;1000;5000000001\r\n") > 0);
 }
 
-Run tst_CliDiagnosis::runCli(const QStringList &arguments) const
+ProgramRun tst_CliDiagnosis::runCli(const QStringList &arguments) const
 {
-    QProcess process;
-    process.start(m_programDir.filePath("reader-cli"), arguments);
-    Run run;
-    process.closeWriteChannel();
-    if (!process.waitForFinished(kRunTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return RunProgram(m_programDir.filePath("reader-cli"), arguments, {}, kRunTimeoutMs);
 }
 
 QString tst_CliDiagnosis::notAllowedText() const
@@ -97,7 +79,7 @@ void tst_CliDiagnosis::noReaderNamesThePortsLeftOut()
     QVERIFY(m_tree.addPort(kAdapter));
     QVERIFY(m_tree.setAllowList("1209:0001\n"));
 
-    const Run run = runCli(arguments);
+    const ProgramRun run = runCli(arguments);
     QCOMPARE(run.exitCode, 3);
     QCOMPARE(run.out, QByteArray());
     // With nothing attached a serial asked for changes nothing: no reader at all.
@@ -115,11 +97,11 @@ void tst_CliDiagnosis::busyReaderNamesItsHolder()
     QVERIFY(holder.waitForReadyRead(kRunTimeoutMs));
 
     // Listed, but not opened: list tells it apart and succeeds.
-    const Run list = runCli({"list"});
+    const ProgramRun list = runCli({"list"});
     QCOMPARE(list.exitCode, 0);
     QCOMPARE(list.out, QByteArray("FAKEACM1  1209:0001  (in use)\n"));
 
-    const Run info = runCli({"info"});
+    const ProgramRun info = runCli({"info"});
     const QString busy = QStringLiteral("Порт %1 (считыватель 1209:0001) занят программой portholder (pid %2): "
                                         "закройте её и переподключите считыватель")
                              .arg(m_tree.devicePath(kReader.tty))

@@ -1,6 +1,7 @@
 // reader-cli as a script runs it: the real program with the real bridge
 // beside it, against two emulated readers with serials of their own.
 #include "emulatorprocess.h"
+#include "programrun.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -30,12 +31,7 @@ constexpr char VersionB[] = "2.07";
 // How long one reader-cli run may take in a test.
 constexpr int RunTimeoutMs = 20000;
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = ProgramRun;
 
 QString ReaderCli()
 {
@@ -44,22 +40,7 @@ QString ReaderCli()
 
 Run RunCli(const QStringList &arguments, const QByteArray &input = {}, const QString &program = ReaderCli())
 {
-    QProcess process;
-    process.start(program, arguments);
-    Run run;
-    if (!process.waitForStarted(RunTimeoutMs))
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(RunTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return RunProgram(program, arguments, input, RunTimeoutMs);
 }
 
 // Runs reader-cli with its standard error on a pseudo-terminal, as in a
