@@ -1,6 +1,7 @@
 #include "appversion.h"
 #include "eventlog.h"
 #include "handlerguard.h"
+#include "logcolours.h"
 #include "logsink.h"
 #include "mainwindow.h"
 #include "recordingprompts.h"
@@ -182,12 +183,7 @@ void tst_MainWindow::colorLogColoursEachLine()
     ColorLog(&log, "green", LogColour::Green);
     QCOMPARE(log.toPlainText(), QStringLiteral("mLog\nотказ\nход работы\ngreen\n"));
 
-    auto colourOfLine = [&](int line) {
-        QTextBlock block = log.document()->findBlockByNumber(line);
-        QTextCursor cursor(block);
-        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-        return cursor.charFormat().foreground().color();
-    };
+    auto colourOfLine = [&](int line) { return LogLineColour(log.document()->findBlockByNumber(line)); };
     QCOMPARE(colourOfLine(1), QColor(255, 0, 0));
     QCOMPARE(colourOfLine(2), QColor(0, 0, 0));
     QCOMPARE(colourOfLine(3), QColor(0, 128, 0));
