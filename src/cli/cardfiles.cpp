@@ -31,12 +31,20 @@ QByteArray ReadAll(const QString &path)
                                                    : (file.setFileName(path), file.open(QIODevice::ReadOnly));
     if (!opened)
         throw CliFailure{ExitUsage, QStringLiteral("cannot read %1: %2").arg(Shown(path), file.errorString())};
-    const QByteArray bytes = file.read(MaxCardFileBytes + 1);
-    if (bytes.size() > MaxCardFileBytes)
-        throw CliFailure{ExitUsage, QStringLiteral("%1 is too large for a card file").arg(Shown(path))};
-    if (file.error() != QFileDevice::NoError)
-        throw CliFailure{ExitUsage, QStringLiteral("cannot read %1: %2").arg(Shown(path), file.errorString())};
-    return bytes;
+    // Read as it comes, a piece at a time: a buffer of the largest size
+    // allowed, made up front, would cost more than reading a whole table.
+    constexpr qint64 PieceBytes = 64 * 1024;
+    QByteArray bytes;
+    for (;;) {
+        const QByteArray piece = file.read(PieceBytes);
+        if (file.error() != QFileDevice::NoError)
+            throw CliFailure{ExitUsage, QStringLiteral("cannot read %1: %2").arg(Shown(path), file.errorString())};
+        if (piece.isEmpty())
+            return bytes;
+        bytes += piece;
+        if (bytes.size() > MaxCardFileBytes)
+            throw CliFailure{ExitUsage, QStringLiteral("%1 is too large for a card file").arg(Shown(path))};
+    }
 }
 
 QList<cards::CardRow> TakeCsv(const cards::ParsedCardCsv &csv, const QString &shown)

@@ -467,6 +467,9 @@ void tst_E2eCli::badUsageExitsTwo_data()
                                     << QByteArray("--reader and --all exclude each other");
     QTest::newRow("file missing") << QStringList{"cards", "write", "/nonexistent/cards.txt"}
                                   << QByteArray("cannot read /nonexistent/cards.txt");
+    // An endless input is cut off, not read until the memory runs out.
+    QTest::newRow("file without end") << QStringList{"cards", "write", "/dev/zero"}
+                                      << QByteArray("/dev/zero is too large for a card file");
     QTest::newRow("several readers, none chosen") << QStringList{"info"}
                                                   << QByteArray("2 readers attached; choose one with --reader");
 }
