@@ -72,10 +72,12 @@ int WriteToReader(const ReaderBridge &bridge, const AttachedReader &reader, cons
                                                                       : QStringLiteral("the card table was not written")));
             return ExitRefused;
         }
-        console::Out(QStringLiteral("%1: %2 %3 cards")
+        const int count = table.entryCount();
+        console::Out(QStringLiteral("%1: %2 %3 %4")
                          .arg(session.serial(), request.verify ? QStringLiteral("wrote and verified")
                                                                : QStringLiteral("wrote"))
-                         .arg(table.entryCount()));
+                         .arg(count)
+                         .arg(count == 1 ? QStringLiteral("card") : QStringLiteral("cards")));
         return ExitDone;
     } catch (const CliFailure &failure) {
         console::Err(QStringLiteral("reader-cli: ") + failure.message);

@@ -284,21 +284,24 @@ void tst_E2eCli::progressLineOnTerminal_data()
 {
     QTest::addColumn<int>("cardCount");
     QTest::addColumn<QByteArray>("progress");
+    QTest::addColumn<QByteArray>("out");
 
     // 250 cards are 46 full blocks and a last one; each block rewrites the
     // line in place, and the line is ended once the write is over.
     QByteArray lines;
     for (int block = 1; block <= 47; ++block)
         lines += "\rCLI000A: writing block " + QByteArray::number(block) + " of 47\x1b[K";
-    QTest::newRow("250 cards") << 250 << lines + '\n';
+    QTest::newRow("250 cards") << 250 << lines + '\n' << QByteArray("CLI000A: wrote 250 cards\n");
     // Four blocks end too soon for a progress line to help.
-    QTest::newRow("16 cards") << 16 << QByteArray();
+    QTest::newRow("16 cards") << 16 << QByteArray() << QByteArray("CLI000A: wrote 16 cards\n");
+    QTest::newRow("1 card") << 1 << QByteArray() << QByteArray("CLI000A: wrote 1 card\n");
 }
 
 void tst_E2eCli::progressLineOnTerminal()
 {
     QFETCH(int, cardCount);
     QFETCH(QByteArray, progress);
+    QFETCH(QByteArray, out);
 
     m_a = std::make_unique<EmulatorProcess>();
     QVERIFY(m_a->start({"--serial", SerialA}));
@@ -306,7 +309,7 @@ void tst_E2eCli::progressLineOnTerminal()
 
     const Run write = RunCliOnTerminal({"cards", "write", path("cards.txt")}, path("out.txt"));
     QCOMPARE(write.exitCode, 0);
-    QCOMPARE(write.out, "CLI000A: wrote " + QByteArray::number(cardCount) + " cards\n");
+    QCOMPARE(write.out, out);
     QCOMPARE(write.err, progress);
 }
 
