@@ -2,11 +2,12 @@
 
 #include "cards/cardcsv.h"
 #include "cards/cardlistformat.h"
+#include "cards/cardtablecheck.h"
+#include "cards/wholefile.h"
 #include "clifailure.h"
 #include "console.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -65,14 +66,34 @@ QList<cards::CardRow> TakeCsv(const cards::ParsedCardCsv &csv, const QString &sh
     return csv.rows;
 }
 
+// An entry without a readable card number, or with the number 0, would reach
+// the reader as card 0. A file with such lines is most likely not a card file
+// at all (a JSON export, a wrong file), and writing it would replace a good
+// table with rubbish; so it is refused whole. Repeated numbers stay warnings.
+void RefuseEntriesWithoutCard(const QList<cards::CardRow> &rows, const QString &shown)
+{
+    QStringList problems;
+    for (const cards::CardTableFinding &finding : cards::CheckCardTable(rows)) {
+        if (finding.kind != cards::CardTableFinding::Kind::Duplicate)
+            problems << cards::CardTableFindingText(finding);
+    }
+    if (!problems.isEmpty()) {
+        throw CliFailure{ExitUsage, QStringLiteral("%1: not every card can be taken, nothing was written:\n%2")
+                                        .arg(shown, problems.join(QLatin1Char('\n')))};
+    }
+}
+
 } // namespace
 
 QList<cards::CardRow> ReadCardFile(const QString &path)
 {
     const QByteArray bytes = ReadAll(path);
     const cards::ParsedCardCsv csv = cards::ParseCardCsv(bytes);
-    if (!csv.separator.isNull())
-        return TakeCsv(csv, Shown(path));
+    if (!csv.separator.isNull()) {
+        const QList<cards::CardRow> rows = TakeCsv(csv, Shown(path));
+        RefuseEntriesWithoutCard(rows, Shown(path));
+        return rows;
+    }
     QList<cards::CardRow> rows = cards::ParseCardList(bytes).rows;
     if (rows.size() > cards::MaxCards) {
         throw CliFailure{ExitUsage, QStringLiteral("%1 holds more than %2 cards, more than a reader takes")
@@ -81,6 +102,7 @@ QList<cards::CardRow> ReadCardFile(const QString &path)
     }
     if (rows.isEmpty())
         throw CliFailure{ExitUsage, QStringLiteral("%1 holds no card").arg(Shown(path))};
+    RefuseEntriesWithoutCard(rows, Shown(path));
     return rows;
 }
 
@@ -92,9 +114,8 @@ void WriteOutput(const QString &path, const QByteArray &bytes)
             throw CliFailure{ExitUsage, QStringLiteral("cannot write to standard output")};
         return;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw CliFailure{ExitUsage, QStringLiteral("cannot write %1: %2").arg(path, file.errorString())};
+    if (const std::optional<QString> reason = cards::WriteWholeFile(path, bytes))
+        throw CliFailure{ExitUsage, QStringLiteral("cannot write %1: %2").arg(path, *reason)};
 }
 
 } // namespace cli

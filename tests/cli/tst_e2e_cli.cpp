@@ -1,6 +1,7 @@
 // reader-cli as a script runs it: the real program with the real bridge
 // beside it, against two emulated readers with serials of their own.
 #include "emulatorprocess.h"
+#include "filesizelimit.h"
 #include "programrun.h"
 
 #include <QFile>
@@ -142,6 +143,9 @@ private slots:
     void verifyCatchesAStoreThatDiffers();
     void compareWithReader();
     void csvIsToldFromContent();
+    void fileWithoutCardsIsRefused_data();
+    void fileWithoutCardsIsRefused();
+    void readToFileOnFullDiskKeepsOldFile();
     void cardsReadFormats_data();
     void cardsReadFormats();
     void watchPrintsPresentedCard();
@@ -382,6 +386,62 @@ void tst_E2eCli::csvIsToldFromContent()
     QCOMPARE(refused.exitCode, 2);
     QVERIFY2(refused.err.contains("not every card can be taken, nothing was written"), refused.err);
     QVERIFY(RunCli({"cards", "read", "--reader", SerialA}).out.contains("4294967297"));
+}
+
+void tst_E2eCli::fileWithoutCardsIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("finding");
+
+    // The tool's own JSON export given back by mistake: no line holds a number.
+    QTest::newRow("JSON export") << QByteArray("[\n    {\n        \"number\": \"77\",\n        \"outputs\": \"0120\"\n"
+                                               "    }\n]\n")
+                                 << QByteArray("Строка 1: нет номера карты");
+    QTest::newRow("one line of text") << QByteArray("garbage\n") << QByteArray("Строка 1: нет номера карты");
+    QTest::newRow("a number that is not one")
+        << QByteArray("A;0001;100\r\nB;0002;12x\r\n") << QByteArray("Строка 2: номер карты «12x» не читается как число");
+    QTest::newRow("card 0") << QByteArray("A;0001;100\r\nB;0002;000\r\n") << QByteArray("Строка 2: номер карты 0");
+}
+
+void tst_E2eCli::fileWithoutCardsIsRefused()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, finding);
+
+    QVERIFY(startReaders());
+    QVERIFY(writeFile("good.txt", CardListOf(5)));
+    QCOMPARE(RunCli({"cards", "write", path("good.txt"), "--all"}).exitCode, 0);
+    const QByteArray before = RunCli({"cards", "read", "--reader", SerialA}).out;
+
+    const Run refused = RunCli({"cards", "write", "-", "--all"}, file);
+    QCOMPARE(refused.exitCode, 2);
+    QVERIFY2(refused.err.contains("standard input: not every card can be taken, nothing was written"), refused.err);
+    QVERIFY2(refused.err.contains(finding), refused.err);
+    QCOMPARE(refused.out, QByteArray());
+    // No reader was touched: each still holds its table.
+    QCOMPARE(RunCli({"cards", "read", "--reader", SerialA}).out, before);
+    QCOMPARE(RunCli({"cards", "read", "--reader", SerialB}).out, before);
+}
+
+void tst_E2eCli::readToFileOnFullDiskKeepsOldFile()
+{
+    QVERIFY(startReaders());
+    QVERIFY(writeFile("cards.txt", CardListOf(250)));
+    QCOMPARE(RunCli({"cards", "write", path("cards.txt"), "--reader", SerialA}).exitCode, 0);
+    QVERIFY(writeFile("backup.txt", "old backup\r\n"));
+
+    Run run;
+    {
+        // The table's 4750 bytes do not fit: the write of the file is cut short.
+        FileSizeLimit limit(1024);
+        QVERIFY(limit.active());
+        run = RunCli({"cards", "read", "--reader", SerialA, "-o", path("backup.txt")});
+    }
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains("cannot write " + path("backup.txt").toUtf8()), run.err);
+    QFile backup(path("backup.txt"));
+    QVERIFY(backup.open(QIODevice::ReadOnly));
+    QCOMPARE(backup.readAll(), QByteArray("old backup\r\n"));
 }
 
 void tst_E2eCli::cardsReadFormats_data()
