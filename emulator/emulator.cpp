@@ -74,6 +74,7 @@ Emulator::Emulator(const EmulatorOptions &options, const ReaderState &state)
     , m_link(options.vid, options.pid, options.serial)
 {
     m_protocol.setCorruptRecord(options.corruptRecord);
+    m_protocol.setRefusedCommands(options.refusedCommands);
 }
 
 Emulator::~Emulator()

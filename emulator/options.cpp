@@ -19,6 +19,8 @@ namespace {
 // characters that are safe in both.
 constexpr std::size_t kMaxSerialBytes = 64;
 constexpr std::size_t kMaxVersionBytes = 32;
+// Longer than any command name the reader knows.
+constexpr std::size_t kMaxCommandNameBytes = 32;
 // Longer delays make no sense against a tool that waits three seconds.
 constexpr uint64_t kMaxReplyDelayMs = 60000;
 
@@ -49,7 +51,8 @@ std::string usageText(const char *program)
            "  --reply-delay MS        send every reply MS milliseconds late\n"
            "  --silent                never reply\n"
            "  --drop-after-bytes N    during a card table write, unplug after N table bytes\n"
-           "  --corrupt-record N      store record N (from 1) of every written table with a bit changed\n\n"
+           "  --corrupt-record N      store record N (from 1) of every written table with a bit changed\n"
+           "  --refuse NAME           answer every NAME=...; command with ERROR=NAME; (repeatable)\n\n"
            "Commands, one a line, on standard input or the control FIFO:\n"
            + kConsoleHelp;
 }
@@ -90,6 +93,10 @@ bool parseOptions(int argc, char **argv, EmulatorOptions &options, std::string &
              if (record)
                  options.corruptRecord = std::size_t(*record);
              return record && *record >= 1 && *record <= kMaxCards;
+         }},
+        {"--refuse", [&](const std::string &v) {
+             options.refusedCommands.insert(v);
+             return isSafeText(v, kMaxCommandNameBytes, "_");
          }},
         {"--drop-after-bytes", [&](const std::string &v) {
              const auto bytes = parseUnsigned(v);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 
 struct EmulatorOptions {
@@ -18,6 +19,7 @@ struct EmulatorOptions {
     bool silent = false;
     std::optional<std::size_t> dropAfterBytes;
     std::optional<std::size_t> corruptRecord; // from 1
+    std::set<std::string> refusedCommands;    // answered "ERROR=<name>;"
     bool help = false;
 };
 

@@ -123,7 +123,7 @@ void ReaderProtocol::serve(const ParsedCommand &command)
     const std::string shown = printable(command.text) + (command.truncated ? "..." : "") + ';';
     const auto equals = command.text.find('=');
     const std::string name = command.text.substr(0, equals);
-    if (command.truncated || equals == std::string::npos) {
+    if (command.truncated || equals == std::string::npos || m_refused.count(name) != 0) {
         reply(shown, frame("ERROR", name.substr(0, kMaxErrorNameBytes)));
         return;
     }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 
 // WRITECARD acknowledges after each block of this many table bytes.
@@ -44,6 +45,9 @@ public:
     // A faulty reader: every table written is stored with record `record`
     // (from 1) changed in the lowest bit of its card number.
     void setCorruptRecord(std::optional<std::size_t> record) { m_corruptRecord = record; }
+    // A reader that refuses these commands: each is answered "ERROR=<name>;",
+    // as a command the reader does not know.
+    void setRefusedCommands(std::set<std::string> names) { m_refused = std::move(names); }
 
     void presentCard(uint64_t number) { m_heldCard = number; }
     void removeCard() { m_heldCard = 0; }
@@ -64,6 +68,7 @@ private:
     ReaderState m_state;
     std::optional<std::size_t> m_dropAfterTableBytes;
     std::optional<std::size_t> m_corruptRecord;
+    std::set<std::string> m_refused;
     CommandParser m_parser;
     uint64_t m_heldCard = 0;
     bool m_receivingTable = false;
