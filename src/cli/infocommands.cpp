@@ -50,10 +50,12 @@ struct HeldSettings
 
 HeldSettings ReadHeldSettings(ReaderSession &session, CliLog &log)
 {
+    ReaderLink &link = session.link();
     HeldSettings held;
-    held.mode = ReadDeviceMode(session.link(), held.values, log);
-    held.address = ReadModbusAddr(session.link(), held.values, log);
-    held.speed = ReadModbusSpeed(session.link(), held.values, log);
+    // A refusal is a reply but no value: the setting stays unknown.
+    held.mode = ReadDeviceMode(link, held.values, log) && !IsRefusal(link);
+    held.address = ReadModbusAddr(link, held.values, log) && !IsRefusal(link);
+    held.speed = ReadModbusSpeed(link, held.values, log) && !IsRefusal(link);
     return held;
 }
 
@@ -162,7 +164,12 @@ int RunSettings(const CliRequest &request)
     }
 
     int status = ExitDone;
-    const auto report = [&](const QString &what, bool confirmed, const QString &why) {
+    // A refusal ("ERROR=...;") is named as such, whatever the step.
+    const auto report = [&](const QString &what, bool confirmed, QString why) {
+        if (IsRefusal(link)) {
+            confirmed = false;
+            why = QStringLiteral("refused by the reader (ERROR=%1)").arg(QString::fromLatin1(link.ReplyValue()));
+        }
         if (confirmed) {
             console::Out(QStringLiteral("%1: ok").arg(what));
             return;

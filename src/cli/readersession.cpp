@@ -95,7 +95,7 @@ ReaderSession::~ReaderSession()
 std::optional<QString> ReaderSession::Query(QByteArrayView command)
 {
     m_link.SendCommand(command);
-    if (m_link.ReadReply() != 0)
+    if (m_link.ReadReply() != 0 || IsRefusal(m_link))
         return std::nullopt;
     return DecodeReaderText(m_link.ReplyValue());
 }
@@ -110,6 +110,11 @@ bool ReaderSession::StillAttached()
             return true;
     }
     return false;
+}
+
+bool IsRefusal(const ReaderLink &link)
+{
+    return qstrcmp(link.ReplyName(), "ERROR") == 0;
 }
 
 QString UsbIdText(const AttachedReader &reader)

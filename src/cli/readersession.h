@@ -49,6 +49,10 @@ private:
     AttachedReader m_reader;
 };
 
+// Whether the last reply was the reader's refusal, "ERROR=<command name>;":
+// a reply, but no answer to what was asked.
+bool IsRefusal(const ReaderLink &link);
+
 // "vvvv:pppp" in lower-case hexadecimal, as USB IDs are written.
 QString UsbIdText(const AttachedReader &reader);
 

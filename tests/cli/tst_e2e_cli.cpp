@@ -137,6 +137,8 @@ private slots:
     void infoAsJson();
     void settingsSaveSurvivesRestart();
     void settingsRefusedExitsOne();
+    void refusalIsNoAnswer_data();
+    void refusalIsNoAnswer();
     void cardsWriteAllStoresTheTableOnEveryReader();
     void progressLineOnTerminal_data();
     void progressLineOnTerminal();
@@ -257,6 +259,43 @@ void tst_E2eCli::settingsRefusedExitsOne()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("CLI000A: speed 12345: not confirmed by the reader"), run.err);
     QCOMPARE(RunCli({"settings", "--reader", SerialA}).out, "mode     0\naddress  F0\nspeed    19200\n");
+}
+
+void tst_E2eCli::refusalIsNoAnswer_data()
+{
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    QTest::newRow("save") << "SAVECONFIG" << QStringList{"settings", "--save"} << 1 << QByteArray()
+                          << QByteArray("CLI000A: save: refused by the reader (ERROR=SAVECONFIG)\n");
+    QTest::newRow("address written") << "MODBUS_ADDR" << QStringList{"settings", "--address", "3C"} << 1
+                                     << QByteArray()
+                                     << QByteArray("CLI000A: address 3C: refused by the reader (ERROR=MODBUS_ADDR)\n");
+    QTest::newRow("address read") << "MODBUS_ADDR" << QStringList{"settings"} << 1
+                                  << QByteArray("mode     0\naddress  (no reply)\nspeed    19200\n")
+                                  << QByteArray("CLI000A: the reader did not answer every settings query\n");
+    QTest::newRow("version") << "VERSION" << QStringList{"list"} << 0
+                             << QByteArray("CLI000A  1209:0001  (no reply)\n") << QByteArray();
+}
+
+void tst_E2eCli::refusalIsNoAnswer()
+{
+    QFETCH(QString, refused);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+
+    // A reader that answers the command with "ERROR=<name>;", as one it does not know.
+    m_a = std::make_unique<EmulatorProcess>();
+    QVERIFY(m_a->start({"--serial", SerialA, "--refuse", refused}));
+    const Run run = RunCli(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.err, err);
 }
 
 void tst_E2eCli::cardsWriteAllStoresTheTableOnEveryReader()
