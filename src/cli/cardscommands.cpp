@@ -174,10 +174,22 @@ int RunCardsWrite(const CliRequest &request)
     } else {
         targets = {PickReader(bridge, request.reader)};
     }
-    // Every reader is tried; the status is the gravest of theirs.
+    // Every reader is tried; the status is the gravest of theirs. Readers that
+    // share a serial are named once and left alone.
     int status = ExitDone;
-    for (const AttachedReader &reader : std::as_const(targets))
+    QList<QByteArray> done;
+    for (const AttachedReader &reader : std::as_const(targets)) {
+        if (done.contains(reader.serial))
+            continue;
+        done << reader.serial;
+        if (const int sharing = ReadersWithSerial(targets, reader.serial); sharing > 1) {
+            console::Err(QStringLiteral("reader-cli: ") + SharedSerialText(reader.serial, sharing)
+                         + QStringLiteral("; nothing was written to them"));
+            status = std::max(status, int(ExitUsage));
+            continue;
+        }
         status = std::max(status, WriteToReader(bridge, reader, rows, request));
+    }
     return status;
 }
 

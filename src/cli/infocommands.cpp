@@ -101,11 +101,16 @@ int RunList(const CliRequest &request)
     for (const AttachedReader &reader : readers) {
         std::optional<QString> version;
         QString note;
-        try {
-            ReaderSession session(bridge, reader);
-            version = session.Query(ReaderCommands::QueryVersion);
-        } catch (const CliFailure &) {
-            note = QStringLiteral("(in use)");
+        if (ReadersWithSerial(readers, reader.serial) > 1) {
+            // Opening by this serial could reach another of them.
+            note = QStringLiteral("(serial shared)");
+        } else {
+            try {
+                ReaderSession session(bridge, reader);
+                version = session.Query(ReaderCommands::QueryVersion);
+            } catch (const CliFailure &) {
+                note = QStringLiteral("(in use)");
+            }
         }
         if (request.json) {
             QJsonObject entry = ReaderIdentity(reader);

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace cli {
 
 namespace {
@@ -48,6 +50,19 @@ QList<AttachedReader> AttachedReaders(const ReaderBridge &bridge)
     return *readers;
 }
 
+int ReadersWithSerial(const QList<AttachedReader> &readers, const QByteArray &serial)
+{
+    return int(std::count_if(readers.cbegin(), readers.cend(),
+                             [&](const AttachedReader &reader) { return reader.serial == serial; }));
+}
+
+QString SharedSerialText(const QByteArray &serial, int readers)
+{
+    return QStringLiteral("%1 readers report the serial %2 and cannot be told apart; attach them one at a time")
+        .arg(readers)
+        .arg(QString::fromLatin1(serial));
+}
+
 AttachedReader PickReader(const ReaderBridge &bridge, const QString &serial)
 {
     const QList<AttachedReader> readers = AttachedReaders(bridge);
@@ -55,8 +70,11 @@ AttachedReader PickReader(const ReaderBridge &bridge, const QString &serial)
         throw CliFailure{ExitNoReader, NoReaderText(bridge, QStringLiteral("no reader found"))};
     if (!serial.isEmpty()) {
         for (const AttachedReader &reader : readers) {
-            if (QString::fromLatin1(reader.serial) == serial)
-                return reader;
+            if (QString::fromLatin1(reader.serial) != serial)
+                continue;
+            if (const int sharing = ReadersWithSerial(readers, reader.serial); sharing > 1)
+                throw CliFailure{ExitUsage, SharedSerialText(reader.serial, sharing)};
+            return reader;
         }
         throw CliFailure{ExitNoReader, NoReaderText(bridge, QStringLiteral("reader %1 not found; attached:\n%2")
                                                                     .arg(serial, ReaderListText(readers)))};

@@ -19,9 +19,17 @@ QList<AttachedReader> AttachedReaders(const ReaderBridge &bridge);
 // by the bridge's diagnoses of the ports it left out, when it offers them.
 QString NoReaderText(const ReaderBridge &bridge, const QString &what);
 
+// How many of the readers report this serial. The bridge opens a reader by
+// its serial, so of readers that share one only the first can be reached:
+// a command refuses them rather than work on one reader twice.
+int ReadersWithSerial(const QList<AttachedReader> &readers, const QByteArray &serial);
+// Why readers that share a serial are not used.
+QString SharedSerialText(const QByteArray &serial, int readers);
+
 // The reader a command works on: the one with that serial, or with an empty
 // serial the only one attached. Throws CliFailure: no reader or the serial
-// not attached (no reader), several attached and none chosen (bad usage).
+// not attached (no reader), several attached and none chosen, or several
+// with that serial (bad usage).
 AttachedReader PickReader(const ReaderBridge &bridge, const QString &serial);
 
 // One reader, open for the life of the session and closed at its end.

@@ -140,6 +140,7 @@ private slots:
     void refusalIsNoAnswer_data();
     void refusalIsNoAnswer();
     void cardsWriteAllStoresTheTableOnEveryReader();
+    void sharedSerialIsNotUsed();
     void progressLineOnTerminal_data();
     void progressLineOnTerminal();
     void verifyCatchesAStoreThatDiffers();
@@ -321,6 +322,35 @@ void tst_E2eCli::cardsWriteAllStoresTheTableOnEveryReader()
     QCOMPARE(stored.first()["number"].toString(), "5000000000");
     QCOMPARE(stored.last()["number"].toString(), QString::number(5000000000ull + 249 * 7919));
     QCOMPARE(stored.at(1)["outputs"].toString(), "1021");
+}
+
+void tst_E2eCli::sharedSerialIsNotUsed()
+{
+    // Two readers whose firmware reports one serial, beside a third of its own.
+    m_a = std::make_unique<EmulatorProcess>();
+    m_b = std::make_unique<EmulatorProcess>();
+    EmulatorProcess twin;
+    QVERIFY(m_a->start({"--serial", SerialA}));
+    QVERIFY(m_b->start({"--serial", "DUP", "--vid-pid", "1209:0001"}));
+    QVERIFY(twin.start({"--serial", "DUP", "--vid-pid", "1209:0002"}));
+
+    const Run list = RunCli({"list"});
+    QCOMPARE(list.exitCode, 0);
+    QVERIFY2(list.out.contains("DUP  1209:0001  (serial shared)\n"), list.out);
+    QVERIFY2(list.out.contains("DUP  1209:0002  (serial shared)\n"), list.out);
+
+    const Run info = RunCli({"info", "--reader", "DUP"});
+    QCOMPARE(info.exitCode, 2);
+    QVERIFY2(info.err.contains("2 readers report the serial DUP and cannot be told apart"), info.err);
+
+    // The others are written; the two are named once and not touched.
+    const Run write = RunCli({"cards", "write", "-", "--all"}, CardListOf(3));
+    QCOMPARE(write.exitCode, 2);
+    QCOMPARE(write.out, QByteArray("CLI000A: wrote 3 cards\n"));
+    QCOMPARE(write.err, QByteArray("reader-cli: 2 readers report the serial DUP and cannot be told apart; attach them "
+                                   "one at a time; nothing was written to them\n"));
+    QVERIFY(m_b->command("show", "card table: 0 cards"));
+    QVERIFY(twin.command("show", "card table: 0 cards"));
 }
 
 void tst_E2eCli::progressLineOnTerminal_data()
