@@ -120,14 +120,18 @@ std::optional<QString> ReaderSession::Query(QByteArrayView command)
 
 bool ReaderSession::StillAttached()
 {
-    const std::optional<QList<AttachedReader>> readers = ListAttachedReaders(*m_link.bridge);
-    if (!readers)
+    // Opening a reader that is open gives its handle back; one whose port
+    // went away is opened again on its new port, or not found.
+    VX_HANDLE handle = m_link.DeviceHandle;
+    if (m_link.bridge->OpenDevice(VX_FLAGS_DEFAULT, m_reader.serial.constData(), &handle) != 0)
         return false;
-    for (const AttachedReader &reader : *readers) {
-        if (reader.serial == m_reader.serial)
-            return true;
+    if (handle != m_link.DeviceHandle) {
+        // Not the session's handle after all: let it go and keep the session's.
+        m_link.bridge->CloseDevice(&handle);
+        return false;
     }
-    return false;
+    m_link.bridge->SetTimeouts(m_link.DeviceHandle, ReaderTimeoutMs, ReaderTimeoutMs);
+    return true;
 }
 
 bool IsRefusal(const ReaderLink &link)

@@ -49,7 +49,9 @@ public:
 
     // One query and its reply value as text; nothing when no reply came.
     std::optional<QString> Query(QByteArrayView command);
-    // Whether the reader is still listed by the bridge.
+    // Whether the reader can still be reached. A reader unplugged and plugged
+    // in again comes back on a new port; the bridge then opens that one under
+    // the same handle, so the session goes on with it.
     bool StillAttached();
 
 private:

@@ -20,6 +20,10 @@ namespace {
 // interruption ends the command soon.
 constexpr int PollSliceMs = 50;
 
+// How long a reader that is gone may take to come back, as after a loose
+// plug or a hub that resets, before the watch ends.
+constexpr int ReplugGraceMs = 2000;
+
 volatile std::sig_atomic_t stopRequested = 0;
 
 extern "C" void RequestStop(int)
@@ -50,6 +54,22 @@ private:
     bool m_outputOpen = true;
 };
 
+void Wait(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// Whether the reader is there, or comes back within the grace time.
+bool ReaderStaysOrReturns(ReaderSession &session)
+{
+    for (int waited = 0; !session.StillAttached(); waited += PollSliceMs) {
+        if (waited >= ReplugGraceMs || stopRequested)
+            return false;
+        Wait(PollSliceMs);
+    }
+    return true;
+}
+
 } // namespace
 
 int RunWatch(const CliRequest &request)
@@ -67,11 +87,14 @@ int RunWatch(const CliRequest &request)
     session.link().LastPolledCard = ConnectedPollMarker;
     while (!stopRequested && printed.outputOpen()) {
         capture.PollNewCard();
-        if (!session.StillAttached())
+        if (!ReaderStaysOrReturns(session)) {
+            if (stopRequested)
+                break;
             throw CliFailure{ExitNoReader, QStringLiteral("reader %1 went away").arg(session.serial())};
+        }
         for (int waited = 0; waited < ConnectionSupervisor::TimerIntervalMs && !stopRequested;
              waited += PollSliceMs)
-            std::this_thread::sleep_for(std::chrono::milliseconds(PollSliceMs));
+            Wait(PollSliceMs);
     }
     return ExitDone;
 }

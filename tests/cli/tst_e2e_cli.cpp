@@ -152,6 +152,7 @@ private slots:
     void cardsReadFormats_data();
     void cardsReadFormats();
     void watchPrintsPresentedCard();
+    void watchFollowsAReplug();
     void badUsageExitsTwo_data();
     void badUsageExitsTwo();
     void noReaderExitsThree_data();
@@ -574,6 +575,33 @@ void tst_E2eCli::watchPrintsPresentedCard()
     QCOMPARE(watch.exitCode(), 0);
     // The reader was let go: it opens again at once.
     QCOMPARE(RunCli({"info", "--reader", SerialB}).exitCode, 0);
+}
+
+void tst_E2eCli::watchFollowsAReplug()
+{
+    QVERIFY(startReaders());
+    QProcess watch;
+    watch.start(ReaderCli(), {"watch", "--reader", SerialB});
+    QVERIFY(watch.waitForStarted());
+    QVERIFY(m_b->command("present 4242", "card 4242 presented"));
+    QVERIFY(watch.waitForReadyRead(RunTimeoutMs));
+    QCOMPARE(watch.readLine(), "4242\n");
+
+    // Pulled out and put back at once: the reader is back on another port
+    // before the command looks again, and the watch goes on there.
+    QVERIFY(m_b->command("remove", "card removed"));
+    QVERIFY(m_b->command("unplug", "unplugged"));
+    QVERIFY(m_b->command("plug", "ready"));
+    QVERIFY(m_b->command("present 5555", "card 5555 presented"));
+    QVERIFY(watch.waitForReadyRead(RunTimeoutMs));
+    QCOMPARE(watch.readLine(), "5555\n");
+
+    // Pulled out for good: the watch ends, saying so.
+    QVERIFY(m_b->command("unplug", "unplugged"));
+    QVERIFY(watch.waitForFinished(RunTimeoutMs));
+    QCOMPARE(watch.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(watch.exitCode(), 3);
+    QCOMPARE(watch.readAllStandardError(), "reader-cli: reader CLI000B went away\n");
 }
 
 void tst_E2eCli::badUsageExitsTwo_data()
