@@ -70,7 +70,7 @@ int WriteToReader(const ReaderBridge &bridge, const AttachedReader &reader, cons
             console::Err(QStringLiteral("%1: %2").arg(session.serial(), request.verify
                                                                       ? QStringLiteral("the card table was not verified")
                                                                       : QStringLiteral("the card table was not written")));
-            return ExitRefused;
+            return session.FailureStatus();
         }
         const int count = table.entryCount();
         console::Out(QStringLiteral("%1: %2 %3 %4")
@@ -155,8 +155,10 @@ int RunCardsRead(const CliRequest &request)
     cards::CardTransfer transfer(session.link(), table, log);
     transfer.ReadCardsFromReader();
     // A table that came short or not at all is not passed on as if whole.
-    if (log.HadErrors())
-        throw CliFailure{ExitRefused, QStringLiteral("%1: the card table was not read").arg(session.serial())};
+    if (log.HadErrors()) {
+        console::Err(QStringLiteral("%1: the card table was not read").arg(session.serial()));
+        return session.FailureStatus();
+    }
     WriteOutput(request.output, FormatCards(cards::EntryRows(table), request.format));
     return ExitDone;
 }
@@ -204,8 +206,10 @@ int RunCardsCompare(const CliRequest &request)
     cards::CardTransfer transfer(session.link(), table, log);
     cards::CardTableTools tools(transfer, table, log);
     const std::optional<cards::CardTableComparison> comparison = tools.CompareWithReader();
-    if (!comparison)
-        throw CliFailure{ExitRefused, QStringLiteral("%1: the card table was not read").arg(session.serial())};
+    if (!comparison) {
+        console::Err(QStringLiteral("%1: the card table was not read").arg(session.serial()));
+        return session.FailureStatus();
+    }
     PrintComparison(*comparison, request.json);
     return comparison->same() ? ExitDone : ExitRefused;
 }

@@ -25,7 +25,7 @@ const QString Usage = QStringLiteral(
     "FILE is a card list file or CSV, told apart by content; \"-\" is standard input or output.\n"
     "Without --reader the only attached reader is used.\n"
     "Exit status: 0 done, 1 a reader refused or a verify/compare found differences,\n"
-    "2 bad usage or unreadable file, 3 no reader or reader not found.\n");
+    "2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile.\n");
 
 struct CommandRule
 {

@@ -83,12 +83,12 @@ QString RefusalText(const Value &sent, const Value &held)
     return QStringLiteral("refused by the reader, which holds %1").arg(held);
 }
 
-int SettingsStatus(const HeldSettings &held, const QString &serial)
+int SettingsStatus(const HeldSettings &held, ReaderSession &session)
 {
     if (held.complete())
         return ExitDone;
-    console::Err(QStringLiteral("%1: the reader did not answer every settings query").arg(serial));
-    return ExitRefused;
+    console::Err(QStringLiteral("%1: the reader did not answer every settings query").arg(session.serial()));
+    return session.FailureStatus();
 }
 
 } // namespace
@@ -152,7 +152,7 @@ int RunInfo(const CliRequest &request)
         console::Out(QStringLiteral("version  %1").arg(version.value_or(QStringLiteral("(no reply)"))));
         PrintSettings(held);
     }
-    return SettingsStatus(held, session.serial());
+    return SettingsStatus(held, session);
 }
 
 int RunSettings(const CliRequest &request)
@@ -165,7 +165,7 @@ int RunSettings(const CliRequest &request)
     if (!request.mode && !request.address && !request.speed && !request.save) {
         const HeldSettings held = ReadHeldSettings(session, log);
         PrintSettings(held);
-        return SettingsStatus(held, session.serial());
+        return SettingsStatus(held, session);
     }
 
     int status = ExitDone;
@@ -202,7 +202,7 @@ int RunSettings(const CliRequest &request)
         const bool ok = SaveReaderConfig(link, log);
         report(QStringLiteral("save"), ok, NoReplyText);
     }
-    return status;
+    return status == ExitDone ? ExitDone : session.FailureStatus();
 }
 
 } // namespace cli

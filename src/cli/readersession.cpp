@@ -2,6 +2,7 @@
 
 #include "bridgediagnostics.h"
 #include "clifailure.h"
+#include "console.h"
 #include "readertext.h"
 
 #include <QCoreApplication>
@@ -132,6 +133,14 @@ bool ReaderSession::StillAttached()
     }
     m_link.bridge->SetTimeouts(m_link.DeviceHandle, ReaderTimeoutMs, ReaderTimeoutMs);
     return true;
+}
+
+int ReaderSession::FailureStatus()
+{
+    if (StillAttached())
+        return ExitRefused;
+    console::Err(QStringLiteral("reader-cli: reader %1 went away").arg(serial()));
+    return ExitNoReader;
 }
 
 bool IsRefusal(const ReaderLink &link)

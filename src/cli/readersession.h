@@ -53,6 +53,10 @@ public:
     // in again comes back on a new port; the bridge then opens that one under
     // the same handle, so the session goes on with it.
     bool StillAttached();
+    // The exit status of an exchange that failed: refused (the reader did not
+    // answer as asked), or no reader when it has gone meanwhile, which is
+    // then said on standard error.
+    int FailureStatus();
 
 private:
     ReaderLink m_link;

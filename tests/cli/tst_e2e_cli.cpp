@@ -144,6 +144,7 @@ private slots:
     void progressLineOnTerminal_data();
     void progressLineOnTerminal();
     void verifyCatchesAStoreThatDiffers();
+    void readerGoneMidWriteExitsThree();
     void compareWithReader();
     void csvIsToldFromContent();
     void fileWithoutCardsIsRefused_data();
@@ -404,6 +405,19 @@ void tst_E2eCli::verifyCatchesAStoreThatDiffers()
 
     // Without --verify the same write reports success: only a check can tell.
     QCOMPARE(RunCli({"cards", "write", "-", "--reader", SerialB}, CardListOf(10)).exitCode, 0);
+}
+
+void tst_E2eCli::readerGoneMidWriteExitsThree()
+{
+    // The reader is pulled out after 1000 bytes of the table: not a refusal
+    // but no reader, which a script may wait out and try again.
+    m_a = std::make_unique<EmulatorProcess>();
+    QVERIFY(m_a->start({"--serial", SerialA, "--drop-after-bytes", "1000"}));
+    QVERIFY(writeFile("cards.txt", CardListOf(250)));
+    const Run run = RunCli({"cards", "write", path("cards.txt")});
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.err.contains("CLI000A: the card table was not written\nreader-cli: reader CLI000A went away\n"),
+             run.err);
 }
 
 void tst_E2eCli::compareWithReader()
