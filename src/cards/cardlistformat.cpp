@@ -42,11 +42,16 @@ QString describeCharacter(char32_t codePoint)
     return QString::asprintf("U+%04X", unsigned(codePoint));
 }
 
-// Turns the texts of one entry into Windows-1251 bytes, replacing what the
-// file cannot hold and remembering which characters those were.
+// The encodings a card list is written in.
+enum class FileEncoding { Windows1251, Utf8 };
+
+// Turns the texts of one entry into bytes of the file's encoding, replacing
+// what the file cannot hold and remembering which characters those were.
 class FieldEncoder
 {
 public:
+    explicit FieldEncoder(FileEncoding encoding) : m_encoding(encoding) {}
+
     QByteArray encode(QStringView text)
     {
         if (!holdsBreakOrSeparator(text)) {
@@ -69,6 +74,9 @@ public:
             } else if (const auto encoded = encodeExactly(piece)) {
                 bytes.append(*encoded);
             } else {
+                // Half of a surrogate pair is no character: no encoding holds it.
+                if (!QChar::isSurrogate(codePoint))
+                    m_outsideEncoding = true;
                 replace(bytes, UnencodableStandIn, codePoint);
             }
         }
@@ -85,6 +93,9 @@ public:
         return described.join(QStringLiteral(", "));
     }
 
+    // Whether a character that the encoding cannot hold was replaced.
+    bool metCharacterOutsideEncoding() const { return m_outsideEncoding; }
+
 private:
     static bool holdsBreakOrSeparator(QStringView text)
     {
@@ -96,13 +107,20 @@ private:
     // The text's bytes when they decode back to the same text. Each check
     // takes fresh converters: a converter that met an unconvertible character
     // keeps reporting an error after resetState() with some codec back ends.
-    static std::optional<QByteArray> encodeExactly(QStringView text)
+    std::optional<QByteArray> encodeExactly(QStringView text) const
     {
-        QStringEncoder encoder(Windows1251Name, QStringConverter::Flag::Stateless);
+        QStringEncoder encoder = m_encoding == FileEncoding::Utf8
+            ? QStringEncoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless)
+            : QStringEncoder(Windows1251Name, QStringConverter::Flag::Stateless);
         QByteArray bytes = encoder.encode(text);
         if (encoder.hasError())
             return std::nullopt;
-        QStringDecoder decoder(Windows1251Name, QStringConverter::Flag::Stateless);
+        // A text may start with U+FEFF, which a UTF-8 decoder would drop as a
+        // byte-order mark unless told to keep it, as the read keeps it.
+        QStringDecoder decoder = m_encoding == FileEncoding::Utf8
+            ? QStringDecoder(QStringDecoder::Utf8,
+                             QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless)
+            : QStringDecoder(Windows1251Name, QStringConverter::Flag::Stateless);
         const QString back = decoder.decode(bytes);
         if (decoder.hasError() || back != text)
             return std::nullopt;
@@ -116,20 +134,39 @@ private:
             m_replaced.append(codePoint);
     }
 
+    FileEncoding m_encoding;
     QList<char32_t> m_replaced;
+    bool m_outsideEncoding = false;
 };
 
-CardListLine formatLine(FieldEncoder &encoder, QStringView surname, QStringView outputs, QStringView cardNumber)
+// One line of the file, its line end included.
+QByteArray formatLine(FieldEncoder &encoder, QStringView surname, QStringView outputs, QStringView cardNumber)
 {
-    CardListLine line;
-    line.bytes = encoder.encode(surname);
-    line.bytes.append(FieldSeparator);
-    line.bytes.append(QString::asprintf("%04d", CardListOutputsValue(outputs)).toLatin1());
-    line.bytes.append(FieldSeparator);
-    line.bytes.append(encoder.encode(cardNumber));
-    line.bytes.append(LineEnd);
-    line.replacedCharacters = encoder.takeReplaced();
+    QByteArray line = encoder.encode(surname);
+    line.append(FieldSeparator);
+    line.append(QString::asprintf("%04d", CardListOutputsValue(outputs)).toLatin1());
+    line.append(FieldSeparator);
+    line.append(encoder.encode(cardNumber));
+    line.append(LineEnd);
     return line;
+}
+
+// The entries in the encoding, with a note for every entry changed; whether
+// some character lay outside the encoding.
+CardListBytes formatEntries(const QList<CardRow> &entries, FileEncoding encoding, bool *outsideEncoding = nullptr)
+{
+    FieldEncoder encoder(encoding);
+    CardListBytes file;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const CardRow &entry = entries[i];
+        file.bytes.append(formatLine(encoder, entry[ColumnSurname], entry[ColumnOutputs], entry[ColumnCardNumber]));
+        const QString replaced = encoder.takeReplaced();
+        if (!replaced.isEmpty())
+            file.replacements.append({int(i) + 1, replaced});
+    }
+    if (outsideEncoding)
+        *outsideEncoding = encoder.metCharacterOutsideEncoding();
+    return file;
 }
 
 qsizetype lineEndAt(const QByteArray &data, qsizetype from)
@@ -189,31 +226,18 @@ int CardListOutputsValue(QStringView outputs)
     return (value < 0 || quint32(value) > LargestValidOutputsCode) ? 0 : value;
 }
 
-CardListLine FormatCardListLine(QStringView surname, QStringView outputs, QStringView cardNumber)
-{
-    FieldEncoder encoder;
-    return formatLine(encoder, surname, outputs, cardNumber);
-}
-
 CardListBytes FormatCardList(const QList<CardRow> &entries)
 {
-    FieldEncoder encoder;
-    CardListBytes file;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const CardRow &entry = entries[i];
-        const CardListLine line =
-            formatLine(encoder, entry[ColumnSurname], entry[ColumnOutputs], entry[ColumnCardNumber]);
-        file.bytes.append(line.bytes);
-        if (!line.replacedCharacters.isEmpty())
-            file.replacements.append({int(i) + 1, line.replacedCharacters});
-    }
-    // Windows-1251 bytes can happen to be valid UTF-8 of Cyrillic text (a
-    // capital letter before Ё or », as in "РЁ"), which the reader would take
-    // for UTF-8 and show as other letters. Such a table is written as UTF-8
-    // behind its byte-order mark instead, which reads back exactly.
-    if (ReadsAsUtf8(file.bytes)) {
-        const QString text = QStringDecoder(Windows1251Name, QStringConverter::Flag::Stateless).decode(file.bytes);
-        file.bytes = QByteArray(Utf8Bom) + text.toUtf8();
+    bool outsideWindows1251 = false;
+    CardListBytes file = formatEntries(entries, FileEncoding::Windows1251, &outsideWindows1251);
+    // A text that Windows-1251 cannot hold (Latin letters such as "ü", signs
+    // such as "×") would be lost, and Windows-1251 bytes can happen to be
+    // valid UTF-8 (a capital letter before Ё or », as in "РЁ"), which a read
+    // takes for UTF-8 and shows as other letters. Either table is written as
+    // UTF-8 behind its byte-order mark instead, which reads back exactly.
+    if (outsideWindows1251 || ReadsAsUtf8(file.bytes)) {
+        file = formatEntries(entries, FileEncoding::Utf8);
+        file.bytes.prepend(Utf8Bom);
     }
     return file;
 }

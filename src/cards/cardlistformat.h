@@ -1,19 +1,23 @@
 // The card list file's format, as pure functions on texts and bytes.
 //
 // One line per entry of the card table, in row order, the entry row never
-// included; no header, no byte-order mark. A line is
+// included; no header. A line is
 //   surname ";" outputs ";" card number CR LF
-// with the outputs as four decimal digits ("%04d" of a value from 0 to 2222)
-// and the texts in Windows-1251, for example (in 1251 bytes)
+// with the outputs as four decimal digits ("%04d" of a value from 0 to 2222).
+// The texts are in Windows-1251 with no byte-order mark, for example (in 1251
+// bytes)
 //   Водитель;0120;1234567\r\n
-// There is no quoting: a surname or number holding ";", CR or LF, or a
-// character that Windows-1251 cannot hold, is written with that character
-// replaced (";" by ",", CR and LF by a blank, any other by "?"), and each
-// entry so changed is reported, so that a save never differs silently from
-// what a read of it gives back.
+// unless Windows-1251 cannot hold some character of the table (a Latin
+// letter such as "ü", a sign such as "×") or its Windows-1251 bytes would
+// read as UTF-8: then the whole file is UTF-8 behind its byte-order mark.
+// There is no quoting: a surname or number holding ";", CR or LF, or half of
+// a surrogate pair, is written with that character replaced (";" by ",", CR
+// and LF by a blank, the other by "?"), and each entry so changed is
+// reported, so that a save never differs silently from what a read of it
+// gives back.
 //
 // Reading takes Windows-1251, or UTF-8 when the data starts with the UTF-8
-// byte-order mark or is valid UTF-8 holding non-ASCII text. Lines end with
+// byte-order mark or reads as UTF-8 (ReadsAsUtf8). Lines end with
 // CR LF, LF or CR; a last line may lack its end. The surname runs to the
 // first ";", the outputs to the second, the card number to the line end (and
 // so may hold ";"); missing fields are empty. Texts are kept exactly, blanks
@@ -42,20 +46,11 @@ struct CardListReplacement
 // The red log line for one changed entry.
 QString CardListReplacementText(const CardListReplacement &replacement);
 
-// One line of the file, its line end included.
-struct CardListLine
-{
-    QByteArray bytes;
-    QString replacedCharacters;  // described as in CardListReplacement; empty when none
-};
-
 // The outputs value written for an outputs cell: the text as a 32-bit signed
 // decimal number (leading blanks and a sign allowed, 0 when it is not one);
 // below 0 or above 2222 gives 0. Its digits are not tested one by one, so
 // "0019" gives 19.
 int CardListOutputsValue(QStringView outputs);
-
-CardListLine FormatCardListLine(QStringView surname, QStringView outputs, QStringView cardNumber);
 
 // The whole file for the given entries (rows of the table without the entry
 // row), with a note for every entry whose texts had to be changed.

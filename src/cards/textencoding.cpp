@@ -1,5 +1,6 @@
 #include "cards/textencoding.h"
 
+#include <QList>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -14,23 +15,18 @@ constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
 constexpr char Utf16LittleEndianBom[] = "\xFF\xFE";
 constexpr char Utf16BigEndianBom[] = "\xFE\xFF";
 
-// Characters besides ASCII that a Russian text in UTF-8 is made of. Windows-1251
-// text is valid UTF-8 only by chance, and then it decodes to other characters:
-// "ВЁ" (c2 a8) gives "¨".
-bool IsUtf8TextCharacter(QChar c)
+// Whether a character decoded from valid UTF-8 is one a text file holds.
+// Windows-1251 text is valid UTF-8 only by chance: a capital letter from В to
+// П (c2 to cf) before one of the marks 80 to bf makes a two-byte sequence. A
+// mark from 80 to 9f (quotes, dashes, "…", Ђ to џ) then decodes to a C1
+// control character, which no editor writes, so such bytes read as
+// Windows-1251. Noncharacters are refused alike; any other character, Latin
+// letters, signs and no-break spaces included, is text.
+bool IsUtf8TextCharacter(char32_t codePoint)
 {
-    constexpr char16_t CyrillicFirst = 0x0400;
-    constexpr char16_t CyrillicLast = 0x04FF;
-    constexpr char16_t Punctuation[] = {
-        0x2116, // №
-        0x00AB, 0x00BB, // « »
-        0x2013, 0x2014, // – —
-        0x2018, 0x2019, 0x201C, 0x201D, 0x201E, // ‘ ’ “ ” „
-        0x2026, // …
-    };
-    const char16_t code = c.unicode();
-    return (code >= CyrillicFirst && code <= CyrillicLast)
-           || std::find(std::begin(Punctuation), std::end(Punctuation), code) != std::end(Punctuation);
+    constexpr char32_t C1ControlFirst = 0x80;
+    constexpr char32_t C1ControlLast = 0x9F;
+    return !(codePoint >= C1ControlFirst && codePoint <= C1ControlLast) && !QChar::isNonCharacter(codePoint);
 }
 
 QByteArrayView bom(const char *mark)
@@ -70,7 +66,9 @@ bool ReadsAsUtf8(QByteArrayView data)
     const QString text = utf8.decode(data);
     if (utf8.hasError())
         return false;
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80 || IsUtf8TextCharacter(c); });
+    const QList<uint> codePoints = text.toUcs4();
+    return std::all_of(codePoints.begin(), codePoints.end(),
+                       [](uint codePoint) { return IsUtf8TextCharacter(char32_t(codePoint)); });
 }
 
 TextEncoding DetectTextEncoding(QByteArrayView data)

@@ -24,11 +24,11 @@ inline constexpr char Windows1251Name[] = "windows-1251";
 bool Windows1251Available();
 
 // Whether bytes are UTF-8: they start with the UTF-8 byte-order mark, or are
-// valid UTF-8 holding some non-ASCII text that is all Cyrillic letters or
-// common punctuation (№, «, », dashes, quotes, …); anything else is taken for
-// Windows-1251, which is what the tool writes, so that its own files always
-// read back as written. Plain ASCII is not taken for UTF-8 (it reads the
-// same either way).
+// valid UTF-8 holding some non-ASCII text and no C1 control character
+// (U+0080 to U+009F) or noncharacter; anything else is taken for
+// Windows-1251. The tool writes its files in Windows-1251 only when they do
+// not read as UTF-8 by this test, so that they always read back as written.
+// Plain ASCII is not taken for UTF-8 (it reads the same either way).
 bool ReadsAsUtf8(QByteArrayView data);
 
 // The encoding told by a byte-order mark, else UTF-8 when ReadsAsUtf8, else

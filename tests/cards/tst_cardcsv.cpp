@@ -127,6 +127,10 @@ void tst_CardCsv::importDialects_data()
     QTest::newRow("comma, UTF-8 without the mark, LF, leading zeros dropped by a spreadsheet")
         << QStringLiteral("Фамилия,Выходы,Номер карты\nИванов,120,1001\nПетрова,2000,1002\n").toUtf8() << two
         << "," << "UTF-8";
+    QTest::newRow("; UTF-8 without the mark, a no-break space and a Latin letter")
+        << QString::fromUtf8("Фамилия;Выходы;Номер карты\r\nMüller\u00A0K.;0120;1001\r\n").toUtf8()
+        << Rows{Entry(0, QString::fromUtf8("Müller\u00A0K."), QStringLiteral("0120"), QStringLiteral("1001"))}
+        << ";" << "UTF-8";
     QTest::newRow("tab, UTF-16 with the mark (a spreadsheet's Unicode text)")
         << InUtf16LittleEndian(QStringLiteral("Фамилия\tВыходы\tНомер карты\r\nИванов\t0120\t1001\r\nПетрова\t2000\t1002\r\n"))
         << two << "табуляция" << "UTF-16";

@@ -170,14 +170,14 @@ void tst_CardListFile::replacedCharactersReported()
     QCOMPARE(CardListReplacementText(written.replacements[0]),
              QStringLiteral("Строка 2: заменены символы, которые нельзя сохранить в файле: «;»"));
     QCOMPARE(CardListReplacementText(written.replacements[1]),
-             QString::fromUtf8("Строка 3: заменены символы, которые нельзя сохранить в файле: "
-                               "«Ø», возврат каретки, перевод строки"));
+             QStringLiteral("Строка 3: заменены символы, которые нельзя сохранить в файле: "
+                            "возврат каретки, перевод строки"));
 
     CardTableModel loaded;
     QVERIFY(ReadCardListFile(path("replaced.txt"), loaded).ok);
     QCOMPARE(loaded.rowCount(), 4);
     QCOMPARE(loaded.row(1), (CardRow{"  2", "Ли,Цзы", "0002", "20"}));
-    QCOMPARE(loaded.row(2), (CardRow{"  3", "?re", "0000", "3  0"}));
+    QCOMPARE(loaded.row(2), (CardRow{"  3", QString::fromUtf8("Øre"), "0000", "3  0"}));
 }
 
 void tst_CardListFile::emptyTableEmptyFile()
@@ -265,14 +265,20 @@ void tst_CardListFile::writtenListReadsBackExactly_data()
     // Whether the table had to be written as UTF-8 to read back the same.
     QTest::addColumn<bool>("writtenAsUtf8");
     // In Windows-1251 "ВЁ" is the bytes c2 a8, valid UTF-8 for "¨".
-    QTest::newRow("ВЁ") << QStringList{QStringLiteral("ВЁ")} << false;
-    QTest::newRow("ВЁ twice, with ASCII") << QStringList{QStringLiteral("ВЁ ВЁ"), QStringLiteral("Ivanov")} << false;
+    QTest::newRow("ВЁ") << QStringList{QStringLiteral("ВЁ")} << true;
+    QTest::newRow("ВЁ twice, with ASCII") << QStringList{QStringLiteral("ВЁ ВЁ"), QStringLiteral("Ivanov")} << true;
     QTest::newRow("ДЁМИН and ЁЛКИН") << QStringList{QStringLiteral("ДЁМИН"), QStringLiteral("ЁЛКИН")} << false;
     QTest::newRow("punctuation") << QStringList{QStringLiteral("№ 5 «Охрана» — пост"), QStringLiteral("О'Нил")} << false;
     QTest::newRow("Ђ Ѓ ‚ ѓ") << QStringList{QStringLiteral("ЂЃ‚ѓ"), QStringLiteral("Їжак")} << false;
     QTest::newRow("only ASCII") << QStringList{QStringLiteral("Smith"), QString()} << false;
     // Windows-1251 bytes that are also valid UTF-8 of Cyrillic letters.
     QTest::newRow("РЁ, В» (1251 bytes valid UTF-8)") << QStringList{QStringLiteral("РЁ"), QStringLiteral("В»")} << true;
+    // Characters a UTF-8 list may hold that Windows-1251 has too, or has not.
+    QTest::newRow("no-break space, degree sign (in Windows-1251)")
+        << QStringList{QString::fromUtf8("Иванов\u00A0П."), QString::fromUtf8("Камера -18°")} << false;
+    QTest::newRow("Latin letters outside Windows-1251")
+        << QStringList{QString::fromUtf8("Müller"), QString::fromUtf8("Dvořák"), QStringLiteral("Ёжов")} << true;
+    QTest::newRow("multiplication sign") << QStringList{QString::fromUtf8("Петров ×2")} << true;
 }
 
 void tst_CardListFile::writtenListReadsBackExactly()

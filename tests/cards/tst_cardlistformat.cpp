@@ -28,6 +28,12 @@ FieldsList fieldsOf(const ParsedCardList &parsed)
     return lines;
 }
 
+// The file of a table of one entry.
+CardListBytes oneEntry(const QString &surname, const QString &outputs, const QString &number)
+{
+    return FormatCardList({CardRow{OrdinalText(0), surname, outputs, number}});
+}
+
 QByteArray numberedLines(int count)
 {
     QByteArray data;
@@ -108,24 +114,24 @@ void tst_CardListFormat::outputsOnWriting()
     QFETCH(QString, outputs);
     QFETCH(QByteArray, written);
 
-    const CardListLine line = FormatCardListLine(u"Ф", outputs, u"42");
-    QCOMPARE(line.bytes, windows1251(QStringLiteral("Ф")) + ';' + written + ";42\r\n");
-    QVERIFY(line.replacedCharacters.isEmpty());
+    const CardListBytes file = oneEntry(QStringLiteral("Ф"), outputs, QStringLiteral("42"));
+    QCOMPARE(file.bytes, windows1251(QStringLiteral("Ф")) + ';' + written + ";42\r\n");
+    QVERIFY(file.replacements.isEmpty());
 }
 
 void tst_CardListFormat::cyrillicLineIsWindows1251()
 {
-    const CardListLine line = FormatCardListLine(u"Водитель", u"0120", u"1234567");
-    QCOMPARE(line.bytes, QByteArray::fromHex("c2eee4e8f2e5ebfc") + ";0120;1234567\r\n");
+    const CardListBytes file = oneEntry(QStringLiteral("Водитель"), QStringLiteral("0120"), QStringLiteral("1234567"));
+    QCOMPARE(file.bytes, QByteArray::fromHex("c2eee4e8f2e5ebfc") + ";0120;1234567\r\n");
 }
 
 void tst_CardListFormat::longLineWrittenWhole()
 {
     const QString surname(500, QChar(u'Ж'));
     const QString number = QStringLiteral("123456789012345678901234567890");
-    const CardListLine line = FormatCardListLine(surname, u"1", number);
-    QCOMPARE(line.bytes.size(), 500 + 1 + 4 + 1 + number.size() + 2);
-    QVERIFY(line.bytes.endsWith(";0001;" + number.toLatin1() + "\r\n"));
+    const QByteArray bytes = oneEntry(surname, QStringLiteral("1"), number).bytes;
+    QCOMPARE(bytes.size(), 500 + 1 + 4 + 1 + number.size() + 2);
+    QVERIFY(bytes.endsWith(";0001;" + number.toLatin1() + "\r\n"));
 }
 
 void tst_CardListFormat::replacedCharacters_data()
@@ -140,12 +146,21 @@ void tst_CardListFormat::replacedCharacters_data()
     QTest::newRow("separator in number") << "A" << "12;3" << QByteArray("A;0000;12,3\r\n") << "«;»";
     QTest::newRow("line breaks")
         << "a\r\nb\nc" << "1" << QByteArray("a  b c;0000;1\r\n") << "возврат каретки, перевод строки";
-    QTest::newRow("character outside the code page")
-        << QString::fromUtf8("Müller😀") << "7" << QByteArray("M?ller?;0000;7\r\n") << "«ü», «😀»";
+    // Characters that Windows-1251 cannot hold make the file UTF-8, behind its mark.
+    QTest::newRow("characters outside the code page")
+        << QString::fromUtf8("Müller😀") << "7" << QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("Müller😀;0000;7\r\n").toUtf8()
+        << "";
+    QTest::newRow("minus sign, and a separator in UTF-8")
+        << "A;B" << QString::fromUtf8("\u22121") << QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("A,B;0000;\u22121\r\n").toUtf8()
+        << "«;»";
+    QTest::newRow("U+FEFF leading a text, kept in UTF-8")
+        << QString(QChar(0xFEFF)) + "A" << "1" << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "A;0000;1\r\n") << "";
+    // No file can hold half a surrogate pair: it alone keeps Windows-1251.
     QTest::newRow("unpaired surrogate")
         << QString(QChar(0xD800)) + "x" << "1" << QByteArray("?x;0000;1\r\n") << "U+D800";
-    QTest::newRow("minus sign")
-        << "A" << QString::fromUtf8("\u22121") << QByteArray("A;0000;?1\r\n") << "«\u2212»";
+    QTest::newRow("unpaired surrogate beside a character outside the code page")
+        << QString(QChar(0xDC00)) + QString::fromUtf8("ü") << "1"
+        << QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("?ü;0000;1\r\n").toUtf8() << "U+DC00";
     QTest::newRow("each character named once")
         << ";;" << ";" << QByteArray(",,;0000;,\r\n") << "«;»";
     QTest::newRow("code page characters kept")
@@ -159,9 +174,10 @@ void tst_CardListFormat::replacedCharacters()
     QFETCH(QByteArray, written);
     QFETCH(QString, replaced);
 
-    const CardListLine line = FormatCardListLine(surname, u"", number);
-    QCOMPARE(line.bytes, written);
-    QCOMPARE(line.replacedCharacters, replaced);
+    const CardListBytes file = oneEntry(surname, QString(), number);
+    QCOMPARE(file.bytes, written);
+    QCOMPARE(file.replacements.value(0).characters, replaced);
+    QCOMPARE(file.replacements.size(), replaced.isEmpty() ? 0 : 1);
 }
 
 void tst_CardListFormat::replacementsPerEntry()
@@ -224,6 +240,34 @@ void tst_CardListFormat::parse_data()
         << QByteArray("\xEF\xBB\xBF" "a;1;2") << FieldsList{{"a", "1", "2"}} << true;
     QTest::newRow("invalid utf-8 read as windows-1251")
         << QByteArray("\xD0\xEE;1;2\r\n") << FieldsList{{"Ро", "1", "2"}} << false;
+    // UTF-8 without the mark, one character besides Cyrillic among the text.
+    QTest::newRow("utf-8, a no-break space")
+        << QString::fromUtf8("Иванов\u00A0И.;0001;1\r\n").toUtf8()
+        << FieldsList{{QString::fromUtf8("Иванов\u00A0И."), "0001", "1"}} << true;
+    QTest::newRow("utf-8, a degree sign")
+        << QString::fromUtf8("Камера -18°;0002;2\r\n").toUtf8()
+        << FieldsList{{QString::fromUtf8("Камера -18°"), "0002", "2"}} << true;
+    QTest::newRow("utf-8, a multiplication sign")
+        << QString::fromUtf8("Петров ×2;0003;3\r\n").toUtf8()
+        << FieldsList{{QString::fromUtf8("Петров ×2"), "0003", "3"}} << true;
+    QTest::newRow("utf-8, a Latin-1 letter")
+        << QString::fromUtf8("Müller;0001;4\r\nЁжов;0001;5\r\n").toUtf8()
+        << FieldsList{{QString::fromUtf8("Müller"), "0001", "4"}, {"Ёжов", "0001", "5"}} << true;
+    QTest::newRow("utf-8, a Latin Extended-A letter")
+        << QString::fromUtf8("Dvořák;0001;6\r\n").toUtf8()
+        << FieldsList{{QString::fromUtf8("Dvořák"), "0001", "6"}} << true;
+    QTest::newRow("utf-8, general punctuation")
+        << QString::fromUtf8("Смена ‰ • ′;0001;7\r\n").toUtf8()
+        << FieldsList{{QString::fromUtf8("Смена ‰ • ′"), "0001", "7"}} << true;
+    QTest::newRow("windows-1251 with punctuation and a no-break space")
+        << windows1251(QString::fromUtf8("Иванов\u00A0Пётр;0120;1001\r\nООО «Ёлка» №2 – 5°;2000;1002\r\n"))
+        << FieldsList{{QString::fromUtf8("Иванов\u00A0Пётр"), "0120", "1001"},
+                      {QString::fromUtf8("ООО «Ёлка» №2 – 5°"), "2000", "1002"}}
+        << false;
+    // "В…" in Windows-1251 is c2 85, valid UTF-8 for a C1 control character.
+    QTest::newRow("windows-1251 that is valid utf-8 of a control character")
+        << windows1251(QString::fromUtf8("В…;0001;8\r\n")) << FieldsList{{QString::fromUtf8("В…"), "0001", "8"}}
+        << false;
 }
 
 void tst_CardListFormat::parse()
