@@ -118,7 +118,7 @@ CardListReadResult ReadCardListFile(const QString &path, CardTableModel &table, 
     }
 
     const ParsedCardList parsed = ParseCardList(data);
-    if (!parsed.utf8 && !Windows1251Available()) {
+    if (parsed.encoding == TextEncoding::Windows1251 && !Windows1251Available()) {
         result.errorText = readError(path, noWindows1251Reason());
         return result;
     }
@@ -126,7 +126,7 @@ CardListReadResult ReadCardListFile(const QString &path, CardTableModel &table, 
     result.ok = true;
     result.droppedLines = parsed.droppedLines;
     result.skippedBlankLines = parsed.skippedBlankLines;
-    result.utf8 = parsed.utf8;
+    result.encoding = parsed.encoding;
     return result;
 }
 

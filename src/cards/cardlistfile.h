@@ -55,7 +55,7 @@ struct CardListReadResult
                             // "Не удалось создать файл <path>: <reason>"
     int droppedLines = 0;   // lines after the 251st, not read
     int skippedBlankLines = 0;  // lines of nothing but blanks, not made entries
-    bool utf8 = false;      // the file was read as UTF-8 rather than Windows-1251
+    TextEncoding encoding = TextEncoding::Windows1251;  // what the file was read as
 };
 
 // Replaces the table's content by the file at path: ClearCardTable, then one

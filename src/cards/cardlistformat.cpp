@@ -231,11 +231,12 @@ CardListBytes FormatCardList(const QList<CardRow> &entries)
     bool outsideWindows1251 = false;
     CardListBytes file = formatEntries(entries, FileEncoding::Windows1251, &outsideWindows1251);
     // A text that Windows-1251 cannot hold (Latin letters such as "ü", signs
-    // such as "×") would be lost, and Windows-1251 bytes can happen to be
-    // valid UTF-8 (a capital letter before Ё or », as in "РЁ"), which a read
-    // takes for UTF-8 and shows as other letters. Either table is written as
+    // such as "×") would be lost, and Windows-1251 bytes can happen to read
+    // as another encoding: valid UTF-8 (a capital letter before Ё or », as in
+    // "РЁ") or a UTF-16 mark ("юя" or "яю" first), which a read would take
+    // for that encoding and show as other text. Either table is written as
     // UTF-8 behind its byte-order mark instead, which reads back exactly.
-    if (outsideWindows1251 || ReadsAsUtf8(file.bytes)) {
+    if (outsideWindows1251 || DetectTextEncoding(file.bytes) != TextEncoding::Windows1251) {
         file = formatEntries(entries, FileEncoding::Utf8);
         file.bytes.prepend(Utf8Bom);
     }
@@ -244,13 +245,23 @@ CardListBytes FormatCardList(const QList<CardRow> &entries)
 
 ParsedCardList ParseCardList(const QByteArray &data)
 {
+    // A UTF-16 list (Notepad's "Unicode") is read as the same text in UTF-8,
+    // whose line ends, separators and blanks are the bytes looked for below.
+    const TextEncoding encoding = DetectTextEncoding(data);
+    if (encoding == TextEncoding::Utf16LittleEndian || encoding == TextEncoding::Utf16BigEndian) {
+        ParsedCardList parsed = ParseCardList(QByteArray(Utf8Bom) + DecodeText(data, encoding).toUtf8());
+        parsed.encoding = encoding;
+        return parsed;
+    }
+
     ParsedCardList parsed;
-    parsed.utf8 = ReadsAsUtf8(data);
-    QStringDecoder decoder = parsed.utf8
+    const bool utf8 = encoding == TextEncoding::Utf8;
+    parsed.encoding = encoding;
+    QStringDecoder decoder = utf8
         ? QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless)
         : QStringDecoder(Windows1251Name, QStringConverter::Flag::Stateless);
 
-    qsizetype cursor = (parsed.utf8 && data.startsWith(Utf8Bom)) ? Utf8BomSize : 0;
+    qsizetype cursor = (utf8 && data.startsWith(Utf8Bom)) ? Utf8BomSize : 0;
     while (cursor < data.size()) {
         const qsizetype lineEnd = lineEndAt(data, cursor);
         const QByteArrayView line(data.constData() + cursor, lineEnd - cursor);

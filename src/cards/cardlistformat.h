@@ -9,15 +9,17 @@
 //   Водитель;0120;1234567\r\n
 // unless Windows-1251 cannot hold some character of the table (a Latin
 // letter such as "ü", a sign such as "×") or its Windows-1251 bytes would
-// read as UTF-8: then the whole file is UTF-8 behind its byte-order mark.
+// read as UTF-8 or start with a UTF-16 mark: then the whole file is UTF-8
+// behind its byte-order mark.
 // There is no quoting: a surname or number holding ";", CR or LF, or half of
 // a surrogate pair, is written with that character replaced (";" by ",", CR
 // and LF by a blank, the other by "?"), and each entry so changed is
 // reported, so that a save never differs silently from what a read of it
 // gives back.
 //
-// Reading takes Windows-1251, or UTF-8 when the data starts with the UTF-8
-// byte-order mark or reads as UTF-8 (ReadsAsUtf8). Lines end with
+// Reading takes UTF-16 when the data starts with its byte-order mark (either
+// byte order), UTF-8 when it starts with the UTF-8 byte-order mark or reads
+// as UTF-8 (ReadsAsUtf8), else Windows-1251. Lines end with
 // CR LF, LF or CR; a last line may lack its end. The surname runs to the
 // first ";", the outputs to the second, the card number to the line end (and
 // so may hold ";"); missing fields are empty. Texts are kept exactly, blanks
@@ -68,7 +70,7 @@ struct ParsedCardList
     QList<CardRow> rows;     // at most MaxTableRows
     int droppedLines = 0;    // lines after the MaxTableRows-th, not read
     int skippedBlankLines = 0;  // lines of nothing but blanks, read as no entry
-    bool utf8 = false;       // the data was read as UTF-8
+    TextEncoding encoding = TextEncoding::Windows1251;  // what the data was read as
 };
 ParsedCardList ParseCardList(const QByteArray &data);
 

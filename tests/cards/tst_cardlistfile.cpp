@@ -255,7 +255,7 @@ void tst_CardListFile::utf8File()
     const CardListReadResult read = ReadCardListFile(path("utf8.txt"), table);
 
     QVERIFY(read.ok);
-    QVERIFY(read.utf8);
+    QCOMPARE(read.encoding, TextEncoding::Utf8);
     QCOMPARE(rowsOf(table), (QList<CardRow>{{"  1", "Водитель", "0120", "1234567"}, {"  2", "Ёж", "1", "2"}, {}}));
 }
 
@@ -273,6 +273,9 @@ void tst_CardListFile::writtenListReadsBackExactly_data()
     QTest::newRow("only ASCII") << QStringList{QStringLiteral("Smith"), QString()} << false;
     // Windows-1251 bytes that are also valid UTF-8 of Cyrillic letters.
     QTest::newRow("РЁ, В» (1251 bytes valid UTF-8)") << QStringList{QStringLiteral("РЁ"), QStringLiteral("В»")} << true;
+    // "юя" and "яю" are fe ff and ff fe in Windows-1251, the marks of UTF-16.
+    QTest::newRow("юя first (1251 bytes the UTF-16 mark)") << QStringList{QStringLiteral("юяA"), QStringLiteral("Б")} << true;
+    QTest::newRow("яю first (1251 bytes the UTF-16 mark)") << QStringList{QStringLiteral("яю")} << true;
     // Characters a UTF-8 list may hold that Windows-1251 has too, or has not.
     QTest::newRow("no-break space, degree sign (in Windows-1251)")
         << QStringList{QString::fromUtf8("Иванов\u00A0П."), QString::fromUtf8("Камера -18°")} << false;
@@ -297,7 +300,7 @@ void tst_CardListFile::writtenListReadsBackExactly()
     CardTableModel loaded;
     const CardListReadResult read = ReadCardListFile(path("awkward.txt"), loaded);
     QVERIFY2(read.ok, qPrintable(read.errorText));
-    QCOMPARE(read.utf8, writtenAsUtf8);
+    QCOMPARE(read.encoding, writtenAsUtf8 ? TextEncoding::Utf8 : TextEncoding::Windows1251);
     QCOMPARE(rowsOf(loaded), entries + QList<CardRow>{CardRow()});
 }
 

@@ -211,74 +211,84 @@ void tst_CardListFormat::parse_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<FieldsList>("lines");
-    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<QString>("encoding");
 
-    QTest::newRow("empty file") << QByteArray() << FieldsList{} << false;
-    QTest::newRow("one line") << QByteArray("a;0012;42\r\n") << FieldsList{{"a", "0012", "42"}} << false;
+    QTest::newRow("empty file") << QByteArray() << FieldsList{} << "Windows-1251";
+    QTest::newRow("one line") << QByteArray("a;0012;42\r\n") << FieldsList{{"a", "0012", "42"}} << "Windows-1251";
     QTest::newRow("texts kept exactly")
-        << QByteArray(" a ;12; 0042 \r\n") << FieldsList{{" a ", "12", " 0042 "}} << false;
+        << QByteArray(" a ;12; 0042 \r\n") << FieldsList{{" a ", "12", " 0042 "}} << "Windows-1251";
     QTest::newRow("LF line ends")
-        << QByteArray("a;1;2\nb;3;4\n") << FieldsList{{"a", "1", "2"}, {"b", "3", "4"}} << false;
+        << QByteArray("a;1;2\nb;3;4\n") << FieldsList{{"a", "1", "2"}, {"b", "3", "4"}} << "Windows-1251";
     QTest::newRow("last line without its end")
-        << QByteArray("a;1;2\r\nb;3;4") << FieldsList{{"a", "1", "2"}, {"b", "3", "4"}} << false;
+        << QByteArray("a;1;2\r\nb;3;4") << FieldsList{{"a", "1", "2"}, {"b", "3", "4"}} << "Windows-1251";
     QTest::newRow("CR line ends")
-        << QByteArray("a;1;2\rb;3;4\r") << FieldsList{{"a", "1", "2"}, {"b", "3", "4"}} << false;
+        << QByteArray("a;1;2\rb;3;4\r") << FieldsList{{"a", "1", "2"}, {"b", "3", "4"}} << "Windows-1251";
     QTest::newRow("missing fields empty")
-        << QByteArray("only\r\nx;y\r\n") << FieldsList{{"only", "", ""}, {"x", "y", ""}} << false;
+        << QByteArray("only\r\nx;y\r\n") << FieldsList{{"only", "", ""}, {"x", "y", ""}} << "Windows-1251";
     QTest::newRow("separator in surname")
-        << windows1251("Ив;ан;0012;42\r\n") << FieldsList{{"Ив", "ан", "0012;42"}} << false;
+        << windows1251("Ив;ан;0012;42\r\n") << FieldsList{{"Ив", "ан", "0012;42"}} << "Windows-1251";
     QTest::newRow("windows-1251")
         << QByteArray::fromHex("c2eee4e8f2e5ebfc") + ";0120;1234567\r\n"
-        << FieldsList{{"Водитель", "0120", "1234567"}} << false;
+        << FieldsList{{"Водитель", "0120", "1234567"}} << "Windows-1251";
     QTest::newRow("utf-8")
         << QString::fromUtf8("Водитель;0120;1234567\r\nЁж;1;2\r\n").toUtf8()
-        << FieldsList{{"Водитель", "0120", "1234567"}, {"Ёж", "1", "2"}} << true;
+        << FieldsList{{"Водитель", "0120", "1234567"}, {"Ёж", "1", "2"}} << "UTF-8";
     QTest::newRow("utf-8 with byte-order mark")
         << QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("Ёж;1;2\r\n").toUtf8()
-        << FieldsList{{"Ёж", "1", "2"}} << true;
+        << FieldsList{{"Ёж", "1", "2"}} << "UTF-8";
     QTest::newRow("byte-order mark on ASCII")
-        << QByteArray("\xEF\xBB\xBF" "a;1;2") << FieldsList{{"a", "1", "2"}} << true;
+        << QByteArray("\xEF\xBB\xBF" "a;1;2") << FieldsList{{"a", "1", "2"}} << "UTF-8";
     QTest::newRow("invalid utf-8 read as windows-1251")
-        << QByteArray("\xD0\xEE;1;2\r\n") << FieldsList{{"Ро", "1", "2"}} << false;
+        << QByteArray("\xD0\xEE;1;2\r\n") << FieldsList{{"Ро", "1", "2"}} << "Windows-1251";
     // UTF-8 without the mark, one character besides Cyrillic among the text.
     QTest::newRow("utf-8, a no-break space")
         << QString::fromUtf8("Иванов\u00A0И.;0001;1\r\n").toUtf8()
-        << FieldsList{{QString::fromUtf8("Иванов\u00A0И."), "0001", "1"}} << true;
+        << FieldsList{{QString::fromUtf8("Иванов\u00A0И."), "0001", "1"}} << "UTF-8";
     QTest::newRow("utf-8, a degree sign")
         << QString::fromUtf8("Камера -18°;0002;2\r\n").toUtf8()
-        << FieldsList{{QString::fromUtf8("Камера -18°"), "0002", "2"}} << true;
+        << FieldsList{{QString::fromUtf8("Камера -18°"), "0002", "2"}} << "UTF-8";
     QTest::newRow("utf-8, a multiplication sign")
         << QString::fromUtf8("Петров ×2;0003;3\r\n").toUtf8()
-        << FieldsList{{QString::fromUtf8("Петров ×2"), "0003", "3"}} << true;
+        << FieldsList{{QString::fromUtf8("Петров ×2"), "0003", "3"}} << "UTF-8";
     QTest::newRow("utf-8, a Latin-1 letter")
         << QString::fromUtf8("Müller;0001;4\r\nЁжов;0001;5\r\n").toUtf8()
-        << FieldsList{{QString::fromUtf8("Müller"), "0001", "4"}, {"Ёжов", "0001", "5"}} << true;
+        << FieldsList{{QString::fromUtf8("Müller"), "0001", "4"}, {"Ёжов", "0001", "5"}} << "UTF-8";
     QTest::newRow("utf-8, a Latin Extended-A letter")
         << QString::fromUtf8("Dvořák;0001;6\r\n").toUtf8()
-        << FieldsList{{QString::fromUtf8("Dvořák"), "0001", "6"}} << true;
+        << FieldsList{{QString::fromUtf8("Dvořák"), "0001", "6"}} << "UTF-8";
     QTest::newRow("utf-8, general punctuation")
         << QString::fromUtf8("Смена ‰ • ′;0001;7\r\n").toUtf8()
-        << FieldsList{{QString::fromUtf8("Смена ‰ • ′"), "0001", "7"}} << true;
+        << FieldsList{{QString::fromUtf8("Смена ‰ • ′"), "0001", "7"}} << "UTF-8";
     QTest::newRow("windows-1251 with punctuation and a no-break space")
         << windows1251(QString::fromUtf8("Иванов\u00A0Пётр;0120;1001\r\nООО «Ёлка» №2 – 5°;2000;1002\r\n"))
         << FieldsList{{QString::fromUtf8("Иванов\u00A0Пётр"), "0120", "1001"},
                       {QString::fromUtf8("ООО «Ёлка» №2 – 5°"), "2000", "1002"}}
-        << false;
+        << "Windows-1251";
+    // Notepad's "Unicode" and "Unicode big endian".
+    const QString unicode = QString::fromUtf8("Водитель;0120;1234567\r\nMüller\u00A0K.;2000;0042\r\n");
+    const FieldsList unicodeLines{{"Водитель", "0120", "1234567"}, {QString::fromUtf8("Müller\u00A0K."), "2000", "0042"}};
+    QTest::newRow("utf-16 little-endian with its mark")
+        << QByteArray("\xFF\xFE") + QStringEncoder(QStringEncoder::Utf16LE).encode(unicode) << unicodeLines << "UTF-16";
+    QTest::newRow("utf-16 big-endian with its mark")
+        << QByteArray("\xFE\xFF") + QStringEncoder(QStringEncoder::Utf16BE).encode(unicode) << unicodeLines << "UTF-16";
+    QTest::newRow("utf-16, an unpaired surrogate")
+        << QByteArray("\xFF\xFE" "A\0\x00\xD8;\0" "1\0;\0" "2\0", 14)
+        << FieldsList{{QStringLiteral("A\uFFFD"), "1", "2"}} << "UTF-16";
     // "В…" in Windows-1251 is c2 85, valid UTF-8 for a C1 control character.
     QTest::newRow("windows-1251 that is valid utf-8 of a control character")
         << windows1251(QString::fromUtf8("В…;0001;8\r\n")) << FieldsList{{QString::fromUtf8("В…"), "0001", "8"}}
-        << false;
+        << "Windows-1251";
 }
 
 void tst_CardListFormat::parse()
 {
     QFETCH(QByteArray, data);
     QFETCH(FieldsList, lines);
-    QFETCH(bool, utf8);
+    QFETCH(QString, encoding);
 
     const ParsedCardList parsed = ParseCardList(data);
     QCOMPARE(fieldsOf(parsed), lines);
-    QCOMPARE(parsed.utf8, utf8);
+    QCOMPARE(TextEncodingName(parsed.encoding), encoding);
     QCOMPARE(parsed.droppedLines, 0);
 }
 
@@ -368,7 +378,7 @@ void tst_CardListFormat::roundTrip()
         {"  4", "Ёжиков-Щукин", "2222", ""},
     };
     QCOMPARE(parsed.rows, expected);
-    QVERIFY(!parsed.utf8);
+    QCOMPARE(parsed.encoding, TextEncoding::Windows1251);
 }
 
 void tst_CardListFormat::randomBytes()
