@@ -112,7 +112,7 @@ QString CardListCommands::UnsavedFileName(const QDateTime &when)
     return when.toString(QStringLiteral("'CardList-unsaved-'yyyyMMdd-HHmmss'.txt'"));
 }
 
-QString CardListCommands::KeepUnsavedTable()
+QString CardListCommands::KeepUnsavedTable(TableLoss loss)
 {
     if (!m_table.isModified() || m_table.entryCount() == 0)
         return QString();
@@ -124,9 +124,10 @@ QString CardListCommands::KeepUnsavedTable()
         path = folder.filePath(QFileInfo(name).completeBaseName() + QStringLiteral("-%1.txt").arg(copy));
     if (!WriteTo(path))
         return QString();
-    m_log.ColorLog(QStringLiteral("Считыватель отключён: несохранённый список карт (%1) записан в файл %2")
-                       .arg(m_table.entryCount())
-                       .arg(QDir::toNativeSeparators(path)),
-                   LogColour::Red);
+    const QString line = loss == TableLoss::ReaderRemoved
+        ? QStringLiteral("Считыватель отключён: несохранённый список карт (%1) записан в файл %2")
+        : QStringLiteral("Считыватель подключён: таблица заменена картами считывателя, "
+                         "несохранённый список карт (%1) записан в файл %2");
+    m_log.ColorLog(line.arg(m_table.entryCount()).arg(QDir::toNativeSeparators(path)), LogColour::Red);
     return path;
 }

@@ -23,12 +23,19 @@ public:
     void CardListtxt2Click(); // "Сохранить в CardList.txt"
     void SaveCards1Click();   // "Сохранить..."
 
-    // Before the table is emptied because the reader went away: when its
-    // entries changed since the last write, read, load or save, writes them
-    // (atomically, in the card list format) to UnsavedFileName() in the data
-    // folder and logs a red line naming that file. Returns the file written,
-    // empty when there was nothing to keep or the write failed (then logged).
-    QString KeepUnsavedTable();
+    // Why the table is about to go.
+    enum class TableLoss {
+        ReaderRemoved,     // the reader went away: the table is emptied
+        ReplacedOnConnect, // the reader came: its table replaces the grid's
+    };
+
+    // Before the table is emptied or replaced without the user asking: when
+    // its entries changed since the last write, read, load or save, writes
+    // them (atomically, in the card list format) to UnsavedFileName() in the
+    // data folder and logs a red line saying why and naming that file.
+    // Returns the file written, empty when there was nothing to keep or the
+    // write failed (then logged).
+    QString KeepUnsavedTable(TableLoss loss);
 
     // "CardList-unsaved-YYYYMMDD-HHMMSS.txt" for the moment given.
     static QString UnsavedFileName(const QDateTime &when);

@@ -417,13 +417,18 @@ void MainWindow::ClearCardTable()
     // The reader has gone: the grid is emptied, but a table typed or edited
     // since it was last written, read, loaded or saved is kept in a file.
     m_ui->Family->CommitOpenEdit();
-    m_cardListCommands->KeepUnsavedTable();
+    m_cardListCommands->KeepUnsavedTable(CardListCommands::TableLoss::ReaderRemoved);
     m_cards->ClearCardTable();
 }
 
 void MainWindow::ReadCardsFromReader()
 {
-    m_transfer->ReadCardsFromReader();
+    // The reader has come and its table replaces the grid's: a table typed or
+    // edited meanwhile is kept in a file first, as when the reader goes away.
+    m_transfer->ReadCardsFromReader([this] {
+        m_ui->Family->CommitOpenEdit();
+        m_cardListCommands->KeepUnsavedTable(CardListCommands::TableLoss::ReplacedOnConnect);
+    });
 }
 
 void MainWindow::ClearNewCards()

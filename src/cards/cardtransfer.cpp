@@ -175,13 +175,15 @@ void CardTransfer::LogWriteFailure(const QString &reason, const QString &where)
     m_log.ColorLog(QStringLiteral("Ошибка записи карт: %1 (%2)").arg(reason, where), LogColour::Red);
 }
 
-void CardTransfer::ReadCardsFromReader()
+void CardTransfer::ReadCardsFromReader(const std::function<void()> &beforeReplacing)
 {
     if (!m_link.isLoaded())
         return;
     const std::optional<qint64> announced = ReceiveCardTable();
     if (!announced)
         return;
+    if (beforeReplacing)
+        beforeReplacing();
     m_table.ClearCardTable();
     m_table.setModified(false);
     if (*announced == 0)

@@ -93,8 +93,10 @@ public:
     // only once a usable reply has come: with no reply, or a byte count that
     // the image cannot hold, it keeps its entries and a red line says why.
     // When fewer bytes arrive than announced only the whole records that
-    // arrived are shown, with a red line giving both counts.
-    void ReadCardsFromReader();
+    // arrived are shown, with a red line giving both counts. beforeReplacing,
+    // when given, runs once the reply is usable, just before the grid is
+    // cleared.
+    void ReadCardsFromReader(const std::function<void()> &beforeReplacing = {});
 
     // The reader's table into the staging area only, the grid untouched:
     // its records in the reader's order (at most MaxCards, whole records

@@ -23,7 +23,8 @@ public:
     // Empties the card grid as the reader goes away.
     virtual void ClearCardTable() = 0;
     // Reads the reader's card table into the card grid, replacing it once
-    // the reader has answered.
+    // the reader has answered; a table changed since it was last saved or
+    // loaded is kept in a file first.
     virtual void ReadCardsFromReader() = 0;
     virtual void ClearNewCards() = 0;
     // Shows "-----" in the serial and version panels and the three settings controls.

@@ -296,28 +296,83 @@ void tst_Supervisor::eventLogFileKeepsWhatTheCheckClears()
 void tst_Supervisor::readOnConnect_data()
 {
     QTest::addColumn<bool>("ticked");
-    QTest::newRow("ticked: read and replaced") << true;
-    QTest::newRow("unticked: table untouched") << false;
+    QTest::addColumn<bool>("typed");   // the table typed into the grid; else loaded from CardList.txt
+    QTest::addColumn<bool>("answers"); // the reader answers the read of its table
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("ticked, typed table: kept in a file and replaced") << true << true << true << true;
+    QTest::newRow("ticked, table as loaded: replaced, nothing kept") << true << false << true << true;
+    QTest::newRow("ticked, no answer: typed table stays, nothing kept") << true << true << false << false;
+    QTest::newRow("unticked: typed table untouched, nothing kept") << false << true << true << false;
 }
 
+// A table typed while no reader was attached, then a reader plugged in with
+// "read cards on connection" ticked: the reader's table takes the grid's
+// place, and what was typed is first kept in a file named by a red line.
 void tst_Supervisor::readOnConnect()
 {
     QFETCH(bool, ticked);
-    m_window->findChild<QCheckBox *>("cbCheckReadCards")->setChecked(ticked);
-    m_window->cardTable().LoadRows({{"  1", "Typed", "0001", "77"}, {"  2", "", "0002", "88"}});
-    m_script->replies.insert("READCARD=1;", "READCARD=1,12;");
+    QFETCH(bool, typed);
+    QFETCH(bool, answers);
+    QFETCH(bool, replaced);
+    auto *box = m_window->findChild<QCheckBox *>("cbCheckReadCards");
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    if (box->isChecked() != ticked)
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(2, box->height() / 2));
+    QCOMPARE(box->isChecked(), ticked);
+
+    const QList<cards::CardRow> before{{"  1", "Ivanov", "0000", "4242"}, {}};
+    if (typed) {
+        auto *grid = m_window->findChild<QTableView *>("Family");
+        const auto clickCell = [&](int column) {
+            const QRect cell = grid->visualRect(m_window->cardTable().index(0, column));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        };
+        clickCell(cards::ColumnCardNumber);
+        QTest::keyClick(grid, '4');
+        QTest::keyClicks(QApplication::focusWidget(), "242");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        clickCell(cards::ColumnSurname);
+        QTest::keyClick(grid, 'I');
+        QTest::keyClicks(QApplication::focusWidget(), "vanov");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    } else {
+        WriteAll(dataFolder() + QStringLiteral("/CardList.txt"), "Ivanov;0000;4242\r\n");
+        m_window->findChild<QAction *>("CardListtxt1")->trigger();
+    }
+    QList<cards::CardRow> rows;
+    for (int r = 0; r < m_window->cardTable().rowCount(); ++r)
+        rows << m_window->cardTable().row(r);
+    QCOMPARE(rows, before);
+
+    // The reader's table: the card 100 with the outputs 0012.
+    if (answers)
+        m_script->replies.insert("READCARD=1;", "READCARD=1,12;");
     m_script->readStream = QByteArray::fromHex("64000000000000000a000000");
     m_script->devices = {{0x1209, 0x0001, "OV000123"}};
     m_window->supervisor().Timer1Timer();
 
-    const QList<cards::CardRow> expected = ticked
-        ? QList<cards::CardRow>{{"  1", "", "0012", "100"}, {}}
-        : QList<cards::CardRow>{{"  1", "Typed", "0001", "77"}, {"  2", "", "0002", "88"}, {}};
-    QList<cards::CardRow> rows;
+    rows.clear();
     for (int r = 0; r < m_window->cardTable().rowCount(); ++r)
         rows << m_window->cardTable().row(r);
-    QCOMPARE(rows, expected);
+    const QList<cards::CardRow> readersTable{{"  1", "", "0012", "100"}, {}};
+    QCOMPARE(rows, replaced ? readersTable : before);
     QCOMPARE(m_script->callsStartingWith("Write READCARD").size(), ticked ? 1 : 0);
+
+    const QStringList files = unsavedFiles();
+    const bool kept = replaced && typed;
+    QCOMPARE(files.size(), kept ? 1 : 0);
+    if (!kept) {
+        QVERIFY(!logText().contains(QStringLiteral("несохранённый")));
+        return;
+    }
+    const QString path = dataFolder() + QLatin1Char('/') + files[0];
+    QCOMPARE(ReadAll(path), QByteArray("Ivanov;0000;4242\r\n"));
+    const QString line = QStringLiteral("Считыватель подключён: таблица заменена картами считывателя, "
+                                        "несохранённый список карт (1) записан в файл ")
+                         + QDir::toNativeSeparators(path);
+    QVERIFY2(logText().split(QLatin1Char('\n')).contains(line), qPrintable(logText()));
+    QVERIFY(redLogLines().contains(line));
 }
 
 // One row per line of the supervisor's state table: what a check does from
