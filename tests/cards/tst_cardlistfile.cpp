@@ -274,7 +274,8 @@ void tst_CardListFile::writtenListReadsBackExactly_data()
     // Windows-1251 bytes that are also valid UTF-8 of Cyrillic letters.
     QTest::newRow("РЁ, В» (1251 bytes valid UTF-8)") << QStringList{QStringLiteral("РЁ"), QStringLiteral("В»")} << true;
     // "юя" and "яю" are fe ff and ff fe in Windows-1251, the marks of UTF-16.
-    QTest::newRow("юя first (1251 bytes the UTF-16 mark)") << QStringList{QStringLiteral("юяA"), QStringLiteral("Б")} << true;
+    QTest::newRow("юя first (1251 bytes the UTF-16 mark)")
+        << QStringList{QStringLiteral("юяA"), QStringLiteral("Б")} << true;
     QTest::newRow("яю first (1251 bytes the UTF-16 mark)") << QStringList{QStringLiteral("яю")} << true;
     // Characters a UTF-8 list may hold that Windows-1251 has too, or has not.
     QTest::newRow("no-break space, degree sign (in Windows-1251)")

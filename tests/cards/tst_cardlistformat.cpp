@@ -148,11 +148,11 @@ void tst_CardListFormat::replacedCharacters_data()
         << "a\r\nb\nc" << "1" << QByteArray("a  b c;0000;1\r\n") << "возврат каретки, перевод строки";
     // Characters that Windows-1251 cannot hold make the file UTF-8, behind its mark.
     QTest::newRow("characters outside the code page")
-        << QString::fromUtf8("Müller😀") << "7" << QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("Müller😀;0000;7\r\n").toUtf8()
-        << "";
+        << QString::fromUtf8("Müller😀") << "7"
+        << QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("Müller😀;0000;7\r\n").toUtf8() << "";
     QTest::newRow("minus sign, and a separator in UTF-8")
-        << "A;B" << QString::fromUtf8("\u22121") << QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("A,B;0000;\u22121\r\n").toUtf8()
-        << "«;»";
+        << "A;B" << QString::fromUtf8("\u22121")
+        << QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("A,B;0000;\u22121\r\n").toUtf8() << "«;»";
     QTest::newRow("U+FEFF leading a text, kept in UTF-8")
         << QString(QChar(0xFEFF)) + "A" << "1" << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "A;0000;1\r\n") << "";
     // No file can hold half a surrogate pair: it alone keeps Windows-1251.
@@ -266,7 +266,8 @@ void tst_CardListFormat::parse_data()
         << "Windows-1251";
     // Notepad's "Unicode" and "Unicode big endian".
     const QString unicode = QString::fromUtf8("Водитель;0120;1234567\r\nMüller\u00A0K.;2000;0042\r\n");
-    const FieldsList unicodeLines{{"Водитель", "0120", "1234567"}, {QString::fromUtf8("Müller\u00A0K."), "2000", "0042"}};
+    const FieldsList unicodeLines{{"Водитель", "0120", "1234567"},
+                                  {QString::fromUtf8("Müller\u00A0K."), "2000", "0042"}};
     QTest::newRow("utf-16 little-endian with its mark")
         << QByteArray("\xFF\xFE") + QStringEncoder(QStringEncoder::Utf16LE).encode(unicode) << unicodeLines << "UTF-16";
     QTest::newRow("utf-16 big-endian with its mark")
