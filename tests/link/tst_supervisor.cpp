@@ -297,12 +297,14 @@ void tst_Supervisor::readOnConnect_data()
 {
     QTest::addColumn<bool>("ticked");
     QTest::addColumn<bool>("typed");   // the table typed into the grid; else loaded from CardList.txt
+    QTest::addColumn<bool>("editing"); // the surname still in its editor, Enter not pressed
     QTest::addColumn<bool>("answers"); // the reader answers the read of its table
     QTest::addColumn<bool>("replaced");
-    QTest::newRow("ticked, typed table: kept in a file and replaced") << true << true << true << true;
-    QTest::newRow("ticked, table as loaded: replaced, nothing kept") << true << false << true << true;
-    QTest::newRow("ticked, no answer: typed table stays, nothing kept") << true << true << false << false;
-    QTest::newRow("unticked: typed table untouched, nothing kept") << false << true << true << false;
+    QTest::newRow("ticked, typed table: kept in a file and replaced") << true << true << false << true << true;
+    QTest::newRow("ticked, surname being typed: kept with it") << true << true << true << true << true;
+    QTest::newRow("ticked, table as loaded: replaced, nothing kept") << true << false << false << true << true;
+    QTest::newRow("ticked, no answer: typed table stays, nothing kept") << true << true << false << false << false;
+    QTest::newRow("unticked: typed table untouched, nothing kept") << false << true << false << true << false;
 }
 
 // A table typed while no reader was attached, then a reader plugged in with
@@ -312,6 +314,7 @@ void tst_Supervisor::readOnConnect()
 {
     QFETCH(bool, ticked);
     QFETCH(bool, typed);
+    QFETCH(bool, editing);
     QFETCH(bool, answers);
     QFETCH(bool, replaced);
     auto *box = m_window->findChild<QCheckBox *>("cbCheckReadCards");
@@ -335,7 +338,8 @@ void tst_Supervisor::readOnConnect()
         clickCell(cards::ColumnSurname);
         QTest::keyClick(grid, 'I');
         QTest::keyClicks(QApplication::focusWidget(), "vanov");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (!editing)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     } else {
         WriteAll(dataFolder() + QStringLiteral("/CardList.txt"), "Ivanov;0000;4242\r\n");
         m_window->findChild<QAction *>("CardListtxt1")->trigger();
@@ -343,7 +347,10 @@ void tst_Supervisor::readOnConnect()
     QList<cards::CardRow> rows;
     for (int r = 0; r < m_window->cardTable().rowCount(); ++r)
         rows << m_window->cardTable().row(r);
-    QCOMPARE(rows, before);
+    if (editing)
+        QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+    else
+        QCOMPARE(rows, before);
 
     // The reader's table: the card 100 with the outputs 0012.
     if (answers)
