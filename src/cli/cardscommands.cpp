@@ -137,8 +137,9 @@ void PrintComparison(const cards::CardTableComparison &comparison, bool json)
             line += QStringLiteral("  ") + d.surname;
         console::Out(line);
     }
-    console::Out(QStringLiteral("%1 cards match, %2 only in file, %3 only in reader, %4 with other outputs")
+    console::Out(QStringLiteral("%1 %2, %3 only in file, %4 only in reader, %5 with other outputs")
                      .arg(comparison.matching)
+                     .arg(comparison.matching == 1 ? QStringLiteral("card matches") : QStringLiteral("cards match"))
                      .arg(comparison.onlyInGrid.size())
                      .arg(comparison.onlyInReader.size())
                      .arg(comparison.outputsDiffer.size()));

@@ -438,6 +438,8 @@ void tst_E2eCli::compareWithReader()
     QVERIFY2(differs.out.contains("only in file    400  file 0001  D\n"), differs.out);
     QVERIFY2(differs.out.contains("only in reader  100  reader 0001\n"), differs.out);
     QVERIFY2(differs.out.contains("outputs differ  300  file 0020  reader 0010  C\n"), differs.out);
+    QVERIFY2(differs.out.endsWith("1 card matches, 1 only in file, 1 only in reader, 1 with other outputs\n"),
+             differs.out);
 
     const Run json = RunCli({"cards", "compare", path("file.txt"), "--reader", SerialA, "--json"});
     QCOMPARE(json.exitCode, 1);
