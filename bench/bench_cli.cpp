@@ -5,7 +5,8 @@
 //    reports on standard error with --verbose, to the end of the process. The
 //    whole run is printed beside it, as is the start-up up to the first block
 //    next to a bare QCoreApplication program: no Qt program starts faster.
-//  - "list" with no reader attached, next to the bare program.
+//  - "list" with no reader attached, next to the bare program, the two run
+//    in turn.
 // Linux only: the programs are started with posix_spawn.
 #include "benchfigures.h"
 #include "cards/cardimage.h"
@@ -23,6 +24,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char **environ;
@@ -35,7 +37,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int WriteRuns = 10;
-constexpr int StartRuns = 40;
+constexpr int StartRuns = 60;
 constexpr int WarmUpRuns = 2;
 constexpr char EmulatorSerial[] = "BENCH01";
 // The goals: the write within this factor of its pacing floor, the start-up
@@ -139,6 +141,27 @@ Timings Measure(int runs, const std::vector<std::string> &arguments, int expecte
     return {bench::Summarise(whole), bench::Summarise(toMark), bench::Summarise(fromMark), true};
 }
 
+// Times two programs' runs taken in turn, so that a machine busier at one
+// moment than another weighs on both alike; not valid when a run does not
+// end with its expected status.
+std::pair<Timings, Timings> MeasureInTurn(int runs, const std::vector<std::string> &first, int firstStatus,
+                                          const std::vector<std::string> &second, int secondStatus)
+{
+    std::vector<double> firstMs;
+    std::vector<double> secondMs;
+    for (int i = 0; i < WarmUpRuns + runs; ++i) {
+        const ProgramRun a = RunProgram(first);
+        const ProgramRun b = RunProgram(second);
+        if (a.status != firstStatus || b.status != secondStatus)
+            return {};
+        if (i < WarmUpRuns)
+            continue;
+        firstMs.push_back(a.totalMs);
+        secondMs.push_back(b.totalMs);
+    }
+    return {Timings{bench::Summarise(firstMs), {}, {}, true}, Timings{bench::Summarise(secondMs), {}, {}, true}};
+}
+
 QByteArray FullTable()
 {
     QByteArray bytes;
@@ -158,8 +181,7 @@ int main(int argc, char **argv)
     // No reader: a registry folder of its own that stays empty.
     QTemporaryDir empty;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(empty.path()));
-    const Timings bareStart = Measure(StartRuns, {bare}, 0);
-    const Timings listStart = Measure(StartRuns, {readerCli, "list"}, 3);
+    const auto [bareStart, listStart] = MeasureInTurn(StartRuns, {bare}, 0, {readerCli, "list"}, 3);
 
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
