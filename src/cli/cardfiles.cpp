@@ -48,6 +48,15 @@ QByteArray ReadAll(const QString &path)
     }
 }
 
+// A file with entries that cannot be taken is refused whole, naming them.
+void RefuseIfAny(const QStringList &problems, const QString &shown)
+{
+    if (!problems.isEmpty()) {
+        throw CliFailure{ExitUsage, QStringLiteral("%1: not every card can be taken, nothing was written:\n%2")
+                                        .arg(shown, problems.join(QLatin1Char('\n')))};
+    }
+}
+
 QList<cards::CardRow> TakeCsv(const cards::ParsedCardCsv &csv, const QString &shown)
 {
     for (const cards::CardCsvNote &note : csv.changed)
@@ -59,10 +68,7 @@ QList<cards::CardRow> TakeCsv(const cards::ParsedCardCsv &csv, const QString &sh
         problems << cards::CsvOverLimitText(csv);
     if (!csv.ok)
         problems << csv.errorText;
-    if (!problems.isEmpty()) {
-        throw CliFailure{ExitUsage, QStringLiteral("%1: not every card can be taken, nothing was written:\n%2")
-                                        .arg(shown, problems.join(QLatin1Char('\n')))};
-    }
+    RefuseIfAny(problems, shown);
     return csv.rows;
 }
 
@@ -77,10 +83,7 @@ void RefuseEntriesWithoutCard(const QList<cards::CardRow> &rows, const QString &
         if (finding.kind != cards::CardTableFinding::Kind::Duplicate)
             problems << cards::CardTableFindingText(finding);
     }
-    if (!problems.isEmpty()) {
-        throw CliFailure{ExitUsage, QStringLiteral("%1: not every card can be taken, nothing was written:\n%2")
-                                        .arg(shown, problems.join(QLatin1Char('\n')))};
-    }
+    RefuseIfAny(problems, shown);
 }
 
 } // namespace
@@ -89,11 +92,9 @@ QList<cards::CardRow> ReadCardFile(const QString &path)
 {
     const QByteArray bytes = ReadAll(path);
     const cards::ParsedCardCsv csv = cards::ParseCardCsv(bytes);
-    if (!csv.separator.isNull()) {
-        const QList<cards::CardRow> rows = TakeCsv(csv, Shown(path));
-        RefuseEntriesWithoutCard(rows, Shown(path));
-        return rows;
-    }
+    // The CSV import itself refuses entries without a card, line by line.
+    if (!csv.separator.isNull())
+        return TakeCsv(csv, Shown(path));
     QList<cards::CardRow> rows = cards::ParseCardList(bytes).rows;
     if (rows.size() > cards::MaxCards) {
         throw CliFailure{ExitUsage, QStringLiteral("%1 holds more than %2 cards, more than a reader takes")
