@@ -7,6 +7,7 @@
 #include "cards/cardtransfer.h"
 #include "benchfigures.h"
 #include "emulatorprocess.h"
+#include "pacingfloor.h"
 #include "logsink.h"
 #include "readerlink.h"
 
@@ -26,6 +27,10 @@
 
 using namespace cards;
 using bench::Figures;
+using bench::FullBlocks;
+using bench::PacingFloorMs;
+using bench::TableBytes;
+using bench::WriteGoalFactor;
 using bench::Print;
 using bench::Summarise;
 
@@ -37,12 +42,6 @@ constexpr int Runs = 10;
 constexpr int WarmUpRuns = 1;
 constexpr int RawRuns = 50;
 constexpr char EmulatorSerial[] = "OV000123";
-// The write may take this much longer than its pacing floor.
-constexpr double WriteGoalFactor = 1.10;
-
-constexpr int TableBytes = MaxCards * CardRecordSize;
-constexpr int FullBlocks = TableBytes / TransferBlockSize;
-constexpr double PacingFloorMs = FullBlocks * BlockPauseMs;
 
 class CountingLog final : public LogSink
 {

@@ -10,8 +10,8 @@
 // Linux only: the programs are started with posix_spawn.
 #include "benchfigures.h"
 #include "cards/cardimage.h"
-#include "cards/cardtransfer.h"
 #include "emulatorprocess.h"
+#include "pacingfloor.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -30,6 +30,8 @@
 extern char **environ;
 
 using bench::Figures;
+using bench::PacingFloorMs;
+using bench::WriteGoalFactor;
 using bench::Print;
 
 namespace {
@@ -40,14 +42,8 @@ constexpr int WriteRuns = 10;
 constexpr int StartRuns = 60;
 constexpr int WarmUpRuns = 2;
 constexpr char EmulatorSerial[] = "BENCH01";
-// The goals: the write within this factor of its pacing floor, the start-up
-// of "list" within this factor of the bare program's.
-constexpr double WriteGoalFactor = 1.10;
+// The start-up of "list" may take this much longer than the bare program's.
 constexpr double StartGoalFactor = 1.5;
-
-constexpr int TableBytes = cards::MaxCards * cards::CardRecordSize;
-constexpr int FullBlocks = TableBytes / cards::TransferBlockSize;
-constexpr double PacingFloorMs = FullBlocks * cards::BlockPauseMs;
 
 // The verbose log line before the first block of a card table write.
 constexpr char FirstBlockLine[] = ": Ждите ... 0\n";
