@@ -74,6 +74,21 @@ QList<CardRow> TableToWrite()
     return rows;
 }
 
+// A card table over a link, with its log and the transfer and tools that
+// work on it, the table loaded with rows.
+struct CardWork
+{
+    CardWork(ReaderLink &link, const QList<CardRow> &rows) : transfer(link, table, log), tools(transfer, table, log)
+    {
+        table.LoadRows(rows);
+    }
+
+    CardTableModel table;
+    RecordingLog log;
+    CardTransfer transfer;
+    CardTableTools tools;
+};
+
 } // namespace
 
 class tst_E2eSettingsAndCards : public QObject
@@ -201,10 +216,8 @@ void tst_E2eSettingsAndCards::cardTableRoundTrip()
 {
     EmulatorProcess emulator;
     QVERIFY(connect(emulator));
-    CardTableModel table;
-    table.LoadRows(TableToWrite());
-    RecordingLog log;
-    CardTransfer transfer(m_link, table, log);
+    CardWork work(m_link, TableToWrite());
+    auto &[table, log, transfer, tools] = work;
 
     transfer.WriteCardsToReader();
     QCOMPARE(log.redLines(), QStringList());
@@ -238,10 +251,8 @@ void tst_E2eSettingsAndCards::connectionDropDuringWrite()
 {
     EmulatorProcess emulator;
     QVERIFY(connect(emulator, {"--drop-after-bytes", QString::number(DropAfterTableBytes)}));
-    CardTableModel table;
-    table.LoadRows(TableToWrite());
-    RecordingLog log;
-    CardTransfer transfer(m_link, table, log);
+    CardWork work(m_link, TableToWrite());
+    auto &[table, log, transfer, tools] = work;
 
     transfer.WriteCardsToReader();
 
@@ -261,11 +272,8 @@ void tst_E2eSettingsAndCards::verifiedWriteOfFullTable()
 {
     EmulatorProcess emulator;
     QVERIFY(connect(emulator));
-    CardTableModel table;
-    table.LoadRows(TableToWrite());
-    RecordingLog log;
-    CardTransfer transfer(m_link, table, log);
-    CardTableTools tools(transfer, table, log);
+    CardWork work(m_link, TableToWrite());
+    auto &[table, log, transfer, tools] = work;
 
     QVERIFY(tools.WriteAndVerify());
 
@@ -278,11 +286,8 @@ void tst_E2eSettingsAndCards::verifyCatchesCorruptingReader()
 {
     EmulatorProcess emulator;
     QVERIFY(connect(emulator, {"--corrupt-record", QString::number(CorruptedRecord)}));
-    CardTableModel table;
-    table.LoadRows(TableToWrite());
-    RecordingLog log;
-    CardTransfer transfer(m_link, table, log);
-    CardTableTools tools(transfer, table, log);
+    CardWork work(m_link, TableToWrite());
+    auto &[table, log, transfer, tools] = work;
 
     QVERIFY(!tools.WriteAndVerify());
 
@@ -298,11 +303,8 @@ void tst_E2eSettingsAndCards::compareWithReader()
 {
     EmulatorProcess emulator;
     QVERIFY(connect(emulator));
-    CardTableModel table;
-    table.LoadRows(TableToWrite());
-    RecordingLog log;
-    CardTransfer transfer(m_link, table, log);
-    CardTableTools tools(transfer, table, log);
+    CardWork work(m_link, TableToWrite());
+    auto &[table, log, transfer, tools] = work;
     QVERIFY(transfer.WriteCardsToReader());
 
     // After the write: one entry deleted, one added, one with other outputs,
@@ -365,10 +367,8 @@ void tst_E2eSettingsAndCards::failedWriteLeavesTheReaderTableAsItWas()
     EmulatorProcess emulator;
     QVERIFY(connect(emulator, {"--state", stateFile(), "--reply-delay", QString::number(LateReplyMs)}));
     setTimeouts(ShortTimeoutMs);
-    CardTableModel table;
-    table.LoadRows({CardRow{OrdinalText(0), "A", "0000", "444"}, CardRow{OrdinalText(1), "B", "0000", "555"}});
-    RecordingLog log;
-    CardTransfer transfer(m_link, table, log);
+    CardWork work(m_link, {CardRow{OrdinalText(0), "A", "0000", "444"}, CardRow{OrdinalText(1), "B", "0000", "555"}});
+    auto &[table, log, transfer, tools] = work;
 
     // The acknowledgement of the command comes too late: the write stops
     // while the reader waits for the table's bytes.
