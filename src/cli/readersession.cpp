@@ -122,7 +122,8 @@ std::optional<QString> ReaderSession::Query(QByteArrayView command)
 bool ReaderSession::StillAttached()
 {
     // Opening a reader that is open gives its handle back; one whose port
-    // went away is opened again on its new port, or not found.
+    // went away is opened again on its new port, or not found. The port keeps
+    // its time-outs across that.
     VX_HANDLE handle = m_link.DeviceHandle;
     if (m_link.bridge->OpenDevice(VX_FLAGS_DEFAULT, m_reader.serial.constData(), &handle) != 0)
         return false;
@@ -131,7 +132,6 @@ bool ReaderSession::StillAttached()
         m_link.bridge->CloseDevice(&handle);
         return false;
     }
-    m_link.bridge->SetTimeouts(m_link.DeviceHandle, ReaderTimeoutMs, ReaderTimeoutMs);
     return true;
 }
 
