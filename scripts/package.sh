@@ -1,28 +1,43 @@
 #!/usr/bin/env bash
-# Builds the Debian package reader-config_<version>_<arch>.deb in its own build
-# folder (build-deb/, or $PACKAGE_BUILD_DIR), with Debian's hardening flags,
-# without tests or benchmarks, then checks it with lintian.
-#   scripts/package.sh            -> build-deb/reader-config_<version>_<arch>.deb
+# Builds the Debian source and binary packages of a commit (HEAD unless
+# given) with dpkg-buildpackage, in its own folder (build-deb/, or
+# $PACKAGE_BUILD_DIR), then checks them with lintian: any error or warning
+# fails the script.
+#   scripts/package.sh [COMMIT] [-- dpkg-buildpackage options]
+#     -> build-deb/reader-config_<version>_<arch>.deb (and -dbgsym), .dsc, .changes
+# The package is made from the commit, not from uncommitted changes.
+# dpkg-buildpackage runs the tests offscreen unless DEB_BUILD_OPTIONS holds
+# nocheck, and as many build jobs as the machine has cores unless
+# DEB_BUILD_OPTIONS names parallel=N.
 # Install it with: sudo apt install ./build-deb/reader-config_*.deb
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${PACKAGE_BUILD_DIR:-$root/build-deb}
+out=${PACKAGE_BUILD_DIR:-$root/build-deb}
+commit=HEAD
+if (($#)) && [[ $1 != -- ]]; then
+    commit=$1
+    shift
+fi
+[[ ${1:-} == -- ]] && shift
 
 "$root/scripts/install-deps.sh" --package
 
-# dpkg-buildflags gives the distribution's optimisation and hardening flags
-# (fortify, stack protector, relro, bindnow); CMake reads them from the
-# environment at the first configure, so the folder is always configured anew.
-eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS" LDFLAGS
-rm -rf "$build"
-cmake -S "$root" -B "$build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=None \
-    -DCMAKE_INSTALL_PREFIX=/usr \
-    -DBUILD_TESTING=OFF
-cmake --build "$build" --parallel "$(nproc)"
-(cd "$build" && cpack -G DEB)
+if [[ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]]; then
+    echo "package.sh: uncommitted changes are not in the package; it is made from $commit" >&2
+fi
+version=$(git -C "$root" show "$commit:debian/changelog" | dpkg-parsechangelog -l- -S Version)
+upstream=${version#*:}
+upstream=${upstream%-*}
 
-deb=$(ls "$build"/reader-config_*.deb)
-echo "Package: $deb"
-lintian --fail-on error,warning --display-info "$deb"
+rm -rf "$out"
+mkdir -p "$out"
+"$root/scripts/orig-tarball.sh" "$commit" "$out" >/dev/null
+git -C "$root" archive --format=tar --prefix="reader-config-$upstream/" "$commit" | tar -x -C "$out"
+
+cd "$out/reader-config-$upstream"
+dpkg-buildpackage -us -uc "--jobs-try=$(nproc)" "$@"
+cd "$out"
+changes=$(ls reader-config_"${version#*:}"_*.changes)
+echo "Packages in $out:"
+ls -1 ./*.deb ./*.dsc
+lintian --fail-on error,warning --display-info "$changes"
