@@ -1,19 +1,46 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing and running need.
+# What building and the tests need is listed once, in Build-Depends of
+# debian/control; this script installs those packages (with build-essential,
+# which Debian leaves out of every Build-Depends), plus the extra sets below.
 # Installs only what is missing, so a second run changes nothing. Run as a
-# normal user it asks sudo to install them.
+# normal user it asks sudo to install them. When another program holds the
+# package manager (a machine just booted often runs its updates), it waits.
 # Usage: scripts/install-deps.sh [--run | --package | --fuzz]
 #   --run      adds what showing the window and opening its help need
-#   --package  adds what building and checking the .deb needs (scripts/package.sh)
+#   --package  adds debhelper and what checking the .deb needs (scripts/package.sh)
 #   --fuzz     adds clang and libFuzzer (scripts/fuzz.sh)
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
 
-# Building and the tests, the desktop entry's and AppStream validators included.
-packages=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-liberation2
-          desktop-file-utils appstream)
+# How long to wait for another program's hold on the package manager, in seconds.
+lock_wait_seconds=${APT_LOCK_WAIT_SECONDS:-900}
+
+# The package names of Build-Depends: the field and its continuation lines,
+# without comments, version constraints, architecture lists or build
+# profiles; of alternatives "a | b" the first. debhelper-compat, which names
+# debhelper's compatibility level, only the package build needs.
+build_depends() {
+    awk '
+        /^#/ { next }
+        /^[^ \t]/ { inField = ($0 ~ /^Build-Depends:/); sub(/^Build-Depends:/, "") }
+        inField { print }
+    ' "$root/debian/control" |
+        tr ',' '\n' |
+        sed -e 's/|.*//' -e 's/([^)]*)//g' -e 's/\[[^]]*\]//g' -e 's/<[^>]*>//g' -e 's/:any//' \
+            -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' |
+        grep -v -e '^$' -e '^debhelper-compat$'
+}
+
+mapfile -t packages < <(build_depends)
+if ((${#packages[@]} == 0)); then
+    echo "install-deps.sh: no Build-Depends found in $root/debian/control" >&2
+    exit 1
+fi
+packages+=(build-essential)
 case "${1:-}" in
-    --run) packages+=(xvfb xauth xdg-utils) ;;
-    --package) packages+=(dpkg-dev file lintian man-db) ;;
+    --run) packages+=(xvfb xauth xdg-utils qt6-qpa-plugins fonts-liberation2 qt6-translations-l10n) ;;
+    --package) packages+=(debhelper dpkg-dev fakeroot file lintian man-db) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     "") ;;
     *) echo "Usage: $0 [--run | --package | --fuzz]" >&2; exit 2 ;;
@@ -39,5 +66,18 @@ if [[ $(id -u) -ne 0 ]]; then
 else
     echo "Installing: ${missing[*]}"
 fi
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# apt-get waits for dpkg's lock by itself when told to (DPkg::Lock::Timeout);
+# the package lists' lock of "apt-get update" it does not wait for, so an
+# update refused for that lock is tried again until the same time is up.
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o "DPkg::Lock::Timeout=$lock_wait_seconds")
+deadline=$((SECONDS + lock_wait_seconds))
+until "${apt[@]}" update -qq; do
+    if ((SECONDS >= deadline)); then
+        echo "install-deps.sh: apt-get update failed for $lock_wait_seconds s; is another package manager still running?" >&2
+        exit 1
+    fi
+    echo "install-deps.sh: apt-get update failed (the package manager may be busy); trying again in 10 s" >&2
+    sleep 10
+done
+"${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
