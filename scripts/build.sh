@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Configures (once) and builds everything into build/ with Ninja; rebuilds only what changed.
+# Configures (once) and builds into build/ with Ninja; rebuilds only what changed.
+#   scripts/build.sh              everything: programs, tests, benchmarks
+#   scripts/build.sh TARGET...    only those targets and what they need
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -10,4 +12,8 @@ if [[ ! -f "$build/build.ninja" ]]; then
     fi
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
 fi
-cmake --build "$build" --parallel "$(nproc)"
+targets=()
+for target in "$@"; do
+    targets+=(--target "$target")
+done
+cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"

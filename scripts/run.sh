@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs the tool against the reader emulator: installs what is missing, builds,
-# starts build/bin/reader-emulator on a fresh copy of emulator/demo-state.txt,
-# runs build/bin/reader-config, and stops the emulator when the tool exits.
+# Runs the tool against the reader emulator: installs what is missing, builds
+# the programs it runs (the tool, the bridge and the emulator; not the tests
+# or the benchmarks), starts build/bin/reader-emulator on a fresh copy of
+# emulator/demo-state.txt, runs build/bin/reader-config, and stops the
+# emulator when the tool exits.
 #
 # The emulator takes its commands from a named pipe, so that a card can be
 # presented from a second terminal while the tool runs:
@@ -22,7 +24,7 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     exit 1
 fi
 
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" reader-config ovusb reader-emulator
 
 if [[ "${XDG_RUNTIME_DIR:-}" == /* ]]; then
     demo=$XDG_RUNTIME_DIR/ovusb-demo
