@@ -38,6 +38,6 @@ cd "$out/reader-config-$upstream"
 dpkg-buildpackage -us -uc "--jobs-try=$(nproc)" "$@"
 cd "$out"
 changes=$(ls reader-config_"${version#*:}"_*.changes)
-echo "Packages in $out:"
-ls -1 ./*.deb ./*.dsc
+echo "Made in $out:"
+ls -1 -- *.deb *.dsc 2>/dev/null || true
 lintian --fail-on error,warning --display-info "$changes"
