@@ -6,6 +6,7 @@ export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config XDG_STATE_HOME
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$HOME"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 emulator_log=$work/emulator.log
+echo "as user $(id -un), in $work"
 
 # start_emulator SERIAL: starts /usr/bin/reader-emulator and waits for its "ready" line.
 start_emulator() {
