@@ -32,6 +32,9 @@ void ReaderLink::SendCommand(QByteArrayView command)
 {
     const qsizetype equals = command.indexOf('=');
     m_commandName = command.first(equals < 0 ? command.size() : equals).toByteArray();
+    // What the reader sent before this command answers an earlier one, even
+    // when it bears this command's name: a poll given up on answers late.
+    Purge();
     WriteBytes(command.data(), static_cast<quint32>(command.size()));
 }
 

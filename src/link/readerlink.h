@@ -48,8 +48,9 @@ public:
     // Drops whatever the reader sent and the tool has not read.
     void Purge();
 
-    // One write of the command text (no NUL); its outcome is not examined:
-    // a command that does not arrive shows as a reply that does not come.
+    // Drops what the reader sent and the tool has not read, then one write of
+    // the command text (no NUL); its outcome is not examined: a command that
+    // does not arrive shows as a reply that does not come.
     void SendCommand(QByteArrayView command);
     // The reply to the last command sent, parsed into ReplyName and ReplyValue.
     // 0 means a reply was parsed; NoReply means none came. A reply named

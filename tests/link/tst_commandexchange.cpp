@@ -16,6 +16,8 @@ private slots:
     void emptyReadClearsPreviousReply();
     void staleRepliesAreDropped_data();
     void staleRepliesAreDropped();
+    void inputBeforeTheCommandIsDropped_data();
+    void inputBeforeTheCommandIsDropped();
     void commandsGoOutWithoutNul_data();
     void commandsGoOutWithoutNul();
     void unloadedBridgeDeliversNothing();
@@ -97,7 +99,8 @@ void tst_CommandExchange::emptyReadClearsPreviousReply()
     QCOMPARE(link.ReadReply(), NoReply);
     QCOMPARE(QByteArray(link.ReplyName()), QByteArray());
     QCOMPARE(QByteArray(link.ReplyValue()), QByteArray());
-    QCOMPARE(script.calls, QStringList({"Write NUMBER=?;", "ReadNotTimeOut 539", "ReadNotTimeOut 539"}));
+    QCOMPARE(script.calls,
+             QStringList({"Purge", "Write NUMBER=?;", "ReadNotTimeOut 539", "ReadNotTimeOut 539"}));
 }
 
 void tst_CommandExchange::staleRepliesAreDropped_data()
@@ -146,6 +149,39 @@ void tst_CommandExchange::staleRepliesAreDropped()
         const quint32 readMs = call.section(u' ', 1, 1).toUInt();
         QVERIFY2(readMs > 0 && readMs <= ReaderTimeoutMs, qPrintable(call));
     }
+}
+
+void tst_CommandExchange::inputBeforeTheCommandIsDropped_data()
+{
+    QTest::addColumn<QList<QByteArray>>("arrived"); // before the command went out
+    QTest::addColumn<QByteArray>("reply");          // after it
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QByteArray>("value");
+
+    // A poll that was given up on is answered late, under the same name.
+    QTest::newRow("late answer of the same name")
+        << QList<QByteArray>{"CARDNUMBER=111;"} << QByteArray("CARDNUMBER=222;") << 0 << QByteArray("222");
+    QTest::newRow("late answer and no reply to this command")
+        << QList<QByteArray>{"CARDNUMBER=111;"} << QByteArray() << int(NoReply) << QByteArray();
+}
+
+void tst_CommandExchange::inputBeforeTheCommandIsDropped()
+{
+    QFETCH(QList<QByteArray>, arrived);
+    QFETCH(QByteArray, reply);
+    QFETCH(int, result);
+    QFETCH(QByteArray, value);
+
+    ScriptedBridge script;
+    ReaderLink link;
+    link.bridge = script.table();
+    script.arrivedReplies = arrived;
+    script.queuedReplies = {reply};
+
+    link.SendCommand(ReaderCommands::QueryCardNumber);
+    QCOMPARE(link.ReadReply(), result);
+    QCOMPARE(QByteArray(link.ReplyValue()), value);
+    QCOMPARE(script.calls.mid(0, 2), QStringList({"Purge", "Write CARDNUMBER=?;"}));
 }
 
 void tst_CommandExchange::commandsGoOutWithoutNul_data()

@@ -138,8 +138,8 @@ void tst_Supervisor::plugInRunsPostConnectSequenceOnce()
 
     const QStringList expected{"GetListDevices 260 null", "GetListDevices 260 array 1",
                                "OpenDevice 260 OV000123", "SetTimeouts 3000 3000",
-                               "Write NUMBER=?;", "ReadNotTimeOut 539",
-                               "Write VERSION=?;", "ReadNotTimeOut 539"};
+                               "Purge", "Write NUMBER=?;", "ReadNotTimeOut 539",
+                               "Purge", "Write VERSION=?;", "ReadNotTimeOut 539"};
     QCOMPARE(m_script->calls.mid(0, expected.size()), expected);
     QCOMPARE(text("Panel1"), QStringLiteral("OV000123"));
     QCOMPARE(text("Panel2"), QStringLiteral("1.14"));

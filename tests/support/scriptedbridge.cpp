@@ -69,7 +69,9 @@ int32_t ReadNotTimeOut(VX_HANDLE, void *buffer, uint32_t size, uint32_t *receive
     ScriptedBridge &s = *current;
     s.calls << QStringLiteral("ReadNotTimeOut %1").arg(size);
     QByteArray reply;
-    if (!s.queuedReplies.isEmpty())
+    if (!s.arrivedReplies.isEmpty())
+        reply = s.arrivedReplies.takeFirst();
+    else if (!s.queuedReplies.isEmpty())
         reply = s.queuedReplies.takeFirst();
     else
         reply = s.replies.value(s.lastCommand);
@@ -95,6 +97,7 @@ int32_t Write(VX_HANDLE, const void *buffer, uint32_t size, uint32_t *written)
 int32_t Purge(VX_HANDLE, uint32_t)
 {
     current->calls << QStringLiteral("Purge");
+    current->arrivedReplies.clear();
     return 0;
 }
 

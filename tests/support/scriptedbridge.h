@@ -38,8 +38,11 @@ public:
     std::optional<QList<Device>> secondListDevices;
     qint32 openResult = 0;
     qint32 writeResult = 0;
-    // Replies to VX_ReadNotTimeOut. A queued reply goes first; otherwise the
-    // reply for the last command written; otherwise nothing arrives.
+    // Replies to VX_ReadNotTimeOut. Bytes that have arrived already go first
+    // (a purge drops them, as it drops a port's unread input); then a queued
+    // reply; otherwise the reply for the last command written; otherwise
+    // nothing arrives.
+    QList<QByteArray> arrivedReplies;
     QList<QByteArray> queuedReplies;
     QHash<QByteArray, QByteArray> replies;
     // Bytes that VX_Read delivers, in order; a read takes what it asks for
