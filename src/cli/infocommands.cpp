@@ -52,10 +52,11 @@ HeldSettings ReadHeldSettings(ReaderSession &session, CliLog &log)
 {
     ReaderLink &link = session.link();
     HeldSettings held;
-    // A refusal is a reply but no value: the setting stays unknown.
-    held.mode = ReadDeviceMode(link, held.values, log) && !IsRefusal(link);
-    held.address = ReadModbusAddr(link, held.values, log) && !IsRefusal(link);
-    held.speed = ReadModbusSpeed(link, held.values, log) && !IsRefusal(link);
+    // A refusal, or a reply that cannot be read, is no value: the setting
+    // stays unknown, and the next one is still read.
+    held.mode = ReadDeviceMode(link, held.values, log) == SettingStep::Ok;
+    held.address = ReadModbusAddr(link, held.values, log) == SettingStep::Ok;
+    held.speed = ReadModbusSpeed(link, held.values, log) == SettingStep::Ok;
     return held;
 }
 
@@ -169,11 +170,15 @@ int RunSettings(const CliRequest &request)
     }
 
     int status = ExitDone;
-    // A refusal ("ERROR=...;") is named as such, whatever the step.
-    const auto report = [&](const QString &what, bool confirmed, QString why) {
+    // A refusal ("ERROR=...;") is named as such, whatever the step, and so is
+    // a reply that cannot be read; the steps after it still run.
+    const auto report = [&](const QString &what, SettingStep step, QString why) {
+        bool confirmed = step == SettingStep::Ok;
         if (IsRefusal(link)) {
             confirmed = false;
             why = QStringLiteral("refused by the reader (ERROR=%1)").arg(QString::fromLatin1(link.ReplyValue()));
+        } else if (step == SettingStep::Unreadable) {
+            why = QStringLiteral("the reader's reply is not understood: %1").arg(QString::fromLatin1(link.ReplyValue()));
         }
         if (confirmed) {
             console::Out(QStringLiteral("%1: ok").arg(what));
@@ -185,21 +190,21 @@ int RunSettings(const CliRequest &request)
     SettingsValues values;
     if (request.mode) {
         values.mode = *request.mode;
-        const bool ok = WriteDeviceMode(link, values, log);
+        const SettingStep ok = WriteDeviceMode(link, values, log);
         report(QStringLiteral("mode %1").arg(*request.mode), ok, RefusalText(*request.mode, values.mode));
     }
     if (request.address) {
         values.address = *request.address;
-        const bool ok = WriteModbusAddr(link, values, log);
+        const SettingStep ok = WriteModbusAddr(link, values, log);
         report(QStringLiteral("address ") + *request.address, ok, RefusalText(*request.address, values.address));
     }
     if (request.speed) {
         values.speed = QString::number(*request.speed);
-        const bool ok = WriteModbusSpeed(link, values, log);
+        const SettingStep ok = WriteModbusSpeed(link, values, log);
         report(QStringLiteral("speed ") + values.speed, ok, QStringLiteral("not confirmed by the reader"));
     }
     if (request.save) {
-        const bool ok = SaveReaderConfig(link, log);
+        const SettingStep ok = SaveReaderConfig(link, log);
         report(QStringLiteral("save"), ok, NoReplyText);
     }
     return status == ExitDone ? ExitDone : session.FailureStatus();

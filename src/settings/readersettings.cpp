@@ -6,16 +6,22 @@
 #include "readerlink.h"
 #include "readertext.h"
 
+#include <optional>
+
 namespace {
 
 // The reader accepts at most two characters of address.
 constexpr int ModbusAddrChars = 2;
+// The reply name of a command the reader refuses.
+constexpr char RefusalName[] = "ERROR";
 
-// One command and its reply; true when the reply came.
-bool Exchange(ReaderLink &link, QByteArrayView command)
+// One command and its reply: Ok when a reply came that is no refusal.
+SettingStep Exchange(ReaderLink &link, QByteArrayView command)
 {
     link.SendCommand(command);
-    return link.ReadReply() == 0;
+    if (link.ReadReply() != 0)
+        return SettingStep::NoReply;
+    return qstrcmp(link.ReplyName(), RefusalName) == 0 ? SettingStep::Refused : SettingStep::Ok;
 }
 
 QString ReplyText(const ReaderLink &link)
@@ -23,105 +29,136 @@ QString ReplyText(const ReaderLink &link)
     return DecodeReaderText(link.ReplyValue());
 }
 
+// The reply's value as an integer, nothing when it is none.
+std::optional<int> ReplyNumber(const ReaderLink &link)
+{
+    return cards::ParseInteger32(ReplyText(link));
+}
+
 void Log(LogSink &log, const QString &text)
 {
     log.ColorLog(text, LogColour::Black);
 }
 
+// A step the reader refused or answered with what cannot be read, in red.
+void LogFault(SettingStep step, const QString &setting, const ReaderLink &link, LogSink &log)
+{
+    if (step == SettingStep::Refused) {
+        log.ColorLog(QStringLiteral("%1: считыватель отказал (ERROR=%2)").arg(setting, ReplyText(link)),
+                     LogColour::Red);
+    } else if (step == SettingStep::Unreadable) {
+        log.ColorLog(QStringLiteral("%1: ответ считывателя не число: «%2»").arg(setting, ReplyText(link)),
+                     LogColour::Red);
+    }
+}
+
 } // namespace
 
-bool ReadDeviceMode(ReaderLink &link, SettingsStore &store, LogSink &log)
+SettingStep ReadDeviceMode(ReaderLink &link, SettingsStore &store, LogSink &log)
 {
     Log(log, QStringLiteral("Чтение DevMode"));
-    if (!Exchange(link, ReaderCommands::QueryDeviceMode))
-        return false;
-    store.ShowDeviceMode(cards::StrictToInt(ReplyText(link)));
+    if (const SettingStep step = Exchange(link, ReaderCommands::QueryDeviceMode); step != SettingStep::Ok)
+        return step;
+    const std::optional<int> mode = ReplyNumber(link);
+    if (!mode)
+        return SettingStep::Unreadable;
+    store.ShowDeviceMode(*mode);
     Log(log, QStringLiteral("DevMode Ok"));
-    return true;
+    return SettingStep::Ok;
 }
 
-bool ReadModbusAddr(ReaderLink &link, SettingsStore &store, LogSink &log)
+SettingStep ReadModbusAddr(ReaderLink &link, SettingsStore &store, LogSink &log)
 {
     Log(log, QStringLiteral("Чтение ModBusAddr"));
-    if (!Exchange(link, ReaderCommands::QueryModbusAddr))
-        return false;
+    if (const SettingStep step = Exchange(link, ReaderCommands::QueryModbusAddr); step != SettingStep::Ok)
+        return step;
     store.ShowModbusAddr(ReplyText(link));
     Log(log, QStringLiteral("ModBusAddr Ok"));
-    return true;
+    return SettingStep::Ok;
 }
 
-bool ReadModbusSpeed(ReaderLink &link, SettingsStore &store, LogSink &log)
+SettingStep ReadModbusSpeed(ReaderLink &link, SettingsStore &store, LogSink &log)
 {
     Log(log, QStringLiteral("Чтение ModBusSpeed"));
-    if (!Exchange(link, ReaderCommands::QueryModbusSpeed))
-        return false;
-    store.ShowModbusSpeed(cards::StrictToInt(ReplyText(link)));
+    if (const SettingStep step = Exchange(link, ReaderCommands::QueryModbusSpeed); step != SettingStep::Ok)
+        return step;
+    const std::optional<int> speed = ReplyNumber(link);
+    if (!speed)
+        return SettingStep::Unreadable;
+    store.ShowModbusSpeed(*speed);
     Log(log, QStringLiteral("ModBusSpeed Ok"));
-    return true;
+    return SettingStep::Ok;
 }
 
-bool WriteDeviceMode(ReaderLink &link, SettingsStore &store, LogSink &log)
+SettingStep WriteDeviceMode(ReaderLink &link, SettingsStore &store, LogSink &log)
 {
     Log(log, QStringLiteral("Запись DevMode"));
     const int sent = store.DeviceMode();
-    if (!Exchange(link, ReaderCommands::SetDeviceMode(sent)))
-        return false;
-    const int held = cards::StrictToInt(ReplyText(link));
-    const bool confirmed = held == sent;
+    if (const SettingStep step = Exchange(link, ReaderCommands::SetDeviceMode(sent)); step != SettingStep::Ok)
+        return step;
+    const std::optional<int> held = ReplyNumber(link);
+    if (!held)
+        return SettingStep::Unreadable;
+    const bool confirmed = *held == sent;
     if (confirmed)
         Log(log, QStringLiteral("DevMode Ok"));
-    store.ShowDeviceMode(held);
-    return confirmed;
+    store.ShowDeviceMode(*held);
+    return confirmed ? SettingStep::Ok : SettingStep::NotConfirmed;
 }
 
-bool WriteModbusAddr(ReaderLink &link, SettingsStore &store, LogSink &log)
+SettingStep WriteModbusAddr(ReaderLink &link, SettingsStore &store, LogSink &log)
 {
     Log(log, QStringLiteral("Запись ModBusAddr"));
     const QByteArray address = EncodeReaderText(store.ModbusAddr());
-    if (!Exchange(link, ReaderCommands::SetModbusAddr(address.left(ModbusAddrChars))))
-        return false;
+    if (const SettingStep step = Exchange(link, ReaderCommands::SetModbusAddr(address.left(ModbusAddrChars)));
+        step != SettingStep::Ok)
+        return step;
     const bool confirmed = address == QByteArray(link.ReplyValue());
     if (confirmed)
         Log(log, QStringLiteral("ModBusAddr Ok"));
     store.ShowModbusAddr(ReplyText(link));
-    return confirmed;
+    return confirmed ? SettingStep::Ok : SettingStep::NotConfirmed;
 }
 
-bool WriteModbusSpeed(ReaderLink &link, SettingsStore &store, LogSink &log)
+SettingStep WriteModbusSpeed(ReaderLink &link, SettingsStore &store, LogSink &log)
 {
     Log(log, QStringLiteral("Запись ModBusSpeed"));
     const int speed = cards::StrictToInt(store.ModbusSpeed());
-    if (!Exchange(link, ReaderCommands::SetModbusSpeed(speed)))
-        return false;
+    if (const SettingStep step = Exchange(link, ReaderCommands::SetModbusSpeed(speed)); step != SettingStep::Ok)
+        return step;
     const int shownSpeed = cards::StrictToInt(store.ShownModbusSpeed());
-    const bool confirmed = shownSpeed == cards::StrictToInt(ReplyText(link));
+    const std::optional<int> held = ReplyNumber(link);
+    if (!held)
+        return SettingStep::Unreadable;
+    const bool confirmed = shownSpeed == *held;
     if (confirmed)
         Log(log, QStringLiteral("ModBusSpeed Ok"));
-    return confirmed;
+    return confirmed ? SettingStep::Ok : SettingStep::NotConfirmed;
 }
 
-bool SaveReaderConfig(ReaderLink &link, LogSink &log)
+SettingStep SaveReaderConfig(ReaderLink &link, LogSink &log)
 {
     Log(log, QStringLiteral("Запись SaveConfig"));
-    if (!Exchange(link, ReaderCommands::SaveConfig))
-        return false;
+    link.SendCommand(ReaderCommands::SaveConfig);
+    if (link.ReadReply() != 0)
+        return SettingStep::NoReply;
     Log(log, QStringLiteral("SaveConfig Ok"));
-    return true;
+    return SettingStep::Ok;
 }
 
 void ReadReaderSettings(ReaderLink &link, SettingsStore &store, LogSink &log)
 {
-    ReadDeviceMode(link, store, log);
-    ReadModbusAddr(link, store, log);
-    ReadModbusSpeed(link, store, log);
+    LogFault(ReadDeviceMode(link, store, log), QStringLiteral("DevMode"), link, log);
+    LogFault(ReadModbusAddr(link, store, log), QStringLiteral("ModBusAddr"), link, log);
+    LogFault(ReadModbusSpeed(link, store, log), QStringLiteral("ModBusSpeed"), link, log);
 }
 
 void WriteReaderSettings(ReaderLink &link, SettingsStore &store, LogSink &log)
 {
     if (!link.hasFlag(LinkReady))
         return;
-    WriteDeviceMode(link, store, log);
-    WriteModbusAddr(link, store, log);
-    WriteModbusSpeed(link, store, log);
+    LogFault(WriteDeviceMode(link, store, log), QStringLiteral("DevMode"), link, log);
+    LogFault(WriteModbusAddr(link, store, log), QStringLiteral("ModBusAddr"), link, log);
+    LogFault(WriteModbusSpeed(link, store, log), QStringLiteral("ModBusSpeed"), link, log);
     SaveReaderConfig(link, log);
 }

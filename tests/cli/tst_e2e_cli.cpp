@@ -139,6 +139,8 @@ private slots:
     void settingsRefusedExitsOne();
     void refusalIsNoAnswer_data();
     void refusalIsNoAnswer();
+    void infoJsonWithARefusedSetting_data();
+    void infoJsonWithARefusedSetting();
     void cardsWriteAllStoresTheTableOnEveryReader();
     void sharedSerialIsNotUsed();
     void progressLineOnTerminal_data();
@@ -280,6 +282,21 @@ void tst_E2eCli::refusalIsNoAnswer_data()
     QTest::newRow("address read") << "MODBUS_ADDR" << QStringList{"settings"} << 1
                                   << QByteArray("mode     0\naddress  (no reply)\nspeed    19200\n")
                                   << QByteArray("CLI000A: the reader did not answer every settings query\n");
+    // A refused query is an unknown value; the other settings are still read.
+    QTest::newRow("speed read") << "MODBUS_SPEED" << QStringList{"settings"} << 1
+                                << QByteArray("mode     0\naddress  F0\nspeed    (no reply)\n")
+                                << QByteArray("CLI000A: the reader did not answer every settings query\n");
+    QTest::newRow("mode read") << "DEVICE_MODE" << QStringList{"settings"} << 1
+                               << QByteArray("mode     (no reply)\naddress  F0\nspeed    19200\n")
+                               << QByteArray("CLI000A: the reader did not answer every settings query\n");
+    // A refused step is reported, and the steps after it still run.
+    QTest::newRow("speed written, then the save")
+        << "MODBUS_SPEED" << QStringList{"settings", "--address", "3C", "--speed", "57600", "--save"} << 1
+        << QByteArray("address 3C: ok\nsave: ok\n")
+        << QByteArray("CLI000A: speed 57600: refused by the reader (ERROR=MODBUS_SPEED)\n");
+    QTest::newRow("mode written, then the save")
+        << "DEVICE_MODE" << QStringList{"settings", "--mode", "1", "--save"} << 1 << QByteArray("save: ok\n")
+        << QByteArray("CLI000A: mode 1: refused by the reader (ERROR=DEVICE_MODE)\n");
     QTest::newRow("version") << "VERSION" << QStringList{"list"} << 0
                              << QByteArray("CLI000A  1209:0001  (no reply)\n") << QByteArray();
 }
@@ -299,6 +316,35 @@ void tst_E2eCli::refusalIsNoAnswer()
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(run.out, out);
     QCOMPARE(run.err, err);
+}
+
+void tst_E2eCli::infoJsonWithARefusedSetting_data()
+{
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("unknown");
+
+    QTest::newRow("speed") << "MODBUS_SPEED" << "speed";
+    QTest::newRow("mode") << "DEVICE_MODE" << "mode";
+}
+
+void tst_E2eCli::infoJsonWithARefusedSetting()
+{
+    QFETCH(QString, refused);
+    QFETCH(QString, unknown);
+
+    m_a = std::make_unique<EmulatorProcess>();
+    QVERIFY(m_a->start({"--serial", SerialA, "--refuse", refused}));
+    const Run run = RunCli({"info", "--json"});
+    QCOMPARE(run.exitCode, 1);
+    QJsonParseError error{};
+    const QJsonObject info = QJsonDocument::fromJson(run.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    // The refused setting is unknown; the others are there as the reader holds them.
+    QVERIFY2(info[unknown].isNull(), run.out);
+    QCOMPARE(info["address"].toString(), "F0");
+    QCOMPARE(info["version"].toString(), "1.14");
+    QCOMPARE(info.value(unknown == "mode" ? "speed" : "mode").toInt(-1), unknown == "mode" ? 19200 : 0);
+    QCOMPARE(run.err, QByteArray("CLI000A: the reader did not answer every settings query\n"));
 }
 
 void tst_E2eCli::cardsWriteAllStoresTheTableOnEveryReader()

@@ -44,7 +44,7 @@ private slots:
     void checkOutcomes_data();
     void checkOutcomes();
     void missingLibraryShowsBoxAtEveryCheck();
-    void conversionErrorEndsTheCheck();
+    void badSettingReplyIsARedLine();
     void burstOfNoticesGivesOneCheck();
     void otherNoticesAreIgnored();
     void diagnosesWhenNoReaderOpened_data();
@@ -456,31 +456,27 @@ void tst_Supervisor::missingLibraryShowsBoxAtEveryCheck()
     QCOMPARE(m_script->calls.value(0), QStringLiteral("GetListDevices 260 null"));
 }
 
-void tst_Supervisor::conversionErrorEndsTheCheck()
+void tst_Supervisor::badSettingReplyIsARedLine()
 {
-    // An empty mode value is no number: the settings read raises the
-    // conversion error, which ends the check and its tick where it stands.
+    // An empty mode value is no number and the speed query is refused: each is
+    // a red line, and the connection goes on with the next step.
     m_script->replies.insert("DEVICE_MODE=?;", "DEVICE_MODE=;");
+    m_script->replies.insert("MODBUS_SPEED=?;", "ERROR=MODBUS_SPEED;");
     m_window->findChild<QCheckBox *>("cbCheckReadCards")->setChecked(true);
     m_script->devices = {{0x1209, 0x0001, "OV000123"}};
     ConnectionSupervisor &supervisor = m_window->supervisor();
     RunHandler(m_window, [&] { supervisor.Timer1Timer(); });
 
-    QCOMPARE(m_prompts->boxes.size(), 1);
-    QCOMPARE(m_prompts->boxes[0].text, QStringLiteral("'''' is not a valid integer value."));
-    QVERIFY(logText().endsWith("Чтение DevMode\n"));
-    QVERIFY(m_script->callsStartingWith("Write MODBUS_ADDR").isEmpty());
-    QVERIFY(m_script->callsStartingWith("Write READCARD").isEmpty());
-    QVERIFY(!supervisor.Timer2.isActive());
-    QCOMPARE(m_window->link().LastPolledCard, quint64(0));
-    QVERIFY(m_window->link().hasFlag(LinkReady));
-
-    // The reader stays attached: later checks reopen it and send nothing.
-    m_script->calls.clear();
-    RunHandler(m_window, [&] { supervisor.Timer1Timer(); });
-    QVERIFY(m_script->callsStartingWith("Write").isEmpty());
+    QVERIFY(m_prompts->boxes.isEmpty());
+    QVERIFY2(logText().contains("Чтение DevMode\nDevMode: ответ считывателя не число: «»\nЧтение ModBusAddr\n"),
+             qPrintable(logText()));
+    QVERIFY2(logText().contains("Чтение ModBusSpeed\nModBusSpeed: считыватель отказал (ERROR=MODBUS_SPEED)\n"),
+             qPrintable(logText()));
+    QCOMPARE(m_script->callsStartingWith("Write MODBUS_ADDR").size(), 1);
+    QCOMPARE(m_script->callsStartingWith("Write READCARD").size(), 1);
     QVERIFY(supervisor.Timer2.isActive());
-    QCOMPARE(m_prompts->boxes.size(), 1);
+    QCOMPARE(m_window->link().LastPolledCard, ConnectedPollMarker);
+    QVERIFY(m_window->link().hasFlag(LinkReady));
 }
 
 void tst_Supervisor::burstOfNoticesGivesOneCheck()

@@ -58,6 +58,8 @@ private slots:
     void readReplies();
     void conversionErrorEndsTheRoutine_data();
     void conversionErrorEndsTheRoutine();
+    void badReplyIsARedLine_data();
+    void badReplyIsARedLine();
     void writeNeedsReadyLink_data();
     void writeNeedsReadyLink();
 
@@ -298,27 +300,85 @@ void tst_ReaderSettings::conversionErrorEndsTheRoutine_data()
     QTest::addColumn<QStringList>("log");
     QTest::addColumn<QByteArrayList>("sent");
 
-    QTest::newRow("read: empty mode")
-        << false << 1 << QByteArrayList{"DEVICE_MODE=;"} << "'''' is not a valid integer value"
-        << QStringList{"Чтение DevMode"} << QByteArrayList{"DEVICE_MODE=?;"};
-    QTest::newRow("read: speed not a number")
-        << false << 1 << QByteArrayList{"DEVICE_MODE=1;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=fast;"}
-        << "''fast'' is not a valid integer value"
-        << QStringList{"Чтение DevMode", "DevMode Ok", "Чтение ModBusAddr", "ModBusAddr Ok", "Чтение ModBusSpeed"}
-        << QByteArrayList{"DEVICE_MODE=?;", "MODBUS_ADDR=?;", "MODBUS_SPEED=?;"};
-    QTest::newRow("write: mode reply not a number")
-        << true << 1 << QByteArrayList{"DEVICE_MODE=1 ;"} << "''1 '' is not a valid integer value"
-        << QStringList{"Запись DevMode"} << QByteArrayList{"DEVICE_MODE=0;"};
+    // The operator's own choice that is no number stops the write before the
+    // speed goes out, and so before the save.
     QTest::newRow("write: no speed selected")
         << true << -1 << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=F0;"}
         << "'''' is not a valid integer value"
         << QStringList{"Запись DevMode", "DevMode Ok", "Запись ModBusAddr", "ModBusAddr Ok", "Запись ModBusSpeed"}
         << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=F0;"};
-    QTest::newRow("write: speed reply not a number")
-        << true << 1 << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=;"}
-        << "'''' is not a valid integer value"
-        << QStringList{"Запись DevMode", "DevMode Ok", "Запись ModBusAddr", "ModBusAddr Ok", "Запись ModBusSpeed"}
-        << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=19200;"};
+}
+
+void tst_ReaderSettings::badReplyIsARedLine_data()
+{
+    QTest::addColumn<bool>("write");
+    QTest::addColumn<QByteArrayList>("replies");
+    QTest::addColumn<QStringList>("log"); // red lines start with "! "
+    QTest::addColumn<TabState>("after");
+
+    const TabState start{0, ModeAll, "F0", 1, "19200"};
+    QTest::newRow("read: empty mode")
+        << false << QByteArrayList{"DEVICE_MODE=;", "MODBUS_ADDR=2B;", "MODBUS_SPEED=57600;"}
+        << QStringList{"Чтение DevMode", "! DevMode: ответ считывателя не число: «»", "Чтение ModBusAddr",
+                       "ModBusAddr Ok", "Чтение ModBusSpeed", "ModBusSpeed Ok"}
+        << TabState{0, ModeAll, "2B", 2, "57600"};
+    QTest::newRow("read: speed not a number")
+        << false << QByteArrayList{"DEVICE_MODE=1;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=fast;"}
+        << QStringList{"Чтение DevMode", "DevMode Ok", "Чтение ModBusAddr", "ModBusAddr Ok", "Чтение ModBusSpeed",
+                       "! ModBusSpeed: ответ считывателя не число: «fast»"}
+        << TabState{1, ModeListed, "F0", 1, "19200"};
+    QTest::newRow("read: mode refused")
+        << false << QByteArrayList{"ERROR=DEVICE_MODE;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=19200;"}
+        << QStringList{"Чтение DevMode", "! DevMode: считыватель отказал (ERROR=DEVICE_MODE)", "Чтение ModBusAddr",
+                       "ModBusAddr Ok", "Чтение ModBusSpeed", "ModBusSpeed Ok"}
+        << start;
+    QTest::newRow("read: address refused")
+        << false << QByteArrayList{"DEVICE_MODE=0;", "ERROR=MODBUS_ADDR;", "MODBUS_SPEED=19200;"}
+        << QStringList{"Чтение DevMode", "DevMode Ok", "Чтение ModBusAddr",
+                       "! ModBusAddr: считыватель отказал (ERROR=MODBUS_ADDR)", "Чтение ModBusSpeed",
+                       "ModBusSpeed Ok"}
+        << start;
+    QTest::newRow("write: mode reply not a number")
+        << true << QByteArrayList{"DEVICE_MODE=1 ;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=19200;", "SAVECONFIG=1;"}
+        << QStringList{"Запись DevMode", "! DevMode: ответ считывателя не число: «1 »", "Запись ModBusAddr",
+                       "ModBusAddr Ok", "Запись ModBusSpeed", "ModBusSpeed Ok", "Запись SaveConfig",
+                       "SaveConfig Ok"}
+        << start;
+    QTest::newRow("write: speed refused, the save still goes")
+        << true << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=F0;", "ERROR=MODBUS_SPEED;", "SAVECONFIG=1;"}
+        << QStringList{"Запись DevMode", "DevMode Ok", "Запись ModBusAddr", "ModBusAddr Ok", "Запись ModBusSpeed",
+                       "! ModBusSpeed: считыватель отказал (ERROR=MODBUS_SPEED)", "Запись SaveConfig",
+                       "SaveConfig Ok"}
+        << start;
+    QTest::newRow("write: empty speed reply")
+        << true << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=;", "SAVECONFIG=1;"}
+        << QStringList{"Запись DevMode", "DevMode Ok", "Запись ModBusAddr", "ModBusAddr Ok", "Запись ModBusSpeed",
+                       "! ModBusSpeed: ответ считывателя не число: «»", "Запись SaveConfig", "SaveConfig Ok"}
+        << start;
+}
+
+void tst_ReaderSettings::badReplyIsARedLine()
+{
+    QFETCH(bool, write);
+    QFETCH(QByteArrayList, replies);
+    QFETCH(QStringList, log);
+    QFETCH(TabState, after);
+
+    setTab(TabState{0, ModeAll, "F0", 1, "19200"});
+    m_bridge->queuedReplies = replies;
+
+    // Neither routine stops: every later step still runs.
+    if (write)
+        WriteReaderSettings(*m_link, controls(), *m_log);
+    else
+        ReadReaderSettings(*m_link, controls(), *m_log);
+
+    QStringList shown;
+    for (const RecordingLog::Line &line : m_log->entries())
+        shown << (line.colour == LogColour::Red ? QStringLiteral("! ") : QString()) + line.text;
+    QCOMPARE(shown, log);
+    QCOMPARE(m_bridge->writes.size(), replies.size());
+    QCOMPARE(tab(), after);
 }
 
 void tst_ReaderSettings::conversionErrorEndsTheRoutine()

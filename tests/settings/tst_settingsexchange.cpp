@@ -34,7 +34,7 @@ struct Fixture
     RecordingLog log;
 };
 
-using WriteStep = bool (*)(ReaderLink &, SettingsStore &, LogSink &);
+using WriteStep = SettingStep (*)(ReaderLink &, SettingsStore &, LogSink &);
 
 } // namespace
 
@@ -84,7 +84,7 @@ void tst_SettingsExchange::writeSteps()
     values.address = QStringLiteral("3C");
     values.speed = QStringLiteral("57600");
 
-    QCOMPARE(step(f.link, values, f.log), confirmed);
+    QCOMPARE(step(f.link, values, f.log) == SettingStep::Ok, confirmed);
     QCOMPARE(f.bridge.writes, QByteArrayList{sent});
     QCOMPARE(values.mode, modeAfter);
     QCOMPARE(values.address, addressAfter);
@@ -111,9 +111,9 @@ void tst_SettingsExchange::saveNeedsAReply()
 {
     Fixture f;
     f.bridge.queuedReplies = {""};
-    QVERIFY(!SaveReaderConfig(f.link, f.log));
+    QCOMPARE(SaveReaderConfig(f.link, f.log), SettingStep::NoReply);
     f.bridge.queuedReplies = {"SAVECONFIG=1;"};
-    QVERIFY(SaveReaderConfig(f.link, f.log));
+    QCOMPARE(SaveReaderConfig(f.link, f.log), SettingStep::Ok);
     QCOMPARE(f.bridge.writes, (QByteArrayList{"SAVECONFIG=1;", "SAVECONFIG=1;"}));
 }
 
