@@ -54,6 +54,23 @@ QString WriteFailureWhere(int block)
     return QStringLiteral("блок %1").arg(block);
 }
 
+// The reader's answer as a person can read it: bytes outside printable ASCII
+// as \xNN.
+QString AnswerText(const QByteArray &answer)
+{
+    // A babbling reader is named by the start of what it said.
+    constexpr int MaxShownBytes = 64;
+    QString text;
+    for (const char byte : answer.left(MaxShownBytes)) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c >= 0x20 && c < 0x7f)
+            text += QLatin1Char(char(c));
+        else
+            text += QString::asprintf("\\x%02X", unsigned(c));
+    }
+    return text;
+}
+
 } // namespace
 
 void PauseExactly(int milliseconds)
@@ -105,9 +122,13 @@ bool CardTransfer::WriteCardsToReader()
 
     // Leftovers of earlier replies are no acknowledgement.
     m_link.Purge();
+    m_stopped = false;
+    if (StopRequested(false))
+        return false;
+    TableWriteMarker marker(m_link.ReaderSerial);
     const QByteArray command = ReaderCommands::WriteCards(byteCount);
-    if (SendBlock(reinterpret_cast<const quint8 *>(command.constData()), int(command.size()), CommandAckSize,
-                  QStringLiteral("команда записи"))
+    if (SendBlock(marker, reinterpret_cast<const quint8 *>(command.constData()), int(command.size()),
+                  CommandAckSize, QStringLiteral("команда записи"))
         != BlockResult::Acknowledged) {
         EndFailedWrite(false);
         return false;
@@ -115,19 +136,22 @@ bool CardTransfer::WriteCardsToReader()
 
     int remaining = byteCount;
     for (int block = 0;; ++block) {
+        if (StopRequested(true))
+            return false;
         m_log.ColorLog(QStringLiteral("Ждите ... %1 ").arg(block), LogColour::Black);
         const quint8 *data = m_image.data() + TransferBlockSize * block;
         if (remaining < TransferBlockSize) {
             // The last block, a write of zero bytes when the table ends on a
             // block boundary: the reader expects it all the same.
-            const BlockResult last = SendBlock(data, remaining, LastBlockAckSize, WriteFailureWhere(block));
+            const BlockResult last = SendBlock(marker, data, remaining, LastBlockAckSize, WriteFailureWhere(block));
             if (last != BlockResult::Acknowledged) {
-                EndFailedWrite(last == BlockResult::NotAcknowledged);
+                EndFailedWrite(last != BlockResult::NotTaken);
                 return false;
             }
             break;
         }
-        if (SendBlock(data, TransferBlockSize, BlockAckSize, WriteFailureWhere(block)) != BlockResult::Acknowledged) {
+        if (SendBlock(marker, data, TransferBlockSize, BlockAckSize, WriteFailureWhere(block))
+            != BlockResult::Acknowledged) {
             EndFailedWrite(false);
             return false;
         }
@@ -139,8 +163,25 @@ bool CardTransfer::WriteCardsToReader()
     return true;
 }
 
-CardTransfer::BlockResult CardTransfer::SendBlock(const quint8 *data, int size, int ackSize, const QString &where)
+bool CardTransfer::StopRequested(bool commandSent)
 {
+    if (!m_stopRequested || !m_stopRequested())
+        return false;
+    m_stopped = true;
+    m_log.ColorLog(QStringLiteral("Запись таблицы карт прервана"), LogColour::Red);
+    if (commandSent)
+        EndFailedWrite(false);
+    else
+        m_log.ColorLog(QStringLiteral("Таблица карт в считывателе не изменена"), LogColour::Black);
+    return true;
+}
+
+CardTransfer::BlockResult CardTransfer::SendBlock(TableWriteMarker &marker, const quint8 *data, int size, int ackSize,
+                                                  const QString &where)
+{
+    // Before the bytes go: a program that finds the marker after this one died
+    // waits from this time on.
+    marker.Touch();
     // A write of nothing can carry no fault of its own, and bridges differ in
     // what they answer to it: the acknowledgement after it tells.
     if (!m_link.WriteBytes(data, quint32(size)) && size > 0) {
@@ -148,7 +189,16 @@ CardTransfer::BlockResult CardTransfer::SendBlock(const quint8 *data, int size, 
         return BlockResult::NotTaken;
     }
     std::array<quint8, LastBlockAckSize> ack{};
-    if (m_link.ReadBytes(ack.data(), quint32(ackSize)) != quint32(ackSize)) {
+    const quint32 received = m_link.ReadBytes(ack.data(), quint32(ackSize));
+    const auto end = ack.begin() + received;
+    if (std::any_of(ack.begin(), end, [](quint8 byte) { return byte != AcknowledgementByte; })) {
+        QByteArray answer(reinterpret_cast<const char *>(ack.data()), qsizetype(received));
+        if (!answer.contains(';'))
+            answer += m_link.ReadAvailable(AnswerRestWaitMs);
+        LogWriteFailure(QStringLiteral("считыватель ответил «%1»").arg(AnswerText(answer)), where);
+        return BlockResult::Refused;
+    }
+    if (received != quint32(ackSize)) {
         LogWriteFailure(QStringLiteral("нет ответа считывателя"), where);
         return BlockResult::NotAcknowledged;
     }

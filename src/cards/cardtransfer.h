@@ -6,8 +6,8 @@
 // boundaries falling anywhere inside a record. Each full block is answered
 // with one byte and followed by a pause that paces the reader; the last
 // block (zero bytes when B is a multiple of the block size) is answered with
-// two bytes. The acknowledgements' values carry no meaning; only that they
-// come is checked.
+// two bytes. Every acknowledgement byte is AcknowledgementByte; anything
+// else (a refusal such as "ERROR=WRITECARD;") ends the write.
 //
 // Read: "READCARD=1;" is answered by "READCARD=<x>,<B>;" and then B bytes of
 // card records in the reader's order.
@@ -22,6 +22,7 @@
 #define CARDS_CARDTRANSFER_H
 
 #include "cards/cardimage.h"
+#include "tablewritemarker.h"
 
 #include <QByteArrayView>
 
@@ -44,14 +45,16 @@ constexpr int TransferBlockSize = 64;
 constexpr int CommandAckSize = 1;
 constexpr int BlockAckSize = 1;
 constexpr int LastBlockAckSize = 2;
+// The only byte that acknowledges.
+constexpr quint8 AcknowledgementByte = 0x06;
+// How long the rest of an answer that is no acknowledgement is waited for,
+// so that the reader's refusal can be named whole.
+constexpr int AnswerRestWaitMs = 200;
 // Pause after each full block's acknowledgement, so the reader keeps up.
 constexpr int BlockPauseMs = 5;
-// The reader leaves table mode, dropping a partial table, once this long has
-// passed without a byte. Until then it takes whatever comes as table bytes.
-constexpr int ReaderTableIdleMs = 1000;
-// How long the tool sends nothing after a failed write: the reader's pause
-// with some room for its clock.
-constexpr int FailedWriteQuietMs = ReaderTableIdleMs + 200;
+// How long the tool sends nothing after a failed or stopped write, so that
+// the reader leaves table mode first (tablewritemarker.h).
+constexpr int FailedWriteQuietMs = TableModeQuietMs;
 
 // Returns after exactly that long: it sleeps until just short of the end and
 // waits out the rest awake. A plain sleep wakes up to a tenth of a millisecond
@@ -80,14 +83,25 @@ public:
     // numbers, 0 and unreadable numbers are red lines, and the table is sent
     // as it stands all the same. Bytes left over from earlier replies are
     // dropped before the command, so that they are never taken for
-    // acknowledgements. A write that the bridge does not take, or an
-    // acknowledgement that does not come in full, stops the transfer at once
+    // acknowledgements. A write that the bridge does not take, an
+    // acknowledgement that does not come in full, or an answer that is not
+    // the acknowledgement byte (named in the line), stops the transfer at once
     // with a red line naming the block, and the closing line is not logged.
     // Then the tool drops what came and stays quiet for FailedWriteQuietMs, so
     // that a reader still waiting for table bytes leaves table mode before the
     // next command, and logs what became of the reader's table.
+    // While it runs, a marker (tablewritemarker.h) tells a program that opens
+    // the reader after this one died that a write was cut off.
     // True when every block went out and was acknowledged.
     bool WriteCardsToReader();
+
+    // Asked before the command and before each block of a write: when it
+    // says so, the write sends nothing more, and ends as a failed one does
+    // (quiet time, purge, the reader's table unchanged). Thread-safe callers
+    // only: it may be asked from any thread the transfer runs on.
+    void setStopRequest(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
+    // Whether the last write was stopped so.
+    bool wasStopped() const { return m_stopped; }
 
     // Replaces the grid's entries by the reader's table. The grid is cleared
     // only once a usable reply has come: with no reply, or a byte count that
@@ -119,12 +133,15 @@ public:
     int CardImageCount() const { return m_count; }
 
 private:
-    enum class BlockResult { Acknowledged, NotTaken, NotAcknowledged };
+    enum class BlockResult { Acknowledged, NotTaken, NotAcknowledged, Refused };
 
     // The exchange of a read into the staging area, CardImageCount() set:
     // the byte count the reader announced, or nothing (logged) when unusable.
     std::optional<qint64> ReceiveCardTable();
-    BlockResult SendBlock(const quint8 *data, int size, int ackSize, const QString &where);
+    BlockResult SendBlock(TableWriteMarker &marker, const quint8 *data, int size, int ackSize, const QString &where);
+    // True, with the write ended, when a stop was asked for; after the
+    // command the reader is waited out first.
+    bool StopRequested(bool commandSent);
     void LogWriteFailure(const QString &reason, const QString &where);
     // After a failed write; `tableSent` when every table byte went out and
     // only the closing acknowledgement failed.
@@ -134,6 +151,8 @@ private:
     CardTableModel &m_table;
     LogSink &m_log;
     Pause m_pause;
+    std::function<bool()> m_stopRequested;
+    bool m_stopped = false;
     CardImage m_image{};
     int m_count = 0;
 };

@@ -11,6 +11,7 @@
 #include "clilog.h"
 #include "console.h"
 #include "readersession.h"
+#include "writeinterruption.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,10 +63,20 @@ int WriteToReader(const ReaderBridge &bridge, const AttachedReader &reader, cons
         cards::CardTableModel table;
         table.LoadRows(rows);
         cards::CardTransfer transfer(session.link(), table, log);
+        transfer.setStopRequest(interruption::Requested);
         cards::CardTableTools tools(transfer, table, log);
         log.ExpectWriteBlocks(WriteBlocks(table.entryCount()));
-        const bool done = request.verify ? tools.WriteAndVerify() : transfer.WriteCardsToReader();
+        bool done = false;
+        {
+            const interruption::WriteScope writing;
+            done = request.verify ? tools.WriteAndVerify() : transfer.WriteCardsToReader();
+        }
         log.EndWrite();
+        if (transfer.wasStopped()) {
+            console::Err(QStringLiteral("%1: interrupted; the card table in the reader is unchanged")
+                             .arg(session.serial()));
+            return interruption::ExitStatus();
+        }
         if (!done) {
             console::Err(QStringLiteral("%1: %2").arg(session.serial(), request.verify
                                                                       ? QStringLiteral("the card table was not verified")
@@ -192,6 +203,9 @@ int RunCardsWrite(const CliRequest &request)
             continue;
         }
         status = std::max(status, WriteToReader(bridge, reader, rows, request));
+        // Stopped by a signal: the readers still to come are left alone.
+        if (interruption::Requested())
+            return interruption::ExitStatus();
     }
     return status;
 }

@@ -25,7 +25,8 @@ const QString Usage = QStringLiteral(
     "FILE is a card list file or CSV, told apart by content; \"-\" is standard input or output.\n"
     "Without --reader the only attached reader is used.\n"
     "Exit status: 0 done, 1 a reader refused or a verify/compare found differences,\n"
-    "2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile.\n");
+    "2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile;\n"
+    "129, 130, 143 a card table write stopped by SIGHUP, SIGINT, SIGTERM (the reader's table unchanged).\n");
 
 struct CommandRule
 {

@@ -3,6 +3,7 @@
 #include "clicommands.h"
 #include "clifailure.h"
 #include "console.h"
+#include "writeinterruption.h"
 #include "cards/conversionerror.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
     // A closed standard output shows as a failed write, which ends the command.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    cli::interruption::Install();
     try {
         const cli::CliRequest request = cli::ParseCommandLine(QCoreApplication::arguments());
         if (request.help) {

@@ -4,6 +4,7 @@
 #include "clifailure.h"
 #include "console.h"
 #include "readertext.h"
+#include "tablewritemarker.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -13,9 +14,6 @@
 namespace cli {
 
 namespace {
-
-// Time-outs, in milliseconds, set on every opened reader, as the window sets them.
-constexpr quint32 ReaderTimeoutMs = 3000;
 
 QString ReaderListText(const QList<AttachedReader> &readers)
 {
@@ -101,8 +99,16 @@ ReaderSession::ReaderSession(const ReaderBridge &bridge, const AttachedReader &r
                                                              "program (the configuration window?) is using it")
                                                   .arg(serial))};
     }
-    bridge.SetTimeouts(m_link.DeviceHandle, ReaderTimeoutMs, ReaderTimeoutMs);
+    m_link.SetTimeouts(ReaderTimeoutMs, ReaderTimeoutMs);
     m_link.LinkFlags = LinkOpen | LinkReady;
+    m_link.ReaderSerial = serial;
+    // A program that died writing the card table may have left the reader
+    // taking bytes as table data: nothing goes out until it has given up.
+    if (WaitOutCutOffTableWrite(m_link)) {
+        console::Err(QStringLiteral("reader-cli: %1: an earlier card table write was cut off; waited until the "
+                                    "reader dropped it")
+                         .arg(QString::fromLatin1(serial)));
+    }
 }
 
 ReaderSession::~ReaderSession()

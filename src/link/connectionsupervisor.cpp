@@ -5,6 +5,7 @@
 #include "readercommands.h"
 #include "readertext.h"
 #include "supervisorhost.h"
+#include "tablewritemarker.h"
 
 #include <vector>
 
@@ -17,6 +18,11 @@ QString DeviceLine(const BridgeDeviceEntry &entry)
     const qsizetype length = qstrnlen(serial, sizeof entry.serial);
     return QString::asprintf("VID = %04X, PID = %04X, Serial Number = ", entry.vid, entry.pid)
         + DecodeReaderText(QByteArrayView(serial, length));
+}
+
+QString CutOffWriteText()
+{
+    return QStringLiteral("Запись таблицы карт была прервана: считыватель вышел из режима записи, таблица не изменена");
 }
 
 } // namespace
@@ -95,6 +101,11 @@ void ConnectionSupervisor::FindAndOpenReader()
     if (bridge.OpenDevice(VX_FLAGS_DEFAULT, serial, &m_link.DeviceHandle) == 0) {
         m_link.setFlag(LinkOpen, true);
         m_link.SetTimeouts(ReaderTimeoutMs, ReaderTimeoutMs);
+        m_link.ReaderSerial = QByteArray(serial);
+        // A program that died writing the card table may have left the reader
+        // taking bytes as table data: nothing goes out until it has given up.
+        if (WaitOutCutOffTableWrite(m_link))
+            m_host.ColorLog(CutOffWriteText(), LogColour::Black);
     } else {
         m_link.setFlag(LinkOpen, false);
     }

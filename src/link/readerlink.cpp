@@ -83,3 +83,15 @@ quint32 ReaderLink::ReadBytes(void *buffer, quint32 size)
     bridge->Read(DeviceHandle, buffer, size, &received);
     return qMin(received, size);
 }
+
+QByteArray ReaderLink::ReadAvailable(quint32 waitMs)
+{
+    if (!bridge)
+        return {};
+    char buffer[ReplyBufferBytes] = {};
+    quint32 received = 0;
+    bridge->SetTimeouts(DeviceHandle, waitMs, m_writeTimeoutMs);
+    bridge->ReadNotTimeOut(DeviceHandle, buffer, MaxReplyBytes, &received);
+    bridge->SetTimeouts(DeviceHandle, m_readTimeoutMs, m_writeTimeoutMs);
+    return QByteArray(buffer, qsizetype(qMin<quint32>(received, MaxReplyBytes)));
+}

@@ -32,6 +32,8 @@ public:
     // call into the bridge: senders do nothing and reads deliver nothing.
     const ReaderBridge *bridge = nullptr;
     VX_HANDLE DeviceHandle = nullptr;
+    // The serial the open reader was opened by; empty when it is not known.
+    QByteArray ReaderSerial;
     quint8 LinkFlags = 0;
     quint64 LastPolledCard = 0;
     ReplyFields reply;
@@ -63,6 +65,9 @@ public:
     // every byte; ReadBytes returns how many bytes arrived (0 when unloaded).
     bool WriteBytes(const void *data, quint32 size);
     quint32 ReadBytes(void *buffer, quint32 size);
+    // What arrives within waitMs, up to and including a ";" (one frame read
+    // of the bridge); the time-outs are as they were afterwards.
+    QByteArray ReadAvailable(quint32 waitMs);
 
 private:
     // The name of the last command sent: the text before its "=".

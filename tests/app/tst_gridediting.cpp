@@ -157,8 +157,8 @@ void tst_GridEditing::commandsCommitAnOpenEdit()
     SetHelpOpener([](const QUrl &) { return true; });
     m_prompts->saveAnswer = m_dataFolder->filePath(QStringLiteral("chosen.txt"));
     m_script->onWrite = [this](const QByteArray &written) {
-        // Acknowledges the write command and the one block of a one-card table.
-        m_script->readStream += written.startsWith("WRITECARD") ? QByteArray(1, '\x01') : QByteArray(2, '\x01');
+        // Acknowledges (0x06) the write command and the one block of a one-card table.
+        m_script->readStream += written.startsWith("WRITECARD") ? QByteArray(1, '\x06') : QByteArray(2, '\x06');
     };
     table().LoadRows({{QStringLiteral("  1"), QStringLiteral("Ivanov"), QStringLiteral("0001"), QStringLiteral("77")}});
     showWindow();

@@ -44,6 +44,10 @@ private slots:
     void recordsOnTheWire();
     void writeStopsOnFailure_data();
     void writeStopsOnFailure();
+    void writeStopsOnAnythingButAnAcknowledgement_data();
+    void writeStopsOnAnythingButAnAcknowledgement();
+    void stopRequestEndsTheWrite_data();
+    void stopRequestEndsTheWrite();
     void zeroByteWriteIsJudgedByItsAcknowledgement();
     void emptyTableIsRefused();
 
@@ -281,6 +285,92 @@ void tst_CardTransfer::writeStopsOnFailure()
              (QStringList{RedLine(redLine), QStringLiteral("Purge"),
                           QStringLiteral("Pause %1").arg(FailedWriteQuietMs), QStringLiteral("Purge"),
                           tableSent ? RedLine(closingLine) : BlackLine(closingLine)}));
+}
+
+void tst_CardTransfer::writeStopsOnAnythingButAnAcknowledgement_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QByteArray>("answers"); // what the acknowledgement reads get
+    QTest::addColumn<QByteArray>("rest");    // what follows of the answer
+    QTest::addColumn<QString>("redLine");
+    QTest::addColumn<int>("writes");
+    QTest::addColumn<bool>("tableSent");
+
+    // A reader that does not take the command answers with an error reply
+    // whose first byte must not pass for the acknowledgement.
+    QTest::newRow("command refused")
+        << 5 << QByteArray("E") << QByteArray("RROR=WRITECARD;")
+        << "Ошибка записи карт: считыватель ответил «ERROR=WRITECARD;» (команда записи)" << 1 << false;
+    QTest::newRow("block 2 answered with a letter")
+        << 250 << QByteArray("\x06\x06\x06X") << QByteArray()
+        << "Ошибка записи карт: считыватель ответил «X» (блок 2)" << 1 + 3 << false;
+    QTest::newRow("last block answered with an acknowledgement and a refusal")
+        << 5 << QByteArray("\x06\x06\x15") << QByteArray()
+        << "Ошибка записи карт: считыватель ответил «\\x06\\x15» (блок 0)" << 2 << true;
+}
+
+void tst_CardTransfer::writeStopsOnAnythingButAnAcknowledgement()
+{
+    QFETCH(int, entries);
+    QFETCH(QByteArray, answers);
+    QFETCH(QByteArray, rest);
+    QFETCH(QString, redLine);
+    QFETCH(int, writes);
+    QFETCH(bool, tableSent);
+
+    setDescendingEntries(entries);
+    // More acknowledgements stand behind the answer: a write that read on
+    // past it would go through.
+    m_bridge->readStream = answers + QByteArray(50, AckByte);
+    m_bridge->queuedReplies = {rest};
+
+    QVERIFY(!m_transfer->WriteCardsToReader());
+
+    const QString closingLine = tableSent ? QStringLiteral("Неизвестно, сохранил ли считыватель таблицу карт")
+                                          : QStringLiteral("Таблица карт в считывателе не изменена");
+    QCOMPARE(m_log->lines.mid(m_log->lines.size() - 2), (QStringList{redLine, closingLine}));
+    QCOMPARE(m_bridge->writes.size(), writes);
+    QCOMPARE(m_pauses.last(), FailedWriteQuietMs);
+}
+
+void tst_CardTransfer::stopRequestEndsTheWrite_data()
+{
+    QTest::addColumn<int>("checksBeforeStop"); // how many times the request says "go on"
+    QTest::addColumn<int>("writes");
+    QTest::addColumn<bool>("quiet");
+
+    QTest::newRow("before the command") << 0 << 0 << false;
+    QTest::newRow("before block 0") << 1 << 1 << true;
+    QTest::newRow("before block 2") << 3 << 1 + 2 << true;
+    QTest::newRow("before the last block") << 1 + 46 << 1 + 46 << true;
+}
+
+void tst_CardTransfer::stopRequestEndsTheWrite()
+{
+    QFETCH(int, checksBeforeStop);
+    QFETCH(int, writes);
+    QFETCH(bool, quiet);
+
+    setDescendingEntries(MaxCards);
+    m_bridge->readStream = QByteArray(1 + 46 + 2, AckByte);
+    int checks = 0;
+    m_transfer->setStopRequest([&] { return checks++ >= checksBeforeStop; });
+
+    QVERIFY(!m_transfer->WriteCardsToReader());
+
+    QVERIFY(m_transfer->wasStopped());
+    QCOMPARE(m_bridge->writes.size(), writes);
+    QCOMPARE(m_log->redLines(), QStringList{"Запись таблицы карт прервана"});
+    QCOMPARE(m_log->lines.last(), QStringLiteral("Таблица карт в считывателе не изменена"));
+    // Once the command went, nothing goes out until the reader has left table mode.
+    QCOMPARE(m_pauses.contains(FailedWriteQuietMs), quiet);
+    QVERIFY(!m_log->lines.join('\n').contains(QStringLiteral("Записано карт")));
+
+    // The next write is not stopped unless asked to be.
+    m_transfer->setStopRequest({});
+    m_bridge->readStream = QByteArray(1 + 46 + 2, AckByte);
+    QVERIFY(m_transfer->WriteCardsToReader());
+    QVERIFY(!m_transfer->wasStopped());
 }
 
 void tst_CardTransfer::zeroByteWriteIsJudgedByItsAcknowledgement()

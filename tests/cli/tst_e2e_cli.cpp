@@ -141,6 +141,7 @@ private slots:
     void refusalIsNoAnswer();
     void infoJsonWithARefusedSetting_data();
     void infoJsonWithARefusedSetting();
+    void refusedTableWriteIsAFailure();
     void cardsWriteAllStoresTheTableOnEveryReader();
     void sharedSerialIsNotUsed();
     void progressLineOnTerminal_data();
@@ -345,6 +346,30 @@ void tst_E2eCli::infoJsonWithARefusedSetting()
     QCOMPARE(info["version"].toString(), "1.14");
     QCOMPARE(info.value(unknown == "mode" ? "speed" : "mode").toInt(-1), unknown == "mode" ? 19200 : 0);
     QCOMPARE(run.err, QByteArray("CLI000A: the reader did not answer every settings query\n"));
+}
+
+void tst_E2eCli::refusedTableWriteIsAFailure()
+{
+    // The reader holds a table of its own, and refuses to take another.
+    QVERIFY(writeFile("a.txt", "card=111,0\ncard=222,1\n"));
+    m_a = std::make_unique<EmulatorProcess>();
+    QVERIFY(m_a->start({"--serial", SerialA, "--state", path("a.txt"), "--refuse", "WRITECARD"}));
+    // Records whose bytes hold "=;" and acknowledgement bytes.
+    QByteArray file;
+    for (const quint64 number : {0x063B3Dull, 0x3B3D06ull, 0x06063B3Dull, 0x3D3B06063B3Dull, 0x3B3Dull})
+        file += "A;0000;" + QByteArray::number(number) + "\r\n";
+
+    const Run run = RunCli({"cards", "write", "-"}, file);
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.contains("CLI000A: Ошибка записи карт: считыватель ответил «ERROR=WRITECARD;» (команда записи)\n"
+                              "CLI000A: the card table was not written\n"),
+             run.err);
+    QVERIFY(m_a->command("show", "card table: 2 cards"));
+    QFile state(path("a.txt"));
+    QVERIFY(state.open(QIODevice::ReadOnly));
+    QCOMPARE(state.readAll(), QByteArray("card=111,0\ncard=222,1\n"));
 }
 
 void tst_E2eCli::cardsWriteAllStoresTheTableOnEveryReader()

@@ -108,6 +108,7 @@ private slots:
     void compareWithReader();
     void lateReplyIsNotTakenForTheNextOne();
     void failedWriteLeavesTheReaderTableAsItWas();
+    void refusedWriteKeepsTheReaderTable();
 
 private:
     // Starts the emulator and opens it as the supervisor does.
@@ -388,6 +389,34 @@ void tst_E2eSettingsAndCards::failedWriteLeavesTheReaderTableAsItWas()
     m_link.SendCommand(ReaderCommands::ReadCards);
     QCOMPARE(m_link.ReadReply(), 0);
     QCOMPARE(QByteArray(m_link.ReplyValue()), QByteArray("1,36"));
+    QVERIFY(emulator.quit());
+    QVERIFY(state.open(QIODevice::ReadOnly));
+    QCOMPARE(state.readAll(), QByteArray("card=111,0\ncard=222,0\ncard=333,0\n"));
+}
+
+void tst_E2eSettingsAndCards::refusedWriteKeepsTheReaderTable()
+{
+    QFile state(stateFile());
+    QVERIFY(state.open(QIODevice::WriteOnly));
+    state.write("card=111,0\ncard=222,0\ncard=333,0\n");
+    state.close();
+    EmulatorProcess emulator;
+    QVERIFY(connect(emulator, {"--state", stateFile(), "--refuse", "WRITECARD"}));
+    // Records whose bytes hold "=;" and acknowledgement bytes: taken for
+    // commands they would be answered, and the answers taken for acknowledgements.
+    QList<CardRow> rows;
+    for (const quint64 number : {0x063B3Dull, 0x3B3D06ull, 0x06063B3Dull, 0x3D3B06063B3Dull, 0x3B3Dull})
+        rows.append(CardRow{OrdinalText(int(rows.size())), "A", "0000", QString::number(number)});
+    CardWork work(m_link, rows);
+    auto &[table, log, transfer, tools] = work;
+
+    QVERIFY(!transfer.WriteCardsToReader());
+
+    QCOMPARE(log.redLines(),
+             QStringList{"Ошибка записи карт: считыватель ответил «ERROR=WRITECARD;» (команда записи)"});
+    QVERIFY2(!log.lines.join('\n').contains(QStringLiteral("Записано карт")), qPrintable(log.lines.join('\n')));
+    QCOMPARE(log.lines.last(), QStringLiteral("Таблица карт в считывателе не изменена"));
+    QVERIFY(emulator.command("show", "card table: 3 cards"));
     QVERIFY(emulator.quit());
     QVERIFY(state.open(QIODevice::ReadOnly));
     QCOMPARE(state.readAll(), QByteArray("card=111,0\ncard=222,0\ncard=333,0\n"));
