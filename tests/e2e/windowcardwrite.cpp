@@ -1,0 +1,98 @@
+// The window's card table write, for tests that end it from outside: the real
+// main window (offscreen) connects to the attached reader as a person starts
+// it, the card grid is filled, and "Сохранить карты" is clicked.
+//
+//   windowcardwrite --data DIR [--count N --first NUMBER] [--kill-at-block K [--delay MS]]
+//
+// Without --count it only connects. With --kill-at-block it ends itself with
+// SIGKILL, as kill -9 does, when the progress line of block K appears, or MS
+// milliseconds after it. It prints "connected" once the reader's connect
+// sequence has run, and the last log line once the write has ended.
+#include "cards/cardtablemodel.h"
+#include "mainwindow.h"
+#include "readerlink.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+// How long the reader may take to connect.
+constexpr int ConnectTimeoutMs = 15000;
+
+QString Option(const QStringList &arguments, const QString &name, const QString &fallback = {})
+{
+    const qsizetype at = arguments.indexOf(name);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : fallback;
+}
+
+void KillSelf()
+{
+    kill(getpid(), SIGKILL);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const int count = Option(arguments, QStringLiteral("--count"), QStringLiteral("0")).toInt();
+    const quint64 first = Option(arguments, QStringLiteral("--first"), QStringLiteral("1000000")).toULongLong();
+    const int killAtBlock = Option(arguments, QStringLiteral("--kill-at-block"), QStringLiteral("-1")).toInt();
+    const int delayMs = Option(arguments, QStringLiteral("--delay"), QStringLiteral("0")).toInt();
+
+    MainWindow window({}, Option(arguments, QStringLiteral("--data")));
+    window.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!window.link().hasFlag(LinkReady) && waited.elapsed() < ConnectTimeoutMs)
+        QTest::qWait(20);
+    // The connect sequence runs in one go once the reader is ready.
+    QTest::qWait(50);
+    if (!window.link().hasFlag(LinkReady)) {
+        std::puts("no reader");
+        return 1;
+    }
+    std::puts("connected");
+    std::fflush(stdout);
+    if (count == 0)
+        return 0;
+
+    QList<cards::CardRow> rows;
+    for (int i = 0; i < count; ++i) {
+        rows.append(cards::CardRow{cards::OrdinalText(i), QStringLiteral("Фамилия"), QStringLiteral("0021"),
+                                   QString::number(first + quint64(i) * 7)});
+    }
+    window.cardTable().LoadRows(rows);
+
+    auto *log = window.findChild<QTextEdit *>(QStringLiteral("mLog"));
+    if (killAtBlock >= 0) {
+        const QString line = QStringLiteral("Ждите ... %1 ").arg(killAtBlock);
+        QObject::connect(log, &QTextEdit::textChanged, log, [log, line, delayMs, fired = false]() mutable {
+            if (fired || !log->toPlainText().contains(line))
+                return;
+            fired = true;
+            if (delayMs == 0)
+                KillSelf();
+            std::thread([delayMs] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                KillSelf();
+            }).detach();
+        });
+    }
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("btSort")), Qt::LeftButton);
+    const QStringList lines = log->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    std::puts(lines.isEmpty() ? "" : lines.last().toUtf8().constData());
+    return 0;
+}
