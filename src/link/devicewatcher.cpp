@@ -1,5 +1,7 @@
 #include "devicewatcher.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +30,7 @@ DeviceWatcher::DeviceWatcher(QObject *parent, QString devFolder, QString registr
         StartRescan(m_registryParent);
     if (!ArmRegistry() && !m_watcher.directories().contains(m_registry))
         StartRescan(m_registry);
+    m_serialPorts = SerialPorts();
 #endif
 }
 
@@ -52,7 +55,30 @@ void DeviceWatcher::OnDirectoryChanged(const QString &path)
             emit devicesChanged();
         return;
     }
+    if (path == m_devFolder && path != m_registry) {
+        // Disks, sound, input and the like come and go there too: only a
+        // change among the serial ports is a notice.
+        QStringList now = SerialPorts();
+        if (now == m_serialPorts)
+            return;
+        m_serialPorts = std::move(now);
+    }
     emit devicesChanged();
+}
+
+QStringList DeviceWatcher::SerialPorts() const
+{
+    // The name with the node's change time, so that a port that went and
+    // came back under its name between two looks still differs.
+    QStringList ports;
+    const QDir dev(m_devFolder);
+    const QFileInfoList entries = dev.entryInfoList({QStringLiteral("tty*")},
+                                                    QDir::AllEntries | QDir::System | QDir::Hidden, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        ports << entry.fileName() + QLatin1Char(' ')
+                     + QString::number(entry.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch());
+    }
+    return ports;
 }
 
 bool DeviceWatcher::ArmRegistry()
@@ -65,7 +91,7 @@ bool DeviceWatcher::ArmRegistry()
 void DeviceWatcher::StartRescan(const QString &folder)
 {
     if (m_startFailure.isEmpty()) {
-        m_startFailure = QStringLiteral("Нет слежения за папкой %1: устройства проверяются каждые %2 с")
+        m_startFailure = QCoreApplication::translate("DeviceWatcher", "Нет слежения за папкой %1: устройства проверяются каждые %2 с")
                              .arg(QDir::toNativeSeparators(folder))
                              .arg(RescanIntervalMs / 1000);
     }
@@ -86,11 +112,9 @@ void DeviceWatcher::Rescan()
 
 QStringList DeviceWatcher::Snapshot() const
 {
-    QStringList entries;
-    for (const QString &folder : {m_devFolder, m_registry}) {
-        entries << QStringLiteral("[%1]").arg(folder);
-        entries << QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+    QStringList entries = SerialPorts();
+    entries << QStringLiteral("[%1]").arg(m_registry);
+    entries << QDir(m_registry).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
                                           QDir::Name);
-    }
     return entries;
 }

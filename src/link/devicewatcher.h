@@ -5,9 +5,10 @@
 #include <QStringList>
 #include <QTimer>
 
-// Tells when the set of attached devices may have changed: on Linux any change
-// in /dev or in the bridge's registry folder, where readers and the emulator
-// announce themselves. Each change is one devicesChanged() signal; the
+// Tells when the set of attached devices may have changed: on Linux a change
+// among the serial port nodes of /dev (tty*) or any change in the bridge's
+// registry folder, where readers and the emulator announce themselves; other
+// changes in /dev (disks, sound, input) are not the reader's business. Each change is one devicesChanged() signal; the
 // supervisor turns a burst of them into one link check.
 //
 // The registry folder may be removed and created again while the tool runs
@@ -44,6 +45,8 @@ private:
     void StartRescan(const QString &folder);
     void Rescan();
     QStringList Snapshot() const;
+    // The serial port nodes of the device folder, each with its change time.
+    QStringList SerialPorts() const;
 
     QFileSystemWatcher m_watcher;
     QString m_devFolder;
@@ -51,5 +54,6 @@ private:
     QString m_registryParent;
     QTimer m_rescan;
     QStringList m_lastSnapshot;
+    QStringList m_serialPorts;
     QString m_startFailure;
 };

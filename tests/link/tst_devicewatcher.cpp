@@ -16,6 +16,8 @@ private slots:
     void cleanup();
     void registryFolderRemovedAndCreatedAgain();
     void unwatchableFolderIsRescanned();
+    void onlySerialPortsAndTheRegistryAreNotices_data();
+    void onlySerialPortsAndTheRegistryAreNotices();
 
 private:
     QTemporaryDir *m_runtime = nullptr;
@@ -78,6 +80,47 @@ void tst_DeviceWatcher::unwatchableFolderIsRescanned()
     DeviceWatcher watching(nullptr, dev, m_runtime->filePath(QStringLiteral("ovusb")));
     QCOMPARE(watching.StartFailure(), QString());
     QVERIFY(!watching.isRescanning());
+}
+
+void tst_DeviceWatcher::onlySerialPortsAndTheRegistryAreNotices_data()
+{
+    QTest::addColumn<QString>("node");   // created in the device folder, or removed with a leading "-"
+    QTest::addColumn<int>("notices");    // for that change
+
+    QTest::newRow("disk node") << "sdb1" << 0;
+    QTest::newRow("input node") << "hidraw3" << 0;
+    QTest::newRow("disk node removed") << "-sda" << 0;
+    QTest::newRow("USB serial port") << "ttyUSB0" << 1;
+    QTest::newRow("ACM serial port") << "ttyACM2" << 1;
+    QTest::newRow("serial port removed") << "-ttyUSB1" << 1;
+}
+
+// A package install or a disk plugged in touches the device folder too; only
+// serial port nodes start a link check. The registry folder's change that
+// follows is always a notice, and it marks the point by which the device
+// folder's change has been seen.
+void tst_DeviceWatcher::onlySerialPortsAndTheRegistryAreNotices()
+{
+    QFETCH(QString, node);
+    QFETCH(int, notices);
+    const QString dev = m_runtime->filePath(QStringLiteral("dev"));
+    const QString registry = m_runtime->filePath(QStringLiteral("ovusb"));
+    QVERIFY(QDir().mkpath(dev));
+    WriteAll(dev + QStringLiteral("/sda"), "");
+    WriteAll(dev + QStringLiteral("/ttyUSB1"), "");
+    DeviceWatcher watcher(nullptr, dev, registry);
+    QCOMPARE(watcher.StartFailure(), QString());
+    QSignalSpy spy(&watcher, &DeviceWatcher::devicesChanged);
+
+    if (node.startsWith(QLatin1Char('-')))
+        QVERIFY(QFile::remove(dev + QLatin1Char('/') + node.mid(1)));
+    else
+        WriteAll(dev + QLatin1Char('/') + node, "");
+    WriteAll(registry + QStringLiteral("/1209-0001-A"), "a");
+
+    QTRY_VERIFY(spy.count() >= notices + 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.count(), notices + 1);
 }
 
 QTEST_GUILESS_MAIN(tst_DeviceWatcher)
