@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -29,6 +30,11 @@ bool IsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
+
+// How much of the title bar a place must leave on the available area: its
+// height, and a width a person can grab.
+constexpr int TitleBarHeight = 32;
+constexpr int TitleBarShownWidth = 120;
 
 bool IsDigit(char c)
 {
@@ -83,18 +89,51 @@ bool ReachesAnyScreen(const QPoint &place, const QSize &size)
     return false;
 }
 
-// The stored frame size, no larger than the room the screen at the place
-// offers (the primary screen when the place is on none): a window many
-// times the screen's size only costs memory.
-QSize FittedFrameSize(const QPoint &place, const QSize &stored)
+// The screen that holds the middle of the frame's top edge, else the one at
+// its place, else the primary screen (null only with no screen at all).
+const QScreen *ScreenOf(const QPoint &place, const QSize &size)
 {
-    const QScreen *screen = QGuiApplication::screenAt(place);
+    const qint64 middle = qint64(place.x()) + std::max(size.width(), 0) / 2;
+    const QScreen *screen = QGuiApplication::screenAt(
+        QPoint(int(std::clamp<qint64>(middle, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())),
+               place.y()));
+    if (!screen)
+        screen = QGuiApplication::screenAt(place);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
+    return screen;
+}
+
+// The frame size, no larger than the room the screen at the place offers: a
+// window many times the screen's size only costs memory, and a window larger
+// than a small screen would hide its bottom and right (its content scrolls
+// instead).
+QSize FittedFrameSize(const QPoint &place, const QSize &stored)
+{
+    const QScreen *screen = ScreenOf(place, stored);
     if (!screen)
         return stored;
     const QSize room = screen->availableGeometry().size();
     return QSize(std::min(stored.width(), room.width()), std::min(stored.height(), room.height()));
+}
+
+// A place whose title bar (or, with no window manager, menu bar) would lie
+// above the available area, below its bottom, or all but beyond its sides
+// moves just far enough to bring it back.
+QPoint ReachablePlace(const QPoint &place, const QSize &frameSize)
+{
+    const QScreen *screen = ScreenOf(place, frameSize);
+    if (!screen)
+        return place;
+    const QRect area = screen->availableGeometry();
+    const qint64 width = std::max(frameSize.width(), 1);
+    const qint64 shown = std::min<qint64>(TitleBarShownWidth, width);
+    const qint64 lowestLeft = qint64(area.left()) + shown - width;
+    const qint64 highestLeft = qint64(area.left()) + area.width() - shown;
+    const qint64 lowestTop = area.top();
+    const qint64 highestTop = std::max<qint64>(lowestTop, qint64(area.top()) + area.height() - TitleBarHeight);
+    return QPoint(int(std::clamp<qint64>(place.x(), lowestLeft, std::max(lowestLeft, highestLeft))),
+                  int(std::clamp<qint64>(place.y(), lowestTop, highestTop)));
 }
 
 // Before the window is first shown the platform does not know its frame,
@@ -120,6 +159,9 @@ protected:
         const QEvent::Type type = event->type();
         if (watched != m_window || (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show))
             return false;
+        // A window that starts maximized gets its frame on its return.
+        if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+            return false;
         if (m_window->size() != m_appliedSize) {
             deleteLater(); // the user resized the window first
             return false;
@@ -128,7 +170,10 @@ protected:
         if (frame.isNull())
             return false; // not framed yet
         deleteLater();
-        m_window->resize(m_frameSize - frame);
+        // A dimension of 0 was not cut and keeps the client's size.
+        const QSize client = m_window->size();
+        m_window->resize(m_frameSize.width() > 0 ? m_frameSize.width() - frame.width() : client.width(),
+                         m_frameSize.height() > 0 ? m_frameSize.height() - frame.height() : client.height());
         return false;
     }
 
@@ -152,6 +197,14 @@ WindowStateNumbers ParseWindowState(QByteArrayView text)
             break;
         ++pos;
     }
+    // The maximized mark after the five numbers, which readers of the five
+    // alone pass over.
+    int maximized = 0;
+    if (numbers.count == WindowStateFieldCount && pos < text.size() && text[pos] == ',') {
+        ++pos;
+        if (ReadNumber(text, pos, maximized))
+            numbers.maximized = maximized > 0;
+    }
     return numbers;
 }
 
@@ -166,6 +219,13 @@ QByteArray FormatWindowState(const std::array<int, WindowStateFieldCount> &value
     return text;
 }
 
+WindowState::WindowState(QString platformName) : m_platformName(std::move(platformName)) {}
+
+bool WindowState::PlacedByCompositor() const
+{
+    return m_platformName.startsWith(QLatin1String("wayland"));
+}
+
 void WindowState::LoadWindowState(QWidget *window, QCheckBox *readCards, const QString &dataFolder)
 {
     WindowStateText = IniFile(IniPath(dataFolder)).ReadString(IniSection, IniKey, QByteArray());
@@ -175,34 +235,94 @@ void WindowState::LoadWindowState(QWidget *window, QCheckBox *readCards, const Q
     SavedWidth = numbers.values[2];
     SavedHeight = numbers.values[3];
     SavedReadCards = numbers.values[4];
+    SavedMaximized = numbers.count == WindowStateFieldCount && numbers.maximized;
     if (numbers.count < WindowStateFieldCount) {
-        // The designed place, asked for explicitly: a window that was never
-        // moved is placed by the window manager wherever it likes.
-        window->move(0, 0);
+        // The designed size where the screen has room for it. The designed
+        // place is asked for explicitly: a window that was never moved is
+        // placed by the window manager wherever it likes.
+        if (!PlacedByCompositor())
+            window->move(0, 0);
+        const QSize margins = window->frameGeometry().size() - window->size();
+        const QSize designed = window->frameGeometry().size();
+        const QSize fitted = FittedFrameSize(QPoint(0, 0), designed);
+        if (fitted == designed)
+            return;
+        // The content scrolls in the direction that was cut; the other
+        // direction gets room for the scroll bar where the screen has it.
+        const bool widthCut = fitted.width() < designed.width();
+        const bool heightCut = fitted.height() < designed.height();
+        const QSize room = FittedFrameSize(QPoint(0, 0), QSize(std::numeric_limits<int>::max(),
+                                                               std::numeric_limits<int>::max()));
+        const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
+        QSize client = fitted - margins;
+        if (heightCut && !widthCut)
+            client.setWidth(std::min(client.width() + bar, room.width() - margins.width()));
+        if (widthCut && !heightCut)
+            client.setHeight(std::min(client.height() + bar, room.height() - margins.height()));
+        window->resize(client);
+        if (margins.isNull() && !PlacedByCompositor())
+            new FrameSizeKeeper(window, QSize(widthCut ? fitted.width() : 0, heightCut ? fitted.height() : 0));
         return;
     }
 
-    QPoint place(SavedLeft, SavedTop);
-    if (!ReachesAnyScreen(place, QSize(SavedWidth, SavedHeight)))
-        place = QPoint(0, 0);
-    const QSize frameSize = FittedFrameSize(place, QSize(SavedWidth, SavedHeight));
-    window->move(place);
-    const QSize margins = window->frameGeometry().size() - window->size();
-    window->resize(frameSize - margins);
-    if (margins.isNull())
-        new FrameSizeKeeper(window, frameSize);
     readCards->setChecked(SavedReadCards > 0);
+    QRect applied; // the frame given to the window, as CR.ini would give it back
+    if (PlacedByCompositor()) {
+        // The compositor places windows and does not tell where; the size
+        // kept is the window's own, without decorations.
+        window->resize(FittedFrameSize(QPoint(0, 0), QSize(SavedWidth, SavedHeight)));
+        applied = QRect(QPoint(SavedLeft, SavedTop), window->size());
+    } else {
+        QPoint place(SavedLeft, SavedTop);
+        if (!ReachesAnyScreen(place, QSize(SavedWidth, SavedHeight)))
+            place = QPoint(0, 0);
+        const QSize frameSize = FittedFrameSize(place, QSize(SavedWidth, SavedHeight));
+        place = ReachablePlace(place, frameSize);
+        window->move(place);
+        const QSize margins = window->frameGeometry().size() - window->size();
+        window->resize(frameSize - margins);
+        if (margins.isNull())
+            new FrameSizeKeeper(window, frameSize);
+        applied = QRect(place, frameSize);
+    }
+    if (SavedMaximized) {
+        // The window returns to the place and size stored, as long as it
+        // has not been back there and changed them.
+        m_normalAtLoad = window->geometry();
+        m_normalFrameAtLoad = applied;
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    }
 }
 
 void WindowState::FormDestroy(const QWidget *window, const QCheckBox *readCards, const QString &dataFolder)
 {
-    const QRect frame = window->frameGeometry();
+    const bool maximized = window->isMaximized();
+    QRect frame = window->frameGeometry();
+    QSize ownSize = window->size();
+    // A maximized window keeps the place and size it returns to.
+    const QRect normal = window->normalGeometry();
+    if (maximized && normal == m_normalAtLoad && m_normalFrameAtLoad.isValid()) {
+        frame = m_normalFrameAtLoad;
+        ownSize = frame.size();
+    } else if (maximized && normal.isValid()) {
+        const QRect client = window->geometry();
+        frame = normal.marginsAdded(QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                                             frame.right() - client.right(), frame.bottom() - client.bottom()));
+        ownSize = normal.size();
+    }
+    if (PlacedByCompositor()) {
+        // Neither the place (which the compositor does not tell, and which
+        // would be read as a frame's elsewhere) nor the decorations.
+        frame = QRect(QPoint(SavedLeft, SavedTop), ownSize);
+    }
     const std::array<int, WindowStateFieldCount> now = {frame.top(), frame.left(), frame.width(), frame.height(),
                                                         readCards->isChecked() ? 1 : 0};
     const std::array<int, WindowStateFieldCount> saved = {SavedTop, SavedLeft, SavedWidth, SavedHeight,
                                                           SavedReadCards};
-    if (now == saved)
+    if (now == saved && maximized == SavedMaximized)
         return;
     WindowStateText = FormatWindowState(now);
+    if (maximized)
+        WindowStateText += ",1";
     IniFile(IniPath(dataFolder)).WriteString(IniSection, IniKey, WindowStateText);
 }

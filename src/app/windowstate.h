@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QGuiApplication>
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -18,23 +20,34 @@ struct WindowStateNumbers
 {
     std::array<int, WindowStateFieldCount> values{}; // the numbers read; 0 for those not read
     int count = 0;                                    // how many were read
+    bool maximized = false; // a sixth number above 0 after the five: the window was maximized
 };
 
 // Reads text as the C format "%d,%d,%d,%d,%d" does: before each number white
 // space and a sign may stand, each comma must follow its number at once, the
 // reading stops at the first text that does not fit, and whatever follows
-// the fifth number is ignored. A number beyond the 32-bit range reads as the
-// range's nearest end.
+// the fifth number is ignored but for the maximized mark: a comma and a
+// sixth number, above 0 when the window was closed maximized. A number beyond
+// the 32-bit range reads as the range's nearest end.
 WindowStateNumbers ParseWindowState(QByteArrayView text);
 
 // "%d,%d,%d,%d,%d" of the five numbers.
 QByteArray FormatWindowState(const std::array<int, WindowStateFieldCount> &values);
 
-// The main window's place, size and read-on-connect check box, kept between
-// runs as the value of key "MainForm" in section "COMMON" of CR.ini.
+// The main window's place, size, maximized state and read-on-connect check
+// box, kept between runs as the value of key "MainForm" in section "COMMON"
+// of CR.ini. A window closed maximized keeps the place and size it returns to
+// as the four numbers, followed by the five's check box number and ",1".
+//
+// Under a Wayland compositor a window neither learns nor chooses its place:
+// the place is neither applied nor stored (the stored one is kept), and the
+// size stored is the window's own, without decorations.
 class WindowState
 {
 public:
+    // platformName is the windowing system's (QGuiApplication::platformName()).
+    explicit WindowState(QString platformName = QGuiApplication::platformName());
+
     // Reads CR.ini in dataFolder and, when its value holds five numbers,
     // applies them: top and left as the frame's position, width and height
     // as the frame's size, and the check box ticked exactly when the fifth is
@@ -46,13 +59,24 @@ public:
     // which is asked for explicitly so that a window manager keeps it.
     void LoadWindowState(QWidget *window, QCheckBox *readCards, const QString &dataFolder);
 
-    // At exit: compares the frame's top, left, width and height and the check
-    // box (1 or 0) with what was read, and writes CR.ini only when something
+    // At exit: compares the frame's top, left, width and height (of its
+    // normal state when maximized), the check box (1 or 0) and the maximized
+    // state with what was read, and writes CR.ini only when something
     // differs. Throws IniFile::WriteError ("Unable to write to <path>") when
     // it cannot be written.
     void FormDestroy(const QWidget *window, const QCheckBox *readCards, const QString &dataFolder);
 
     int SavedTop = 0, SavedLeft = 0, SavedWidth = 0, SavedHeight = 0, SavedReadCards = 0;
+    bool SavedMaximized = false;
     // The value as read at start, or as written at exit.
     QByteArray WindowStateText;
+
+private:
+    bool PlacedByCompositor() const;
+
+    QString m_platformName;
+    // For a window maximized at start: its normal geometry then, and the
+    // frame CR.ini gave it.
+    QRect m_normalAtLoad;
+    QRect m_normalFrameAtLoad;
 };

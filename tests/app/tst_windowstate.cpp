@@ -3,9 +3,11 @@
 #include "handlerguard.h"
 #include "inifile.h"
 #include "mainwindow.h"
+#include "offscreenscreen.h"
 #include "recordingprompts.h"
 #include "windowstate.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
@@ -97,6 +99,10 @@ private slots:
     void offScreenPlace();
     void firstRunOpensAtOrigin_data();
     void firstRunOpensAtOrigin();
+    void maximizedStateIsKept_data();
+    void maximizedStateIsKept();
+    void waylandNeitherAppliesNorStoresThePlace_data();
+    void waylandNeitherAppliesNorStoresThePlace();
 
 private:
     QWidget m_window;
@@ -364,8 +370,19 @@ void tst_WindowState::offScreenPlace_data()
     QTest::newRow("beyond the right and bottom") << belowRight << QRect(QPoint(0, 0), size);
     const QRect aboveLeft(all.topLeft() - QPoint(size.width(), size.height()), size);
     QTest::newRow("above and left, touching no screen") << aboveLeft << QRect(QPoint(0, 0), size);
-    const QRect partly(all.right() - 10, all.bottom() - 10, size.width(), size.height());
-    QTest::newRow("partly on a screen stays") << partly << partly;
+    const QRect partly(all.right() - 200, all.bottom() - 100, size.width(), size.height());
+    QTest::newRow("partly on a screen, title bar reachable, stays") << partly << partly;
+    // A title bar (or, without a window manager, a menu bar) off the
+    // available area moves just far enough to come back.
+    const int titleBar = 32;
+    const int titleBarShown = 120;
+    QTest::newRow("title bar above the screen") << QRect(-3, -30, 900, 700) << QRect(-3, 0, 900, 700);
+    QTest::newRow("title bar below the screen") << QRect(100, all.bottom() - 10, 400, 300)
+                                                << QRect(100, all.bottom() + 1 - titleBar, 400, 300);
+    QTest::newRow("title bar beyond the right edge")
+        << QRect(all.right() - 10, 100, 400, 300) << QRect(all.right() + 1 - titleBarShown, 100, 400, 300);
+    QTest::newRow("title bar beyond the left edge")
+        << QRect(all.left() - 390, 100, 400, 300) << QRect(all.left() + titleBarShown - 400, 100, 400, 300);
 }
 
 void tst_WindowState::offScreenPlace()
@@ -410,5 +427,115 @@ void tst_WindowState::firstRunOpensAtOrigin()
     QCOMPARE(window.centralWidget()->size(), QSize(894, 617));
 }
 
-QTEST_MAIN(tst_WindowState)
+void tst_WindowState::maximizedStateIsKept_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<bool>("maximizedAfterLoad");
+    QTest::addColumn<QString>("action"); // "maximize", "restore" or "none"
+    QTest::addColumn<QByteArray>("written"); // empty: CR.ini untouched
+
+    QTest::newRow("closed maximized") << QByteArray("10,20,800,600,1") << false << "maximize"
+                                      << QByteArray("10,20,800,600,1,1");
+    QTest::newRow("comes back maximized, closed unchanged") << QByteArray("10,20,800,600,1,1") << true << "none"
+                                                            << QByteArray();
+    QTest::newRow("comes back maximized, restored, closed") << QByteArray("10,20,800,600,1,1") << true << "restore"
+                                                            << QByteArray("10,20,800,600,1");
+    QTest::newRow("a sixth number 0 is not maximized") << QByteArray("10,20,800,600,1,0") << false << "none"
+                                                       << QByteArray();
+}
+
+// A window closed maximized comes back maximized; the four numbers keep the
+// place and size it returns to, so that older copies read them as before.
+void tst_WindowState::maximizedStateIsKept()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, maximizedAfterLoad);
+    QFETCH(QString, action);
+    QFETCH(QByteArray, written);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CR.ini"));
+    const QByteArray ini = "[COMMON]\nMainForm=" + stored + "\n";
+    WriteAll(path, ini);
+    Age(path);
+
+    QWidget window;
+    QCheckBox readCards;
+    WindowState state;
+    state.LoadWindowState(&window, &readCards, dir.path());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.isMaximized(), maximizedAfterLoad);
+    if (action == "maximize")
+        window.showMaximized();
+    else if (action == "restore")
+        window.showNormal();
+    QTRY_COMPARE(window.isMaximized(), action == "maximize" || (maximizedAfterLoad && action == "none"));
+    if (action == "restore")
+        QTRY_COMPARE(window.frameGeometry(), QRect(20, 10, 800, 600));
+
+    state.FormDestroy(&window, &readCards, dir.path());
+    if (written.isEmpty()) {
+        QCOMPARE(ReadAll(path), ini);
+        QCOMPARE(Modified(path), LongAgo);
+    } else {
+        QCOMPARE(IniValue(ReadAll(path), "COMMON", "MainForm").value_or("(missing)"), written);
+    }
+}
+
+void tst_WindowState::waylandNeitherAppliesNorStoresThePlace_data()
+{
+    QTest::addColumn<QByteArray>("ini");     // empty: no CR.ini
+    QTest::addColumn<QSize>("sizeAfterLoad"); // the window's own, without decorations
+    QTest::addColumn<QSize>("resizedTo");     // by the user; null: not resized
+    QTest::addColumn<QByteArray>("written");  // empty: CR.ini untouched
+
+    const QByteArray stored = "[COMMON]\nMainForm=-30,-3,900,700,1\n";
+    QTest::newRow("stored, unchanged") << stored << QSize(900, 700) << QSize() << QByteArray();
+    QTest::newRow("stored, resized: the stored place is kept")
+        << stored << QSize(900, 700) << QSize(950, 720) << QByteArray("-30,-3,950,720,1");
+    QTest::newRow("no file: size only") << QByteArray() << QSize(640, 480) << QSize() << QByteArray("0,0,640,480,0");
+}
+
+// Under Wayland the place the window learns is not a screen place: it is
+// neither applied nor stored, and the size stored has no decorations in it.
+void tst_WindowState::waylandNeitherAppliesNorStoresThePlace()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QSize, sizeAfterLoad);
+    QFETCH(QSize, resizedTo);
+    QFETCH(QByteArray, written);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CR.ini"));
+    if (!ini.isEmpty()) {
+        WriteAll(path, ini);
+        Age(path);
+    }
+    QWidget window;
+    window.resize(640, 480);
+    const QPoint before = window.pos();
+    QCheckBox readCards;
+
+    WindowState state(QStringLiteral("wayland"));
+    state.LoadWindowState(&window, &readCards, dir.path());
+    QCOMPARE(window.pos(), before);
+    QVERIFY(!window.testAttribute(Qt::WA_Moved));
+    QCOMPARE(window.size(), sizeAfterLoad);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Wherever the compositor put it, and whatever frame it drew.
+    window.move(250, 150);
+    if (resizedTo.isValid())
+        window.resize(resizedTo);
+    QTRY_COMPARE(window.pos(), QPoint(250, 150));
+
+    state.FormDestroy(&window, &readCards, dir.path());
+    if (written.isEmpty()) {
+        QCOMPARE(ReadAll(path), ini);
+        QCOMPARE(Modified(path), LongAgo);
+    } else {
+        QCOMPARE(IniValue(ReadAll(path), "COMMON", "MainForm").value_or("(missing)"), written);
+    }
+}
+
+READER_TEST_MAIN_ON_SCREEN(tst_WindowState, 1920, 1080, 1.0)
 #include "tst_windowstate.moc"
