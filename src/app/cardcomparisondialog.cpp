@@ -3,6 +3,7 @@
 #include "cardcomparisonmodel.h"
 #include "cards/cardcomparison.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,7 +27,7 @@ CardComparisonDialog::CardComparisonDialog(QWidget *parent)
     setObjectName(QStringLiteral("CompareDialog"));
     // The main window's font, as every other part of the tool has it.
     setAttribute(Qt::WA_WindowPropagation);
-    setWindowTitle(QStringLiteral("Сравнение со считывателем"));
+    setWindowTitle(QCoreApplication::translate("CardComparisonDialog", "Сравнение со считывателем"));
     m_summary->setObjectName(QStringLiteral("lbCompareSummary"));
     m_summary->setWordWrap(true);
     m_view->setObjectName(QStringLiteral("tvCompare"));
@@ -42,7 +43,7 @@ CardComparisonDialog::CardComparisonDialog(QWidget *parent)
     header->setSectionResizeMode(CardComparisonModel::ColumnSurname, QHeaderView::Stretch);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
+    buttons->button(QDialogButtonBox::Close)->setText(QCoreApplication::translate("CardComparisonDialog", "Закрыть"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
@@ -55,7 +56,7 @@ CardComparisonDialog::CardComparisonDialog(QWidget *parent)
 void CardComparisonDialog::setComparison(const cards::CardTableComparison &comparison)
 {
     m_model->setComparison(comparison);
-    m_summary->setText(QStringLiteral("Только в таблице: %1. Только в считывателе: %2. "
+    m_summary->setText(QCoreApplication::translate("CardComparisonDialog", "Только в таблице: %1. Только в считывателе: %2. "
                                       "Выходы различаются: %3. Совпадают: %4.")
                            .arg(comparison.onlyInGrid.size())
                            .arg(comparison.onlyInReader.size())

@@ -1,5 +1,7 @@
 #include "cardcomparisonmodel.h"
 
+#include <QCoreApplication>
+
 void CardComparisonModel::setComparison(const cards::CardTableComparison &comparison)
 {
     beginResetModel();
@@ -48,15 +50,15 @@ QVariant CardComparisonModel::headerData(int section, Qt::Orientation orientatio
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
     case ColumnKind:
-        return QStringLiteral("Различие");
+        return QCoreApplication::translate("CardComparisonModel", "Различие");
     case ColumnNumber:
-        return QStringLiteral("Номер карты");
+        return QCoreApplication::translate("CardComparisonModel", "Номер карты");
     case ColumnGridOutputs:
-        return QStringLiteral("Выходы в таблице");
+        return QCoreApplication::translate("CardComparisonModel", "Выходы в таблице");
     case ColumnReaderOutputs:
-        return QStringLiteral("Выходы в считывателе");
+        return QCoreApplication::translate("CardComparisonModel", "Выходы в считывателе");
     case ColumnSurname:
-        return QStringLiteral("Фамилия");
+        return QCoreApplication::translate("CardComparisonModel", "Фамилия");
     default:
         return QVariant();
     }

@@ -1,9 +1,11 @@
 #include "cardgridview.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 CardGridView::CardGridView(QWidget *parent) : QTableView(parent)
 {
+    setTabKeyNavigation(false);
     m_delayedEdit.setSingleShot(true);
     connect(&m_delayedEdit, &QTimer::timeout, this, [this] { edit(currentIndex()); });
 }
@@ -40,4 +42,33 @@ bool CardGridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *e
         return false;
     m_delayedEdit.start(QApplication::doubleClickInterval());
     return false;
+}
+
+void CardGridView::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool control = event->modifiers().testFlag(Qt::ControlModifier);
+    if (control
+        && (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
+        event->ignore(); // the tab widget's keys
+        return;
+    }
+    if (key == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && state() != EditingState) {
+        event->accept();
+        emit deletePressed();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void CardGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Tab in a cell editor ends the edit and leaves the grid, as Tab on the
+    // grid does, instead of opening the next cell.
+    if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
 }

@@ -8,6 +8,11 @@
 // that character, and never moves the current row. A click on the cell that
 // is already current opens its editor once the double-click interval has
 // passed, unless a key or a double click comes first.
+//
+// Tab and Shift+Tab leave the grid, also from an open cell editor (whose text
+// goes into its cell first); the arrows move inside it. Ctrl+Tab and
+// Ctrl+PgUp/PgDn are left to the tab widget around it. Delete, while no cell
+// is being edited, is reported as deletePressed().
 class CardGridView : public QTableView
 {
     Q_OBJECT
@@ -22,8 +27,13 @@ public:
 
     void keyboardSearch(const QString &search) override;
 
+signals:
+    void deletePressed();
+
 protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     QTimer m_delayedEdit;

@@ -1,9 +1,11 @@
 #include "cardlistcommands.h"
 
 #include "cards/cardlistfile.h"
+#include "cards/countwords.h"
 #include "logsink.h"
 #include "userprompts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -24,17 +26,17 @@ QString CardListCommands::DialogFilter()
 
 QString CardListCommands::OpenDialogTitle()
 {
-    return QStringLiteral("Открыть список водителей");
+    return QCoreApplication::translate("CardListCommands", "Открыть список водителей");
 }
 
 QString CardListCommands::SaveDialogTitle()
 {
-    return QStringLiteral("Сохранить список водителей");
+    return QCoreApplication::translate("CardListCommands", "Сохранить список водителей");
 }
 
 QString CardListCommands::MissingFileText()
 {
-    return QStringLiteral("Файл не существует");
+    return QCoreApplication::translate("CardListCommands", "Файл не существует");
 }
 
 void CardListCommands::CardListtxt1Click()
@@ -125,9 +127,9 @@ QString CardListCommands::KeepUnsavedTable(TableLoss loss)
     if (!WriteTo(path))
         return QString();
     const QString line = loss == TableLoss::ReaderRemoved
-        ? QStringLiteral("Считыватель отключён: несохранённый список карт (%1) записан в файл %2")
-        : QStringLiteral("Считыватель подключён: таблица заменена картами считывателя, "
+        ? QCoreApplication::translate("CardListCommands", "Считыватель отключён: несохранённый список карт (%1) записан в файл %2")
+        : QCoreApplication::translate("CardListCommands", "Считыватель подключён: таблица заменена картами считывателя, "
                          "несохранённый список карт (%1) записан в файл %2");
-    m_log.ColorLog(line.arg(m_table.entryCount()).arg(QDir::toNativeSeparators(path)), LogColour::Red);
+    m_log.ColorLog(line.arg(cards::CardCount(m_table.entryCount()), QDir::toNativeSeparators(path)), LogColour::Red);
     return path;
 }

@@ -52,7 +52,7 @@ bool EventLogFile::Append(const QString &text, int colour)
 {
     const QByteArray line = LineOf(text, colour);
     if (!QDir().mkpath(m_folder)) {
-        m_error = QStringLiteral("папка %1 не создана").arg(QDir::toNativeSeparators(m_folder));
+        m_error = QCoreApplication::translate("EventLogFile", "папка %1 не создана").arg(QDir::toNativeSeparators(m_folder));
         return false;
     }
     if (!RotateFor(line.size()))
@@ -72,7 +72,7 @@ bool EventLogFile::RotateFor(qint64 lineBytes)
         return true;
     QFile::remove(oldPath());
     if (!QFile::rename(m_path, oldPath())) {
-        m_error = QStringLiteral("старый журнал %1 не переименован").arg(QDir::toNativeSeparators(m_path));
+        m_error = QCoreApplication::translate("EventLogFile", "старый журнал %1 не переименован").arg(QDir::toNativeSeparators(m_path));
         return false;
     }
     return true;

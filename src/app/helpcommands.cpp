@@ -5,6 +5,7 @@
 #include "logsink.h"
 #include "userprompts.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -62,7 +63,7 @@ void OpenHelp(QWidget *, LogSink &log, const QString &exeFolder, const QString &
 {
     const QString path = FindHelpFile(exeFolder, helpFolder);
     if (path.isEmpty()) {
-        log.ColorLog(QStringLiteral("Справка не найдена: нет файла справки %1 или %2")
+        log.ColorLog(QCoreApplication::translate("HelpCommands", "Справка не найдена: нет файла справки %1 или %2")
                          .arg(Shown(InFolder(exeFolder, HtmlHelpName)), Shown(InFolder(helpFolder, InstalledHelpName))),
                      LogColour::Red);
         return;
@@ -70,7 +71,7 @@ void OpenHelp(QWidget *, LogSink &log, const QString &exeFolder, const QString &
     const QUrl url = QUrl::fromLocalFile(path);
     const bool opened = Opener() ? Opener()(url) : QDesktopServices::openUrl(url);
     if (!opened)
-        log.ColorLog(QStringLiteral("Не удалось открыть справку %1").arg(Shown(path)), LogColour::Red);
+        log.ColorLog(QCoreApplication::translate("HelpCommands", "Не удалось открыть справку %1").arg(Shown(path)), LogColour::Red);
 }
 
 void N3Click(QWidget *parent, LogSink &log, const QString &exeFolder)
@@ -80,7 +81,7 @@ void N3Click(QWidget *parent, LogSink &log, const QString &exeFolder)
 
 QString VersionHistoryText()
 {
-    return QStringLiteral("Изменения в версиях\n\rВерсия 1.14:  Адрес MODBUS в HEX. В файле CR.ini сохраняется "
+    return QCoreApplication::translate("HelpCommands", "Изменения в версиях\n\rВерсия 1.14:  Адрес MODBUS в HEX. В файле CR.ini сохраняется "
                           "положение окна и галочка на чтение карт.");
 }
 

@@ -26,6 +26,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QScrollArea>
+#include <QShortcut>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -33,9 +35,12 @@
 
 namespace {
 
-// Widths of the card grid's columns once a reader has connected: ordinal,
-// surname, outputs, card number.
+// Widths of the card grid's columns, from the start and again once a reader
+// has connected: ordinal, surname, outputs, card number.
 constexpr int CardGridColumnWidths[] = {30, 140, 50, 140};
+
+// The designed client area, below the menu bar.
+constexpr QSize DesignedClientSize(894, 617);
 
 // Character heights of the layout's fonts, in pixels at 96 dpi.
 constexpr int WindowFontPixels = 11;
@@ -44,7 +49,6 @@ constexpr int PanelFontPixels = 15;
 
 const QString BlankReaderText = QStringLiteral("-----");
 const QString MissingDriverTitle = QStringLiteral("Orvanta Firmware Loader");
-const QString OutputNothingText = QStringLiteral("0 - ничего");
 
 // The layout was drawn for Tahoma; where it is missing, Liberation Sans has
 // close enough widths for the captions to fit their controls.
@@ -67,6 +71,7 @@ MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QString eventLog
     if (!eventLogFolder.isEmpty())
         m_eventLogFile = std::make_unique<EventLogFile>(eventLogFolder);
     m_ui->setupUi(this);
+    PutClientAreaInScrollArea();
     m_cards = std::make_unique<cards::CardTableModel>();
     m_ui->Family->setModel(m_cards.get());
     m_gridDelegate = new CardGridDelegate(m_ui->Family);
@@ -119,9 +124,11 @@ void MainWindow::ApplyDesignDetails()
     m_ui->cbModBusSpeed->setCurrentIndex(1);
     for (QComboBox *box : {m_ui->cbOut1, m_ui->cbOut2, m_ui->cbOut3, m_ui->cbOut4}) {
         box->setCurrentIndex(-1);
-        box->setEditText(OutputNothingText);
+        box->setEditText(box->itemText(cards::OutputNothing)); // "0 - ничего"
     }
     m_ui->pcCardControl->setCurrentIndex(0);
+    // The columns line up with their captions before any reader has connected.
+    SetCardGridColumnWidths();
 
     // The separator of the File menu carries its layout name too.
     for (QAction *action : m_ui->N1->actions()) {
@@ -130,8 +137,22 @@ void MainWindow::ApplyDesignDetails()
     }
     // The window's client area is the central widget's 894x617; the menu bar
     // comes on top of it.
-    resize(m_ui->centralwidget->size().expandedTo(QSize(894, 617))
-           + QSize(0, m_ui->MainMenu1->sizeHint().height()));
+    resize(DesignedClientSize + QSize(0, m_ui->MainMenu1->sizeHint().height()));
+}
+
+void MainWindow::PutClientAreaInScrollArea()
+{
+    // The controls keep their designed places and sizes on a client area of
+    // the designed size. Where the window is smaller (a small screen, a large
+    // scale), that area scrolls instead of being cut off.
+    QWidget *client = takeCentralWidget();
+    client->setFixedSize(DesignedClientSize);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ClientScrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(false);
+    scroll->setWidget(client);
+    setCentralWidget(scroll);
 }
 
 template <typename Sender, typename Signal>
@@ -144,6 +165,24 @@ template <typename Sender, typename Signal>
 void MainWindow::RouteCommand(Sender *sender, Signal signal, std::function<void()> handler)
 {
     connect(sender, signal, this, [this, handler = std::move(handler)] { RunCommand(handler); });
+}
+
+template <typename Sender, typename Signal>
+void MainWindow::RouteReaderCommand(Sender *sender, Signal signal, std::function<void()> handler)
+{
+    RouteCommand(sender, signal, [this, handler = std::move(handler)] {
+        if (!ReaderConnected())
+            return;
+        handler();
+    });
+}
+
+bool MainWindow::ReaderConnected()
+{
+    if (m_link.hasFlag(LinkOpen))
+        return true;
+    ColorLog(ConnectionSupervisor::NotConnectedText(), LogColour::Red);
+    return false;
 }
 
 void MainWindow::RunRouted(const std::function<void()> &handler)
@@ -191,9 +230,10 @@ void MainWindow::ConnectHandlers()
     RouteCommand(m_ui->SaveCards1, &QAction::triggered, [this] { m_cardListCommands->SaveCards1Click(); });
     RouteCommand(m_ui->N3, &QAction::triggered, [this] { N3Click(this, *this, ExeFolder); });
     RouteCommand(m_ui->N5, &QAction::triggered, [this] { N5Click(this); });
-    RouteCommand(m_ui->WriteAndVerify1, &QAction::triggered, [this] { m_serviceCommands->WriteAndVerifyClick(); });
-    RouteCommand(m_ui->CompareWithReader1, &QAction::triggered,
-                 [this] { m_serviceCommands->CompareWithReaderClick(); });
+    RouteReaderCommand(m_ui->WriteAndVerify1, &QAction::triggered,
+                       [this] { m_serviceCommands->WriteAndVerifyClick(); });
+    RouteReaderCommand(m_ui->CompareWithReader1, &QAction::triggered,
+                       [this] { m_serviceCommands->CompareWithReaderClick(); });
     RouteCommand(m_ui->CheckTable1, &QAction::triggered, [this] { m_serviceCommands->CheckTableClick(); });
     RouteCommand(m_ui->ExportCsv1, &QAction::triggered, [this] { m_serviceCommands->ExportCsvClick(); });
     RouteCommand(m_ui->ImportCsv1, &QAction::triggered, [this] { m_serviceCommands->ImportCsvClick(); });
@@ -201,13 +241,13 @@ void MainWindow::ConnectHandlers()
     RouteCommand(m_ui->Button1, &QPushButton::clicked, [this] { m_capture->Button1Click(); });
     RouteCommand(m_ui->DelButton2, &QPushButton::clicked, [this] { m_capture->DelButton2Click(); });
     RouteCommand(m_ui->btDel, &QPushButton::clicked, [this] { btDelClick(); });
-    RouteCommand(m_ui->btSort, &QPushButton::clicked, [this] { m_transfer->WriteCardsToReader(); });
-    RouteCommand(m_ui->Button4, &QPushButton::clicked, [this] { m_transfer->ReadCardsFromReader(); });
-    RouteCommand(m_ui->btSaveConfig, &QPushButton::clicked,
-                 [this] {
-                     SettingsControls controls = ReaderSettingsControls();
-                     ::WriteReaderSettings(m_link, controls, *this);
-                 });
+    RouteCommand(m_ui->Family, &CardGridView::deletePressed, [this] { btDelClick(); });
+    RouteReaderCommand(m_ui->btSort, &QPushButton::clicked, [this] { m_transfer->WriteCardsToReader(); });
+    RouteReaderCommand(m_ui->Button4, &QPushButton::clicked, [this] { m_transfer->ReadCardsFromReader(); });
+    RouteReaderCommand(m_ui->btSaveConfig, &QPushButton::clicked, [this] {
+        SettingsControls controls = ReaderSettingsControls();
+        ::WriteReaderSettings(m_link, controls, *this);
+    });
     connect(m_cards.get(), &QAbstractItemModel::modelReset, this, [this] { MakeRowZeroCurrent(); });
 
     // FamilyClick follows every move of the current cell, by the user or by
@@ -216,6 +256,8 @@ void MainWindow::ConnectHandlers()
     Route(m_ui->Family, &QAbstractItemView::clicked, [this] { FamilyClick(); });
     Route(m_gridDelegate, &CardGridDelegate::enterPressed, [this] { keyFamily(); });
     m_ui->Family->installEventFilter(this);
+    m_ui->lbReadingCard->installEventFilter(this);
+    AddTabSwitchKeys();
 
     // Only the user's choices change a row's outputs: a box set by the tool
     // emits neither activated nor textEdited.
@@ -238,7 +280,36 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_ui->Family && IsEnterKey(event)) {
         RunRouted([this] { keyFamily(); });
     }
+    // Delete on the new-card list removes its selected cards, as the button
+    // beside it does.
+    if (watched == m_ui->lbReadingCard && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            RunCommand([this] { m_capture->DelButton2Click(); });
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::AddTabSwitchKeys()
+{
+    // Window-wide, so that neither the grid nor a combo box of the Settings
+    // tab takes them as moves of their own (a box would change its value).
+    const std::pair<QKeySequence, int> keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+    };
+    for (const auto &[key, step] : keys) {
+        auto *shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] {
+            QTabWidget *tabs = m_ui->pcCardControl;
+            tabs->setCurrentIndex((tabs->currentIndex() + step + tabs->count()) % tabs->count());
+        });
+    }
 }
 
 QComboBox *MainWindow::OutputBox(int output) const
@@ -375,7 +446,7 @@ void MainWindow::ColorLog(const QString &text, int colour)
     // Said once: the lines go on being tried, and the window keeps them all.
     m_eventLogFileFailed = true;
     ::ColorLog(m_ui->mLog,
-               QStringLiteral("Журнал не записан в файл %1: %2")
+               QCoreApplication::translate("MainWindow", "Журнал не записан в файл %1: %2")
                    .arg(QDir::toNativeSeparators(m_eventLogFile->path()), m_eventLogFile->errorText()),
                LogColour::Red);
 }

@@ -96,6 +96,10 @@ private:
     void FormShow();
     void ShowVersionInTitle();
     void ApplyDesignDetails();
+    void PutClientAreaInScrollArea();
+    // Ctrl+Tab, Ctrl+PgDn (next) and Ctrl+Shift+Tab, Ctrl+PgUp (previous)
+    // switch the main tabs from anywhere in the window.
+    void AddTabSwitchKeys();
     void ConnectHandlers();
     // Connects a signal to a handler that runs inside RunRouted: the timers'
     // ticks and the device notices.
@@ -105,6 +109,11 @@ private:
     // that runs inside RunCommand.
     template <typename Sender, typename Signal>
     void RouteCommand(Sender *sender, Signal signal, std::function<void()> handler);
+    // A user's command that talks to the reader: with no reader open it only
+    // says so in the log, at once, and sends nothing.
+    template <typename Sender, typename Signal>
+    void RouteReaderCommand(Sender *sender, Signal signal, std::function<void()> handler);
+    bool ReaderConnected();
     // Runs a handler inside RunHandler, then follows a table it replaced.
     void RunRouted(const std::function<void()> &handler);
     // Commits an open cell edit, then runs the command as RunRouted does.

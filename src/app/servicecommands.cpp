@@ -5,6 +5,7 @@
 #include "cards/cardtabletools.h"
 #include "userprompts.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -31,12 +32,12 @@ CardComparisonDialog *ServiceCommands::comparisonDialog() const
 
 QString ServiceCommands::ExportDialogTitle()
 {
-    return QStringLiteral("Экспорт списка карт в CSV");
+    return QCoreApplication::translate("ServiceCommands", "Экспорт списка карт в CSV");
 }
 
 QString ServiceCommands::ImportDialogTitle()
 {
-    return QStringLiteral("Импорт списка карт из CSV");
+    return QCoreApplication::translate("ServiceCommands", "Импорт списка карт из CSV");
 }
 
 void ServiceCommands::WriteAndVerifyClick()

@@ -2,6 +2,7 @@
 
 #include "cards/outputscode.h"
 
+#include <QCoreApplication>
 #include <QMap>
 
 #include <algorithm>
@@ -78,10 +79,10 @@ CardTableComparison CompareCardTables(const QList<CardRow> &gridEntries, const Q
 QString CardTableComparisonSummary(const CardTableComparison &comparison)
 {
     if (comparison.same()) {
-        return QStringLiteral("Сравнение со считывателем: таблицы совпадают (карт - %1)")
+        return QCoreApplication::translate("CardComparison", "Сравнение со считывателем: таблицы совпадают (карт - %1)")
             .arg(comparison.matching);
     }
-    return QStringLiteral("Сравнение со считывателем: только в таблице - %1, только в считывателе - %2, "
+    return QCoreApplication::translate("CardComparison", "Сравнение со считывателем: только в таблице - %1, только в считывателе - %2, "
                           "выходы различаются - %3, совпадают - %4")
         .arg(comparison.onlyInGrid.size())
         .arg(comparison.onlyInReader.size())
@@ -93,11 +94,11 @@ QString CardDifferenceKindText(CardDifference::Kind kind)
 {
     switch (kind) {
     case CardDifference::Kind::OnlyInGrid:
-        return QStringLiteral("Только в таблице");
+        return QCoreApplication::translate("CardComparison", "Только в таблице");
     case CardDifference::Kind::OnlyInReader:
-        return QStringLiteral("Только в считывателе");
+        return QCoreApplication::translate("CardComparison", "Только в считывателе");
     case CardDifference::Kind::OutputsDiffer:
-        return QStringLiteral("Выходы различаются");
+        return QCoreApplication::translate("CardComparison", "Выходы различаются");
     }
     return QString();
 }

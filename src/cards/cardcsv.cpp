@@ -5,6 +5,8 @@
 #include "cards/integerconversion.h"
 #include "cards/outputscode.h"
 
+#include <QCoreApplication>
+
 #include <array>
 
 namespace cards {
@@ -225,27 +227,27 @@ bool isBlank(const CsvRecord &record)
 
 CardCsvNote refusal(int line, const QString &reason)
 {
-    return {line, QStringLiteral("Строка %1 файла не загружена: %2").arg(line).arg(reason)};
+    return {line, QCoreApplication::translate("CardCsv", "Строка %1 файла не загружена: %2").arg(line).arg(reason)};
 }
 
 // The record as a table row, or why it is refused.
 std::optional<CardRow> takeRecord(const CsvRecord &record, const Layout &layout, ParsedCardCsv &parsed)
 {
     if (record.unclosedQuote) {
-        parsed.refused.append(refusal(record.line, QStringLiteral("кавычки не закрыты")));
+        parsed.refused.append(refusal(record.line, QCoreApplication::translate("CardCsv", "кавычки не закрыты")));
         return std::nullopt;
     }
     const QString number = unguarded(fieldAt(record, layout.cardNumber)).trimmed();
     const std::optional<CardNumber> value = ParseCardNumber(number);
     if (!value) {
         parsed.refused.append(refusal(record.line, number.isEmpty()
-                                                       ? QStringLiteral("нет номера карты")
-                                                       : QStringLiteral("номер карты «%1» не читается как число")
+                                                       ? QCoreApplication::translate("CardCsv", "нет номера карты")
+                                                       : QCoreApplication::translate("CardCsv", "номер карты «%1» не читается как число")
                                                              .arg(number)));
         return std::nullopt;
     }
     if (*value == 0) {
-        parsed.refused.append(refusal(record.line, QStringLiteral("номер карты 0")));
+        parsed.refused.append(refusal(record.line, QCoreApplication::translate("CardCsv", "номер карты 0")));
         return std::nullopt;
     }
 
@@ -255,7 +257,7 @@ std::optional<CardRow> takeRecord(const CsvRecord &record, const Layout &layout,
         code = NormaliseOutputsCode(outputs, LargestValidOutputsCode);
         const std::optional<qint32> said = ParseInteger32(outputs);
         if (!said || QString::asprintf("%04d", *said) != code) {
-            parsed.changed.append({record.line, QStringLiteral("Строка %1 файла: код выходов «%2» заменён на %3")
+            parsed.changed.append({record.line, QCoreApplication::translate("CardCsv", "Строка %1 файла: код выходов «%2» заменён на %3")
                                                     .arg(record.line)
                                                     .arg(outputs, code)});
         }
@@ -297,7 +299,7 @@ ParsedCardCsv ParseCardCsv(QByteArrayView data)
     ParsedCardCsv parsed;
     parsed.encoding = DetectTextEncoding(data);
     if (parsed.encoding == TextEncoding::Windows1251 && !Windows1251Available()) {
-        parsed.errorText = QStringLiteral("кодировка windows-1251 недоступна");
+        parsed.errorText = QCoreApplication::translate("CardCsv", "кодировка windows-1251 недоступна");
         return parsed;
     }
     const QString text = DecodeText(data, parsed.encoding);
@@ -313,12 +315,12 @@ ParsedCardCsv ParseCardCsv(QByteArrayView data)
         }
     }
     if (text.trimmed().isEmpty()) {
-        parsed.errorText = QStringLiteral("файл пустой");
+        parsed.errorText = QCoreApplication::translate("CardCsv", "файл пустой");
         return parsed;
     }
     if (layout.cardNumber < 0) {
         parsed.errorText =
-            QStringLiteral("в первой строке нет столбца «%1»").arg(CsvCardNumberHeader());
+            QCoreApplication::translate("CardCsv", "в первой строке нет столбца «%1»").arg(CsvCardNumberHeader());
         return parsed;
     }
 
@@ -337,7 +339,7 @@ ParsedCardCsv ParseCardCsv(QByteArrayView data)
             parsed.rows.append(*row);
     }
     if (parsed.rows.isEmpty()) {
-        parsed.errorText = QStringLiteral("в файле нет ни одной карты");
+        parsed.errorText = QCoreApplication::translate("CardCsv", "в файле нет ни одной карты");
         return parsed;
     }
     parsed.ok = true;
@@ -346,7 +348,7 @@ ParsedCardCsv ParseCardCsv(QByteArrayView data)
 
 QString CsvOverLimitText(const ParsedCardCsv &parsed)
 {
-    return QStringLiteral("Строки файла с %1-й не загружены: карт больше %2 (строк - %3)")
+    return QCoreApplication::translate("CardCsv", "Строки файла с %1-й не загружены: карт больше %2 (строк - %3)")
         .arg(parsed.firstLineOverLimit)
         .arg(MaxCards)
         .arg(parsed.recordsOverLimit);
@@ -355,7 +357,7 @@ QString CsvOverLimitText(const ParsedCardCsv &parsed)
 QString CsvSeparatorName(QChar separator)
 {
     if (separator == u'\t')
-        return QStringLiteral("табуляция");
+        return QCoreApplication::translate("CardCsv", "табуляция");
     return QStringLiteral("«%1»").arg(separator);
 }
 

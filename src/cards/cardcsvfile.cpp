@@ -4,6 +4,7 @@
 #include "cards/wholefile.h"
 #include "logsink.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <algorithm>
@@ -34,7 +35,7 @@ CardCsvExportResult ExportCardCsv(const QString &path, const CardTableModel &tab
     CardCsvExportResult result;
     const QList<CardRow> entries = EntryRows(table);
     if (const auto reason = WriteWholeFile(path, FormatCardCsv(entries))) {
-        result.errorText = QStringLiteral("Не удалось записать файл %1: %2").arg(shownPath(path), *reason);
+        result.errorText = QCoreApplication::translate("CardCsvFile", "Не удалось записать файл %1: %2").arg(shownPath(path), *reason);
         return result;
     }
     result.ok = true;
@@ -48,14 +49,14 @@ void LogCardCsvExport(const CardCsvExportResult &result, LogSink &log)
         log.ColorLog(result.errorText, LogColour::Red);
         return;
     }
-    log.ColorLog(QStringLiteral("Экспорт CSV: записано карт - %1").arg(result.entriesWritten), LogColour::Black);
+    log.ColorLog(QCoreApplication::translate("CardCsvFile", "Экспорт CSV: записано карт - %1").arg(result.entriesWritten), LogColour::Black);
 }
 
 CardCsvImportResult ImportCardCsv(const QString &path, CardTableModel &table)
 {
     CardCsvImportResult result;
     const auto fail = [&](const QString &reason) {
-        result.errorText = QStringLiteral("Не удалось импортировать файл %1: %2").arg(shownPath(path), reason);
+        result.errorText = QCoreApplication::translate("CardCsvFile", "Не удалось импортировать файл %1: %2").arg(shownPath(path), reason);
         return result;
     };
     QByteArray data;
@@ -83,7 +84,7 @@ void LogCardCsvImport(const CardCsvImportResult &result, LogSink &log)
         log.ColorLog(result.errorText, LogColour::Red);
         return;
     }
-    log.ColorLog(QStringLiteral("Импорт CSV: загружено карт - %1, отклонено строк - %2 (разделитель %3, %4)")
+    log.ColorLog(QCoreApplication::translate("CardCsvFile", "Импорт CSV: загружено карт - %1, отклонено строк - %2 (разделитель %3, %4)")
                      .arg(result.parsed.rows.size())
                      .arg(result.parsed.refused.size() + result.parsed.recordsOverLimit)
                      .arg(CsvSeparatorName(result.parsed.separator), TextEncodingName(result.parsed.encoding)),

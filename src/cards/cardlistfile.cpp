@@ -3,6 +3,7 @@
 #include "cards/cardtablecheck.h"
 #include "cards/wholefile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,17 +19,17 @@ QString shownPath(const QString &path)
 
 QString writeError(const QString &path, const QString &reason)
 {
-    return QStringLiteral("Не удалось записать файл %1: %2").arg(shownPath(path), reason);
+    return QCoreApplication::translate("CardListFile", "Не удалось записать файл %1: %2").arg(shownPath(path), reason);
 }
 
 QString readError(const QString &path, const QString &reason)
 {
-    return QStringLiteral("Не удалось прочитать файл %1: %2").arg(shownPath(path), reason);
+    return QCoreApplication::translate("CardListFile", "Не удалось прочитать файл %1: %2").arg(shownPath(path), reason);
 }
 
 QString createError(const QString &path, const QString &reason)
 {
-    return QStringLiteral("Не удалось создать файл %1: %2").arg(shownPath(path), reason);
+    return QCoreApplication::translate("CardListFile", "Не удалось создать файл %1: %2").arg(shownPath(path), reason);
 }
 
 // A card list of 251 lines of any sane length is far smaller; a larger file
@@ -37,7 +38,7 @@ constexpr qint64 MaxCardListFileBytes = 1024 * 1024;
 
 QString noWindows1251Reason()
 {
-    return QStringLiteral("кодировка windows-1251 недоступна");
+    return QCoreApplication::translate("CardListFile", "кодировка windows-1251 недоступна");
 }
 
 // Creates an empty file where none exists. A file that appears meanwhile is
@@ -67,15 +68,15 @@ QString DefaultCardListPath(const QString &folder)
 
 QString CardListWrittenText()
 {
-    return QStringLiteral("Запись списка в файл");
+    return QCoreApplication::translate("CardListFile", "Запись списка в файл");
 }
 
 QString CardListReadText(int skippedBlankLines)
 {
-    const QString text = QStringLiteral("Чтение списка из файла");
+    const QString text = QCoreApplication::translate("CardListFile", "Чтение списка из файла");
     if (skippedBlankLines <= 0)
         return text;
-    return text + QStringLiteral(" (пропущено пустых строк: %1)").arg(skippedBlankLines);
+    return text + QCoreApplication::translate("CardListFile", " (пропущено пустых строк: %1)").arg(skippedBlankLines);
 }
 
 CardListWriteResult WriteCardListFile(const QString &path, const CardTableModel &table)

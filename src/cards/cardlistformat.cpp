@@ -3,6 +3,7 @@
 #include "cards/integerconversion.h"
 #include "cards/outputscode.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -34,9 +35,9 @@ constexpr int FileFieldColumns[FileFieldCount] = {ColumnSurname, ColumnOutputs, 
 QString describeCharacter(char32_t codePoint)
 {
     if (codePoint == U'\r')
-        return QStringLiteral("возврат каретки");
+        return QCoreApplication::translate("CardListFormat", "возврат каретки");
     if (codePoint == U'\n')
-        return QStringLiteral("перевод строки");
+        return QCoreApplication::translate("CardListFormat", "перевод строки");
     if (QChar::isPrint(codePoint) && !QChar::isSpace(codePoint))
         return QStringLiteral("«") + QString::fromUcs4(&codePoint, 1) + QStringLiteral("»");
     return QString::asprintf("U+%04X", unsigned(codePoint));
@@ -215,7 +216,7 @@ CardRow parseLine(QByteArrayView line, QStringDecoder &decoder, int rowIndex)
 
 QString CardListReplacementText(const CardListReplacement &replacement)
 {
-    return QStringLiteral("Строка %1: заменены символы, которые нельзя сохранить в файле: %2")
+    return QCoreApplication::translate("CardListFormat", "Строка %1: заменены символы, которые нельзя сохранить в файле: %2")
         .arg(replacement.ordinal)
         .arg(replacement.characters);
 }
@@ -279,7 +280,7 @@ ParsedCardList ParseCardList(const QByteArray &data)
 
 QString CardListDroppedLinesText(int droppedLines)
 {
-    return QStringLiteral("Строки файла после %1-й не прочитаны, их число: %2")
+    return QCoreApplication::translate("CardListFormat", "Строки файла после %1-й не прочитаны, их число: %2")
         .arg(MaxTableRows)
         .arg(droppedLines);
 }

@@ -2,6 +2,7 @@
 
 #include "logsink.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QStringList>
 
@@ -57,14 +58,14 @@ QString CardTableFindingText(const CardTableFinding &finding)
 {
     switch (finding.kind) {
     case CardTableFinding::Kind::Duplicate:
-        return QStringLiteral("Номер карты %1 повторяется в строках %2")
+        return QCoreApplication::translate("CardTableCheck", "Номер карты %1 повторяется в строках %2")
             .arg(CardNumberText(finding.number), rowList(finding.rows));
     case CardTableFinding::Kind::Zero:
-        return QStringLiteral("Строка %1: номер карты 0").arg(rowList(finding.rows));
+        return QCoreApplication::translate("CardTableCheck", "Строка %1: номер карты 0").arg(rowList(finding.rows));
     case CardTableFinding::Kind::Unreadable:
         if (finding.text.isEmpty())
-            return QStringLiteral("Строка %1: нет номера карты").arg(rowList(finding.rows));
-        return QStringLiteral("Строка %1: номер карты «%2» не читается как число")
+            return QCoreApplication::translate("CardTableCheck", "Строка %1: нет номера карты").arg(rowList(finding.rows));
+        return QCoreApplication::translate("CardTableCheck", "Строка %1: номер карты «%2» не читается как число")
             .arg(rowList(finding.rows), finding.text);
     }
     return QString();
@@ -80,12 +81,12 @@ QList<CardTableFinding> CheckCardTableCommand(const CardTableModel &table, LogSi
 {
     const QList<CardTableFinding> findings = CheckCardTable(EntryRows(table));
     if (findings.isEmpty()) {
-        log.ColorLog(QStringLiteral("Проверка таблицы: замечаний нет (карт - %1)").arg(table.entryCount()),
+        log.ColorLog(QCoreApplication::translate("CardTableCheck", "Проверка таблицы: замечаний нет (карт - %1)").arg(table.entryCount()),
                      LogColour::Black);
         return findings;
     }
     LogCardTableFindings(findings, log);
-    log.ColorLog(QStringLiteral("Проверка таблицы: замечаний - %1").arg(findings.size()), LogColour::Red);
+    log.ColorLog(QCoreApplication::translate("CardTableCheck", "Проверка таблицы: замечаний - %1").arg(findings.size()), LogColour::Red);
     return findings;
 }
 

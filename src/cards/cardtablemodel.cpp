@@ -2,6 +2,8 @@
 
 #include "cards/integerconversion.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace cards {
@@ -19,7 +21,7 @@ bool isCellRole(int role)
 
 QString TableFullText()
 {
-    return QString::asprintf("Число карт больше %d", MaxCards);
+    return QCoreApplication::translate("CardTableModel", "Число карт больше %1").arg(MaxCards);
 }
 
 CardTableModel::CardTableModel(QObject *parent)

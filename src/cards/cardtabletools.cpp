@@ -4,6 +4,8 @@
 #include "cards/cardverification.h"
 #include "logsink.h"
 
+#include <QCoreApplication>
+
 namespace cards {
 
 CardTableTools::CardTableTools(CardTransfer &transfer, CardTableModel &table, LogSink &log)
@@ -16,14 +18,14 @@ CardTableTools::CardTableTools(CardTransfer &transfer, CardTableModel &table, Lo
 bool CardTableTools::WriteAndVerify()
 {
     if (!m_transfer.WriteCardsToReader()) {
-        m_log.ColorLog(QStringLiteral("Проверка не выполнена: таблица не записана"), LogColour::Red);
+        m_log.ColorLog(QCoreApplication::translate("CardTableTools", "Проверка не выполнена: таблица не записана"), LogColour::Red);
         return false;
     }
     // Taken before the read, which receives into the same staging area.
     const QList<CardRecord> sent = m_transfer.CardImageRecords();
     const std::optional<QList<CardRecord>> stored = m_transfer.ReadReaderTable();
     if (!stored) {
-        m_log.ColorLog(QStringLiteral("Проверка не выполнена: таблица считывателя не прочитана"), LogColour::Red);
+        m_log.ColorLog(QCoreApplication::translate("CardTableTools", "Проверка не выполнена: таблица считывателя не прочитана"), LogColour::Red);
         return false;
     }
     const CardTableVerification verification = VerifyCardTable(sent, *stored);
@@ -35,7 +37,7 @@ std::optional<CardTableComparison> CardTableTools::CompareWithReader()
 {
     const std::optional<QList<CardRecord>> reader = m_transfer.ReadReaderTable();
     if (!reader) {
-        m_log.ColorLog(QStringLiteral("Сравнение не выполнено: таблица считывателя не прочитана"), LogColour::Red);
+        m_log.ColorLog(QCoreApplication::translate("CardTableTools", "Сравнение не выполнено: таблица считывателя не прочитана"), LogColour::Red);
         return std::nullopt;
     }
     CardTableComparison comparison = CompareCardTables(EntryRows(m_table), *reader);

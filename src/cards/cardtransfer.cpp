@@ -1,10 +1,13 @@
 #include "cards/cardtransfer.h"
 
+#include "cards/countwords.h"
 #include "cards/cardtablecheck.h"
 #include "cards/cardtablemodel.h"
 #include "logsink.h"
 #include "readercommands.h"
 #include "readerlink.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <array>
@@ -51,7 +54,7 @@ std::optional<qint64> ScanDecimal(QByteArrayView text, qsizetype &pos)
 
 QString WriteFailureWhere(int block)
 {
-    return QStringLiteral("блок %1").arg(block);
+    return QCoreApplication::translate("CardTransfer", "блок %1").arg(block);
 }
 
 // The reader's answer as a person can read it: bytes outside printable ASCII
@@ -110,7 +113,7 @@ bool CardTransfer::WriteCardsToReader()
     if (!m_link.isLoaded())
         return false;
     if (m_table.entryCount() == 0) {
-        m_log.ColorLog(QStringLiteral("Таблица пустая"), LogColour::Red);
+        m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Таблица пустая"), LogColour::Red);
         return false;
     }
     LogCardTableFindings(CheckCardTable(EntryRows(m_table)), m_log);
@@ -128,7 +131,7 @@ bool CardTransfer::WriteCardsToReader()
     TableWriteMarker marker(m_link.ReaderSerial);
     const QByteArray command = ReaderCommands::WriteCards(byteCount);
     if (SendBlock(marker, reinterpret_cast<const quint8 *>(command.constData()), int(command.size()),
-                  CommandAckSize, QStringLiteral("команда записи"))
+                  CommandAckSize, QCoreApplication::translate("CardTransfer", "команда записи"))
         != BlockResult::Acknowledged) {
         EndFailedWrite(false);
         return false;
@@ -138,7 +141,7 @@ bool CardTransfer::WriteCardsToReader()
     for (int block = 0;; ++block) {
         if (StopRequested(true))
             return false;
-        m_log.ColorLog(QStringLiteral("Ждите ... %1 ").arg(block), LogColour::Black);
+        m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Ждите ... %1 ").arg(block), LogColour::Black);
         const quint8 *data = m_image.data() + TransferBlockSize * block;
         if (remaining < TransferBlockSize) {
             // The last block, a write of zero bytes when the table ends on a
@@ -159,7 +162,7 @@ bool CardTransfer::WriteCardsToReader()
         remaining -= TransferBlockSize;
     }
     m_table.setModified(false);
-    m_log.ColorLog(QStringLiteral("Записано карт - %1").arg(n), LogColour::Black);
+    m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Записано карт - %1").arg(n), LogColour::Black);
     return true;
 }
 
@@ -168,11 +171,11 @@ bool CardTransfer::StopRequested(bool commandSent)
     if (!m_stopRequested || !m_stopRequested())
         return false;
     m_stopped = true;
-    m_log.ColorLog(QStringLiteral("Запись таблицы карт прервана"), LogColour::Red);
+    m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Запись таблицы карт прервана"), LogColour::Red);
     if (commandSent)
         EndFailedWrite(false);
     else
-        m_log.ColorLog(QStringLiteral("Таблица карт в считывателе не изменена"), LogColour::Black);
+        m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Таблица карт в считывателе не изменена"), LogColour::Black);
     return true;
 }
 
@@ -185,7 +188,7 @@ CardTransfer::BlockResult CardTransfer::SendBlock(TableWriteMarker &marker, cons
     // A write of nothing can carry no fault of its own, and bridges differ in
     // what they answer to it: the acknowledgement after it tells.
     if (!m_link.WriteBytes(data, quint32(size)) && size > 0) {
-        LogWriteFailure(QStringLiteral("считыватель не принял данные"), where);
+        LogWriteFailure(QCoreApplication::translate("CardTransfer", "считыватель не принял данные"), where);
         return BlockResult::NotTaken;
     }
     std::array<quint8, LastBlockAckSize> ack{};
@@ -195,11 +198,11 @@ CardTransfer::BlockResult CardTransfer::SendBlock(TableWriteMarker &marker, cons
         QByteArray answer(reinterpret_cast<const char *>(ack.data()), qsizetype(received));
         if (!answer.contains(';'))
             answer += m_link.ReadAvailable(AnswerRestWaitMs);
-        LogWriteFailure(QStringLiteral("считыватель ответил «%1»").arg(AnswerText(answer)), where);
+        LogWriteFailure(QCoreApplication::translate("CardTransfer", "считыватель ответил «%1»").arg(AnswerText(answer)), where);
         return BlockResult::Refused;
     }
     if (received != quint32(ackSize)) {
-        LogWriteFailure(QStringLiteral("нет ответа считывателя"), where);
+        LogWriteFailure(QCoreApplication::translate("CardTransfer", "нет ответа считывателя"), where);
         return BlockResult::NotAcknowledged;
     }
     return BlockResult::Acknowledged;
@@ -215,14 +218,14 @@ void CardTransfer::EndFailedWrite(bool tableSent)
     // A reader drops a table that did not come whole. One that came whole may
     // have been stored even though its acknowledgement went astray.
     if (tableSent)
-        m_log.ColorLog(QStringLiteral("Неизвестно, сохранил ли считыватель таблицу карт"), LogColour::Red);
+        m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Неизвестно, сохранил ли считыватель таблицу карт"), LogColour::Red);
     else
-        m_log.ColorLog(QStringLiteral("Таблица карт в считывателе не изменена"), LogColour::Black);
+        m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Таблица карт в считывателе не изменена"), LogColour::Black);
 }
 
 void CardTransfer::LogWriteFailure(const QString &reason, const QString &where)
 {
-    m_log.ColorLog(QStringLiteral("Ошибка записи карт: %1 (%2)").arg(reason, where), LogColour::Red);
+    m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Ошибка записи карт: %1 (%2)").arg(reason, where), LogColour::Red);
 }
 
 void CardTransfer::ReadCardsFromReader(const std::function<void()> &beforeReplacing)
@@ -240,7 +243,7 @@ void CardTransfer::ReadCardsFromReader(const std::function<void()> &beforeReplac
         return;
     m_table.FillFromCardImage(m_image, m_count);
     m_table.setModified(false);
-    m_log.ColorLog(QStringLiteral("Считано карт - %1 ").arg(m_count), LogColour::Black);
+    m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Считано карт - %1 ").arg(m_count), LogColour::Black);
 }
 
 std::optional<QList<CardRecord>> CardTransfer::ReadReaderTable()
@@ -266,13 +269,13 @@ std::optional<qint64> CardTransfer::ReceiveCardTable()
     if (m_link.ReadReply() == 0)
         announced = CardTableByteCount(m_link.ReplyValue());
     if (!announced) {
-        m_log.ColorLog(QStringLiteral("Считыватель не ответил на запрос списка карт"), LogColour::Red);
+        m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Считыватель не ответил на запрос списка карт"), LogColour::Red);
         return std::nullopt;
     }
     const qint64 byteCount = *announced;
     if (byteCount < 0 || byteCount > CardImageSize) {
-        m_log.ColorLog(QStringLiteral("Считыватель сообщил недопустимый размер списка карт: %1 байт")
-                           .arg(byteCount),
+        m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Считыватель сообщил недопустимый размер списка карт: %1")
+                           .arg(ByteCount(byteCount)),
                        LogColour::Red);
         return std::nullopt;
     }
@@ -282,9 +285,8 @@ std::optional<qint64> CardTransfer::ReceiveCardTable()
 
     const quint32 received = m_link.ReadBytes(m_image.data(), quint32(byteCount));
     if (received < byteCount) {
-        m_log.ColorLog(QStringLiteral("Список карт получен не полностью: объявлено %1 байт, получено %2")
-                           .arg(byteCount)
-                           .arg(received),
+        m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Список карт получен не полностью: объявлено %1, получено %2")
+                           .arg(ByteCount(byteCount), ByteCount(received)),
                        LogColour::Red);
     }
     // Only whole records that arrived; a trailing part of a record is not shown.

@@ -1,8 +1,11 @@
 #include "cards/cardverification.h"
 
+#include "cards/countwords.h"
 #include "cards/cardtext.h"
 #include "cards/outputscode.h"
 #include "logsink.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -13,8 +16,8 @@ namespace {
 QString recordText(const std::optional<CardRecord> &record)
 {
     if (!record)
-        return QStringLiteral("нет записи");
-    return QStringLiteral("карта %1, выходы %2")
+        return QCoreApplication::translate("CardVerification", "нет записи");
+    return QCoreApplication::translate("CardVerification", "карта %1, выходы %2")
         .arg(CardNumberText(record->CardNumber), UnpackOutputsCode(record->PackedOutputs));
 }
 
@@ -42,16 +45,17 @@ CardTableVerification VerifyCardTable(const QList<CardRecord> &sent, const QList
 void LogCardTableVerification(const CardTableVerification &verification, LogSink &log)
 {
     if (verification.matches()) {
-        log.ColorLog(QStringLiteral("Проверено: таблица считывателя совпадает (%1 карт)").arg(verification.sentCount),
+        log.ColorLog(QCoreApplication::translate("CardVerification", "Проверено: таблица считывателя совпадает (%1)")
+                         .arg(CardCount(verification.sentCount)),
                      LogColour::Black);
         return;
     }
-    log.ColorLog(QStringLiteral("Проверка не пройдена: таблица считывателя отличается от записанной, "
+    log.ColorLog(QCoreApplication::translate("CardVerification", "Проверка не пройдена: таблица считывателя отличается от записанной, "
                                 "различий - %1")
                      .arg(verification.mismatches.size()),
                  LogColour::Red);
     if (verification.sentCount != verification.storedCount) {
-        log.ColorLog(QStringLiteral("Записано карт - %1, в считывателе - %2")
+        log.ColorLog(QCoreApplication::translate("CardVerification", "Записано карт - %1, в считывателе - %2")
                          .arg(verification.sentCount)
                          .arg(verification.storedCount),
                      LogColour::Red);
@@ -59,13 +63,13 @@ void LogCardTableVerification(const CardTableVerification &verification, LogSink
     const qsizetype shown = std::min<qsizetype>(verification.mismatches.size(), ShownMismatches);
     for (qsizetype i = 0; i < shown; ++i) {
         const CardRecordMismatch &mismatch = verification.mismatches[i];
-        log.ColorLog(QStringLiteral("Запись %1: записано %2; в считывателе %3")
+        log.ColorLog(QCoreApplication::translate("CardVerification", "Запись %1: записано %2; в считывателе %3")
                          .arg(mismatch.index + 1)
                          .arg(recordText(mismatch.sent), recordText(mismatch.stored)),
                      LogColour::Red);
     }
     if (verification.mismatches.size() > shown) {
-        log.ColorLog(QStringLiteral("... и ещё различий - %1").arg(verification.mismatches.size() - shown),
+        log.ColorLog(QCoreApplication::translate("CardVerification", "... и ещё различий - %1").arg(verification.mismatches.size() - shown),
                      LogColour::Red);
     }
 }

@@ -5,6 +5,8 @@
 #include "readerlink.h"
 #include "readertext.h"
 
+#include <QCoreApplication>
+
 #include <cstring>
 
 namespace cards {
@@ -49,12 +51,12 @@ void NewCardCapture::PollNewCard()
 
     for (int i = 0; i < m_list.count(); ++i) {
         if (TextToCardNumber(m_list.text(i)) == number) {
-            m_log.ColorLog(QStringLiteral("Карта уже есть в списке новых карт"), LogColour::Red);
+            m_log.ColorLog(QCoreApplication::translate("NewCardCapture", "Карта уже есть в списке новых карт"), LogColour::Red);
             return;
         }
     }
     m_list.appendSelected(DecodeReaderText(m_link.ReplyValue()));
-    m_log.ColorLog(QStringLiteral("Новая карта считана"), LogColour::Black);
+    m_log.ColorLog(QCoreApplication::translate("NewCardCapture", "Новая карта считана"), LogColour::Black);
 }
 
 bool NewCardCapture::FindCardInTable(CardNumber number)
@@ -62,7 +64,7 @@ bool NewCardCapture::FindCardInTable(CardNumber number)
     const int row = m_table.FindCardInTable(number);
     if (row < 0)
         return false;
-    m_log.ColorLog(QStringLiteral("Номер %1 уже есть в списке").arg(number), LogColour::Red);
+    m_log.ColorLog(QCoreApplication::translate("NewCardCapture", "Номер %1 уже есть в списке").arg(number), LogColour::Red);
     m_makeCurrentRow(row);
     return true;
 }
@@ -73,10 +75,10 @@ void NewCardCapture::Button1Click()
     for (int i = 0; i < m_list.count() && !anySelected; ++i)
         anySelected = m_list.isSelected(i);
     if (!anySelected) {
-        m_log.ColorLog(QStringLiteral("Карты не выделены"), LogColour::Red);
+        m_log.ColorLog(QCoreApplication::translate("NewCardCapture", "Карты не выделены"), LogColour::Red);
         return;
     }
-    m_log.ColorLog(QStringLiteral("Копирование новых карт в список"), LogColour::Black);
+    m_log.ColorLog(QCoreApplication::translate("NewCardCapture", "Копирование новых карт в список"), LogColour::Black);
     for (int i = 0; i < m_list.count(); ++i) {
         if (!m_list.isSelected(i))
             continue;
@@ -101,10 +103,10 @@ void NewCardCapture::DelButton2Click()
         }
     }
     if (!removed) {
-        m_log.ColorLog(QStringLiteral("Новые карты не выделены"), LogColour::Red);
+        m_log.ColorLog(QCoreApplication::translate("NewCardCapture", "Новые карты не выделены"), LogColour::Red);
         return;
     }
-    m_log.ColorLog(QStringLiteral("Карты удалены"), LogColour::Black);
+    m_log.ColorLog(QCoreApplication::translate("NewCardCapture", "Карты удалены"), LogColour::Black);
 }
 
 } // namespace cards

@@ -1,5 +1,8 @@
 #include "cards/wholefile.h"
 
+#include "cards/countwords.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -12,19 +15,19 @@ std::optional<QString> ReadWholeFile(const QString &path, QByteArray &data, qint
     // someone writes to it, and a device such as /dev/zero never ends.
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
-        return QStringLiteral("это не обычный файл");
+        return QCoreApplication::translate("WholeFile", "это не обычный файл");
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
         return in.errorString();
     if (maxSize >= 0 && !in.isSequential() && in.size() > maxSize)
-        return QStringLiteral("файл больше %1 байт").arg(maxSize);
+        return QCoreApplication::translate("WholeFile", "файл больше %1").arg(cards::ByteCount(maxSize));
     data = maxSize >= 0 ? in.read(maxSize + 1) : in.readAll();
     if (in.error() != QFileDevice::NoError)
         return in.errorString();
     if (maxSize >= 0 && data.size() > maxSize)
-        return QStringLiteral("файл больше %1 байт").arg(maxSize);
+        return QCoreApplication::translate("WholeFile", "файл больше %1").arg(cards::ByteCount(maxSize));
     if (!in.isSequential() && data.size() != in.size())
-        return QStringLiteral("файл прочитан не полностью");
+        return QCoreApplication::translate("WholeFile", "файл прочитан не полностью");
     return std::nullopt;
 }
 
@@ -40,7 +43,7 @@ std::optional<QString> WriteWholeFile(const QString &path, const QByteArray &dat
     if (written != data.size()) {
         const QString reason = written < 0 || out.error() != QFileDevice::NoError
             ? out.errorString()
-            : QStringLiteral("записано байт: %1 из %2").arg(written).arg(data.size());
+            : QCoreApplication::translate("WholeFile", "записано байт: %1 из %2").arg(written).arg(data.size());
         out.cancelWriting();
         return reason;
     }

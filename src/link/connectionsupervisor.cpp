@@ -7,6 +7,8 @@
 #include "supervisorhost.h"
 #include "tablewritemarker.h"
 
+#include <QCoreApplication>
+
 #include <vector>
 
 namespace {
@@ -22,7 +24,7 @@ QString DeviceLine(const BridgeDeviceEntry &entry)
 
 QString CutOffWriteText()
 {
-    return QStringLiteral("Запись таблицы карт была прервана: считыватель вышел из режима записи, таблица не изменена");
+    return QCoreApplication::translate("ConnectionSupervisor", "Запись таблицы карт была прервана: считыватель вышел из режима записи, таблица не изменена");
 }
 
 } // namespace
@@ -64,8 +66,10 @@ void ConnectionSupervisor::CheckReaderLink()
     }
     m_host.ClearLog();
     FindAndOpenReader();
-    if (!m_link.hasFlag(LinkOpen))
+    if (!m_link.hasFlag(LinkOpen)) {
+        m_host.ColorLog(NotConnectedText(), LogColour::Black);
         LogDiagnoses();
+    }
 
     const bool open = m_link.hasFlag(LinkOpen);
     const bool ready = m_link.hasFlag(LinkReady);
@@ -73,6 +77,11 @@ void ConnectionSupervisor::CheckReaderLink()
         RunPostConnectSequence();
     else if (ready && !open)
         Disconnect();
+}
+
+QString ConnectionSupervisor::NotConnectedText()
+{
+    return QCoreApplication::translate("ConnectionSupervisor", "Считыватель не подключён");
 }
 
 void ConnectionSupervisor::FindAndOpenReader()

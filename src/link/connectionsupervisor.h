@@ -37,6 +37,10 @@ public:
     void OnDeviceChange(quintptr wParam);
     void CheckReaderLink();
 
+    // The log line for a check that opened no reader, and for a command that
+    // needs the reader while none is open.
+    static QString NotConnectedText();
+
 private:
     void FindAndOpenReader();
     // After a check that opened no reader: why, as the bridge tells it, in red.

@@ -1,5 +1,6 @@
 #include "diagnosistext.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QStringList>
 
@@ -50,45 +51,47 @@ QString HolderName(const QString &holder)
     return name.isEmpty() ? QStringLiteral("pid %1").arg(pid) : QStringLiteral("%1 (pid %2)").arg(name, pid);
 }
 
-const QString ReloadAndReplug =
-    QStringLiteral("выполните «sudo udevadm control --reload» и переподключите считыватель");
+QString ReloadAndReplug()
+{
+    return QCoreApplication::translate("DiagnosisText", "выполните «sudo udevadm control --reload» и переподключите считыватель");
+}
 
 QString GroupFix(const QString &group)
 {
-    return QStringLiteral("добавьте пользователя в группу %1 («sudo usermod -aG %1 $USER») и войдите "
+    return QCoreApplication::translate("DiagnosisText", "добавьте пользователя в группу %1 («sudo usermod -aG %1 $USER») и войдите "
                           "в систему заново").arg(group);
 }
 
 QString NoAccessText(const DiagnosisLine &line)
 {
-    const QString head = QStringLiteral("Нет доступа к %1 (считыватель %2): ").arg(line.field("port"), line.field("id"));
+    const QString head = QCoreApplication::translate("DiagnosisText", "Нет доступа к %1 (считыватель %2): ").arg(line.field("port"), line.field("id"));
     const QString group = line.field("group");
     const QString fix = line.field("fix");
     if (fix == QLatin1String("relogin") && !group.isEmpty())
-        return head + QStringLiteral("пользователь внесён в группу %1 после входа в систему; выйдите "
+        return head + QCoreApplication::translate("DiagnosisText", "пользователь внесён в группу %1 после входа в систему; выйдите "
                                      "из системы и войдите заново").arg(group);
     if (fix == QLatin1String("group") && !group.isEmpty())
-        return head + QStringLiteral("правило udev даёт доступ только тому, кто работает за этим "
+        return head + QCoreApplication::translate("DiagnosisText", "правило udev даёт доступ только тому, кто работает за этим "
                                      "компьютером; ") + GroupFix(group);
-    QString text = head + QStringLiteral("установите правило udev из пакета, ") + ReloadAndReplug;
+    QString text = head + QCoreApplication::translate("DiagnosisText", "установите правило udev из пакета, ") + ReloadAndReplug();
     if (!group.isEmpty())
-        text += QStringLiteral(", или ") + GroupFix(group);
+        text += QCoreApplication::translate("DiagnosisText", ", или ") + GroupFix(group);
     return text;
 }
 
 QString BusyText(const DiagnosisLine &line)
 {
-    const QString head = QStringLiteral("Порт %1 (считыватель %2) занят ").arg(line.field("port"), line.field("id"));
-    const QString fix = QStringLiteral(": закройте её и переподключите считыватель");
+    const QString head = QCoreApplication::translate("DiagnosisText", "Порт %1 (считыватель %2) занят ").arg(line.field("port"), line.field("id"));
+    const QString fix = QCoreApplication::translate("DiagnosisText", ": закройте её и переподключите считыватель");
     if (line.holders.isEmpty())
-        return head + QStringLiteral("другой программой") + fix;
+        return head + QCoreApplication::translate("DiagnosisText", "другой программой") + fix;
     QStringList names;
     for (const QString &holder : line.holders)
         names << HolderName(holder);
     if (names.size() == 1)
-        return head + QStringLiteral("программой ") + names.first() + fix;
-    return head + QStringLiteral("программами ") + names.join(QStringLiteral(", "))
-        + QStringLiteral(": закройте их и переподключите считыватель");
+        return head + QCoreApplication::translate("DiagnosisText", "программой ") + names.first() + fix;
+    return head + QCoreApplication::translate("DiagnosisText", "программами ") + names.join(QStringLiteral(", "))
+        + QCoreApplication::translate("DiagnosisText", ": закройте их и переподключите считыватель");
 }
 
 } // namespace
@@ -98,11 +101,11 @@ QString DiagnosisText(const QString &bridgeLine)
     const DiagnosisLine line = Parse(bridgeLine);
     const QString &kind = line.kind;
     if (kind == QLatin1String("notallowed"))
-        return QStringLiteral("Порт %1 (устройство %2) не открыт: его нет в списке разрешённых устройств %3; "
+        return QCoreApplication::translate("DiagnosisText", "Порт %1 (устройство %2) не открыт: его нет в списке разрешённых устройств %3; "
                               "если это считыватель, добавьте в %3 строку «%4» и переподключите его")
             .arg(line.field("port"), DeviceName(line), line.field("allowlist"), line.field("id"));
     if (kind == QLatin1String("noallowlist"))
-        return QStringLiteral("Порт %1 (устройство %2) не открыт: нет списка разрешённых устройств %3; "
+        return QCoreApplication::translate("DiagnosisText", "Порт %1 (устройство %2) не открыт: нет списка разрешённых устройств %3; "
                               "установите пакет или запишите в %3 строку «%4» и переподключите считыватель")
             .arg(line.field("port"), DeviceName(line), line.field("allowlist"), line.field("id"));
     if (kind == QLatin1String("noaccess"))
@@ -110,12 +113,12 @@ QString DiagnosisText(const QString &bridgeLine)
     if (kind == QLatin1String("busy"))
         return BusyText(line);
     if (kind == QLatin1String("modemmanager"))
-        return QStringLiteral("ModemManager может опрашивать порт %1 (считыватель %2) и мешать обмену: "
+        return QCoreApplication::translate("DiagnosisText", "ModemManager может опрашивать порт %1 (считыватель %2) и мешать обмену: "
                               "установите правило udev из пакета (оно задаёт ID_MM_DEVICE_IGNORE=1), ")
                    .arg(line.field("port"), line.field("id"))
-            + ReloadAndReplug;
+            + ReloadAndReplug();
     if (kind == QLatin1String("brltty"))
-        return QStringLiteral("Порт считывателя %1 появился и сразу пропал: адаптер забирает brltty; удалите "
+        return QCoreApplication::translate("DiagnosisText", "Порт считывателя %1 появился и сразу пропал: адаптер забирает brltty; удалите "
                               "brltty («sudo apt remove brltty») или его правило udev для этого адаптера и "
                               "переподключите считыватель").arg(DeviceName(line));
     QString text = bridgeLine;

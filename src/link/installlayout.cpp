@@ -30,6 +30,11 @@ QString HelpFolderFromBin()
     return QStringLiteral(READER_HELPDIR_FROM_BIN);
 }
 
+QString TranslationFolderFromBin()
+{
+    return QStringLiteral(READER_TRANSLATIONSDIR_FROM_BIN);
+}
+
 QStringList BridgeSearchPlaces(const QString &exeFolder, const QString &privateFromBin)
 {
     const QString fileName = BridgeLibraryFileName();
@@ -45,6 +50,11 @@ QStringList BridgeSearchPlaces(const QString &exeFolder, const QString &privateF
 QString InstalledHelpFolder(const QString &exeFolder, const QString &helpFromBin)
 {
     return Under(exeFolder, helpFromBin);
+}
+
+QString InstalledTranslationFolder(const QString &exeFolder, const QString &translationsFromBin)
+{
+    return Under(exeFolder, translationsFromBin);
 }
 
 bool IsPortableCopy(const QString &exeFolder)

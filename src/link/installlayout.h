@@ -16,6 +16,10 @@ QString PrivateLibraryFolderFromBin();
 // e.g. "../share/reader-config/help".
 QString HelpFolderFromBin();
 
+// The install's translations folder, relative to its bin folder, e.g.
+// "../share/reader-config/translations".
+QString TranslationFolderFromBin();
+
 // The places the bridge library is loaded from, in this order: beside the
 // executable, in the private library folder found from the executable's
 // folder, then the bare file name, which the system loader looks up in its own
@@ -27,6 +31,11 @@ QStringList BridgeSearchPlaces(const QString &exeFolder,
 // The installed help folder found from the executable's folder; empty for a
 // relative or empty exeFolder.
 QString InstalledHelpFolder(const QString &exeFolder, const QString &helpFromBin = HelpFolderFromBin());
+
+// The installed translations folder found from the executable's folder; empty
+// for a relative or empty exeFolder.
+QString InstalledTranslationFolder(const QString &exeFolder,
+                                   const QString &translationsFromBin = TranslationFolderFromBin());
 
 // A portable copy runs beside its own bridge library: the build tree, or a
 // folder holding the tool and its bridge, as on Windows. Any other copy is

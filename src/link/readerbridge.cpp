@@ -2,6 +2,7 @@
 
 #include "installlayout.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
@@ -95,11 +96,11 @@ const ReaderBridge *LoadReaderBridge(const QString &exeFolder, QStringList *plac
 
 QString MissingBridgeText()
 {
-    return QStringLiteral("Драйвер устройств VX не установлен.");
+    return QCoreApplication::translate("ReaderBridge", "Драйвер устройств VX не установлен.");
 }
 
 QString BridgeNotLoadedText(const QStringList &placesTried)
 {
-    return QStringLiteral("Библиотека %1 не загружена. Искали: %2")
+    return QCoreApplication::translate("ReaderBridge", "Библиотека %1 не загружена. Искали: %2")
         .arg(BridgeLibraryFileName(), placesTried.join(QStringLiteral("; ")));
 }

@@ -6,6 +6,8 @@
 #include "readerlink.h"
 #include "readertext.h"
 
+#include <QCoreApplication>
+
 #include <optional>
 
 namespace {
@@ -44,10 +46,10 @@ void Log(LogSink &log, const QString &text)
 void LogFault(SettingStep step, const QString &setting, const ReaderLink &link, LogSink &log)
 {
     if (step == SettingStep::Refused) {
-        log.ColorLog(QStringLiteral("%1: считыватель отказал (ERROR=%2)").arg(setting, ReplyText(link)),
+        log.ColorLog(QCoreApplication::translate("ReaderSettings", "%1: считыватель отказал (ERROR=%2)").arg(setting, ReplyText(link)),
                      LogColour::Red);
     } else if (step == SettingStep::Unreadable) {
-        log.ColorLog(QStringLiteral("%1: ответ считывателя не число: «%2»").arg(setting, ReplyText(link)),
+        log.ColorLog(QCoreApplication::translate("ReaderSettings", "%1: ответ считывателя не число: «%2»").arg(setting, ReplyText(link)),
                      LogColour::Red);
     }
 }
@@ -56,7 +58,7 @@ void LogFault(SettingStep step, const QString &setting, const ReaderLink &link, 
 
 SettingStep ReadDeviceMode(ReaderLink &link, SettingsStore &store, LogSink &log)
 {
-    Log(log, QStringLiteral("Чтение DevMode"));
+    Log(log, QCoreApplication::translate("ReaderSettings", "Чтение DevMode"));
     if (const SettingStep step = Exchange(link, ReaderCommands::QueryDeviceMode); step != SettingStep::Ok)
         return step;
     const std::optional<int> mode = ReplyNumber(link);
@@ -69,7 +71,7 @@ SettingStep ReadDeviceMode(ReaderLink &link, SettingsStore &store, LogSink &log)
 
 SettingStep ReadModbusAddr(ReaderLink &link, SettingsStore &store, LogSink &log)
 {
-    Log(log, QStringLiteral("Чтение ModBusAddr"));
+    Log(log, QCoreApplication::translate("ReaderSettings", "Чтение ModBusAddr"));
     if (const SettingStep step = Exchange(link, ReaderCommands::QueryModbusAddr); step != SettingStep::Ok)
         return step;
     store.ShowModbusAddr(ReplyText(link));
@@ -79,7 +81,7 @@ SettingStep ReadModbusAddr(ReaderLink &link, SettingsStore &store, LogSink &log)
 
 SettingStep ReadModbusSpeed(ReaderLink &link, SettingsStore &store, LogSink &log)
 {
-    Log(log, QStringLiteral("Чтение ModBusSpeed"));
+    Log(log, QCoreApplication::translate("ReaderSettings", "Чтение ModBusSpeed"));
     if (const SettingStep step = Exchange(link, ReaderCommands::QueryModbusSpeed); step != SettingStep::Ok)
         return step;
     const std::optional<int> speed = ReplyNumber(link);
@@ -92,7 +94,7 @@ SettingStep ReadModbusSpeed(ReaderLink &link, SettingsStore &store, LogSink &log
 
 SettingStep WriteDeviceMode(ReaderLink &link, SettingsStore &store, LogSink &log)
 {
-    Log(log, QStringLiteral("Запись DevMode"));
+    Log(log, QCoreApplication::translate("ReaderSettings", "Запись DevMode"));
     const int sent = store.DeviceMode();
     if (const SettingStep step = Exchange(link, ReaderCommands::SetDeviceMode(sent)); step != SettingStep::Ok)
         return step;
@@ -108,7 +110,7 @@ SettingStep WriteDeviceMode(ReaderLink &link, SettingsStore &store, LogSink &log
 
 SettingStep WriteModbusAddr(ReaderLink &link, SettingsStore &store, LogSink &log)
 {
-    Log(log, QStringLiteral("Запись ModBusAddr"));
+    Log(log, QCoreApplication::translate("ReaderSettings", "Запись ModBusAddr"));
     const QByteArray address = EncodeReaderText(store.ModbusAddr());
     if (const SettingStep step = Exchange(link, ReaderCommands::SetModbusAddr(address.left(ModbusAddrChars)));
         step != SettingStep::Ok)
@@ -122,7 +124,7 @@ SettingStep WriteModbusAddr(ReaderLink &link, SettingsStore &store, LogSink &log
 
 SettingStep WriteModbusSpeed(ReaderLink &link, SettingsStore &store, LogSink &log)
 {
-    Log(log, QStringLiteral("Запись ModBusSpeed"));
+    Log(log, QCoreApplication::translate("ReaderSettings", "Запись ModBusSpeed"));
     const int speed = cards::StrictToInt(store.ModbusSpeed());
     if (const SettingStep step = Exchange(link, ReaderCommands::SetModbusSpeed(speed)); step != SettingStep::Ok)
         return step;
@@ -138,7 +140,7 @@ SettingStep WriteModbusSpeed(ReaderLink &link, SettingsStore &store, LogSink &lo
 
 SettingStep SaveReaderConfig(ReaderLink &link, LogSink &log)
 {
-    Log(log, QStringLiteral("Запись SaveConfig"));
+    Log(log, QCoreApplication::translate("ReaderSettings", "Запись SaveConfig"));
     link.SendCommand(ReaderCommands::SaveConfig);
     if (link.ReadReply() != 0)
         return SettingStep::NoReply;

@@ -29,6 +29,7 @@ int main(int argc, char *argv[])
     window.supervisor().Timer1.stop();
     window.link().bridge = script.table();
     window.link().DeviceHandle = ScriptedBridge::Handle();
+    window.link().LinkFlags = LinkOpen | LinkReady;
     window.cardTable().LoadRows({
         {"  1", "Иванов И. И.", "0001", "1234567890123"},
         {"  2", "Петрова А. С.", "2000", "7340021"},

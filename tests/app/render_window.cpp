@@ -1,22 +1,59 @@
 // Renders the main window offscreen, connected to a scripted reader, and
-// saves the picture: render-window OUT.png [settings]
+// saves the picture: render-window OUT.png [settings | english | filedialog]
+//   settings    the Settings tab
+//   english     the window of a user whose messages language is English
+//   filedialog  the tool's file dialog as a Russian user sees it
+// READER_RENDER_SCREEN=WIDTHxHEIGHT@SCALE renders on such a screen (for
+// instance 1366x768@1.25, a small laptop at 125 %); the picture is then in
+// the screen's device pixels.
 #include "mainwindow.h"
+#include "offscreenscreen.h"
 #include "recordingprompts.h"
-#include "testdatafolder.h"
 #include "scriptedbridge.h"
+#include "testdatafolder.h"
+#include "uilanguage.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QRegularExpression>
 #include <QTabWidget>
+#include <QTest>
 
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir screenConfig;
+    const QRegularExpressionMatch screen = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)@([0-9.]+)$"))
+                                               .match(qEnvironmentVariable("READER_RENDER_SCREEN"));
+    if (screen.hasMatch()
+        && !UseOffscreenScreen(screenConfig, QSize(screen.captured(1).toInt(), screen.captured(2).toInt()),
+                               screen.captured(3).toDouble()))
+        return 1;
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        qWarning("usage: render-window OUT.png [settings]");
+        qWarning("usage: render-window OUT.png [settings | english | filedialog]");
         return 2;
     }
+    const QString what = args.value(2);
+    const UiTranslations translations(what == QLatin1String("english") ? UiLanguage::English : UiLanguage::Russian,
+                                      TranslationFolders(QCoreApplication::applicationDirPath() + QLatin1Char('/')),
+                                      QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (!translations.Missing().isEmpty())
+        qWarning("Translation not found: %s", qPrintable(translations.Missing()));
+
+    if (what == QLatin1String("filedialog")) {
+        QFileDialog dialog(nullptr, QStringLiteral("Сохранить список водителей"), TestDataFolder(),
+                           QStringLiteral("Text files (*.txt *.TXT)"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.selectFile(QStringLiteral("CardList.txt"));
+        dialog.show();
+        QTest::qWait(200);
+        return dialog.grab().save(args[1]) ? 0 : 1;
+    }
+
     ScriptedBridge script;
     RecordingPrompts prompts;
     script.devices = {{0x1209, 0x0001, "OV000123"}};
@@ -30,7 +67,7 @@ int main(int argc, char *argv[])
     window.supervisor().Timer1.stop();
     window.show();
     window.supervisor().Timer1Timer();
-    if (args.value(2) == QLatin1String("settings"))
+    if (what == QLatin1String("settings"))
         window.findChild<QTabWidget *>("pcCardControl")->setCurrentIndex(1);
     QApplication::processEvents();
     return window.grab().save(args[1]) ? 0 : 1;

@@ -63,6 +63,7 @@ void tst_GridEditing::init()
     m_window = new MainWindow([this] { return m_script->table(); }, m_dataFolder->path());
     m_window->supervisor().Timer1.stop();
     m_window->link().bridge = m_script->table();
+    m_window->link().LinkFlags = LinkOpen | LinkReady; // the scripted reader is connected
 }
 
 void tst_GridEditing::cleanup()

@@ -39,6 +39,7 @@ private slots:
     void colorLogEmptyLineAndCaret();
     void handlerErrorsShowBoxAndKeepWhatWasDone();
     void resizingMovesNothing();
+    void gridColumnsHaveTheirWidthsFromTheStart();
 
 private:
     // Answers any dialog a window under test might show, such as the missing
@@ -161,13 +162,15 @@ void tst_MainWindow::comboBoxesStartAsDesigned()
 void tst_MainWindow::menus()
 {
     MainWindow window([]() -> const ReaderBridge * { return nullptr; }, TestDataFolder());
+    // The captions as shown; the mnemonic marker only underlines a letter.
+    auto shown = [](const QAction *action) { return QString(action->text()).remove(QLatin1Char('&')); };
     QStringList bar;
     for (QAction *action : window.menuBar()->actions())
-        bar << action->text();
+        bar << shown(action);
     QCOMPARE(bar, QStringList({"Файл", "Справка", "Изменения", "Сервис"}));
     QStringList file;
     for (QAction *action : window.findChild<QMenu *>("N1")->actions())
-        file << (action->isSeparator() ? action->objectName() : action->objectName() + "=" + action->text());
+        file << (action->isSeparator() ? action->objectName() : action->objectName() + "=" + shown(action));
     QCOMPARE(file, QStringList({"CardListtxt1=Открыть CardList.txt", "N2=Открыть...",
                                 "CardListtxt2=Сохранить в CardList.txt", "SaveCards1=Сохранить...",
                                 "N4", "Exit1=Exit"}));
@@ -237,6 +240,23 @@ void tst_MainWindow::resizingMovesNothing()
     QCoreApplication::processEvents();
     QCOMPARE(grid->geometry(), gridBefore);
     QCOMPARE(log->geometry(), logBefore);
+}
+
+// The columns line up with their captions before any reader has connected:
+// the widths are those a connection sets.
+void tst_MainWindow::gridColumnsHaveTheirWidthsFromTheStart()
+{
+    MainWindow window([]() -> const ReaderBridge * { return nullptr; }, TestDataFolder());
+    auto *grid = window.findChild<QTableView *>("Family");
+    QList<int> atStart;
+    for (int column = 0; column < 4; ++column)
+        atStart << grid->columnWidth(column);
+    window.SetCardGridColumnWidths();
+    QList<int> connected;
+    for (int column = 0; column < 4; ++column)
+        connected << grid->columnWidth(column);
+    QCOMPARE(atStart, connected);
+    QCOMPARE(connected, (QList<int>{30, 140, 50, 140}));
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +41,8 @@ private slots:
     void compareShowsDialogAndKeepsGrid();
     void exportThenImport();
     void importReportsRefusedLines();
+    void readerCommandsWithoutAReader_data();
+    void readerCommandsWithoutAReader();
 
 private:
     // Opens "Сервис" on the menu bar and clicks the item with that text.
@@ -56,6 +59,12 @@ private:
 };
 
 namespace {
+
+// A menu caption as shown; the mnemonic marker only underlines a letter.
+QString Shown(const QAction *action)
+{
+    return QString(action->text()).remove(QLatin1Char('&'));
+}
 
 const QList<CardRow> ThreeEntries = {
     {"  1", "Иванов", "0001", "300"},
@@ -74,6 +83,7 @@ void tst_ServiceMenu::init()
     m_window->supervisor().Timer1.stop();
     m_window->link().bridge = m_script->table();
     m_window->link().DeviceHandle = ScriptedBridge::Handle();
+    m_window->link().LinkFlags = LinkOpen | LinkReady; // the scripted reader is connected
     m_window->findChild<QTextEdit *>("mLog")->clear();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -96,7 +106,7 @@ void tst_ServiceMenu::choose(const QString &item)
     QTRY_VERIFY(menu->isVisible());
     QAction *chosen = nullptr;
     for (QAction *action : menu->actions()) {
-        if (action->text() == item)
+        if (Shown(action) == item)
             chosen = action;
     }
     QVERIFY2(chosen, qPrintable(item));
@@ -134,11 +144,11 @@ void tst_ServiceMenu::menuStandsAfterChanges()
 {
     QStringList bar;
     for (QAction *action : m_window->menuBar()->actions())
-        bar << action->text();
+        bar << Shown(action);
     QCOMPARE(bar, (QStringList{"Файл", "Справка", "Изменения", "Сервис"}));
     QStringList items;
     for (QAction *action : m_window->findChild<QMenu *>("N6")->actions())
-        items << action->objectName() + "=" + action->text();
+        items << action->objectName() + "=" + Shown(action);
     QCOMPARE(items, (QStringList{"WriteAndVerify1=Записать и проверить",
                                  "CompareWithReader1=Сравнить со считывателем", "CheckTable1=Проверить таблицу",
                                  "ExportCsv1=Экспорт CSV...", "ImportCsv1=Импорт CSV..."}));
@@ -297,6 +307,39 @@ void tst_ServiceMenu::importReportsRefusedLines()
     QCOMPARE(rows(), (QList<CardRow>{{"  1", "Семёнов", "0000", "77"}, CardRow{}}));
     QCOMPARE(log(), (QStringList{"R Строка 2 файла не загружена: номер карты 0",
                                  "B Импорт CSV: загружено карт - 1, отклонено строк - 1 (разделитель «,», UTF-8)"}));
+    QVERIFY(m_prompts->boxes.isEmpty());
+}
+
+void tst_ServiceMenu::readerCommandsWithoutAReader_data()
+{
+    QTest::addColumn<QString>("command"); // a button's name, or an item of "Сервис"
+    QTest::newRow("Сохранить карты") << "btSort";
+    QTest::newRow("Считать карты") << "Button4";
+    QTest::newRow("Сохранить настройки") << "btSaveConfig";
+    QTest::newRow("Записать и проверить") << "Записать и проверить";
+    QTest::newRow("Сравнить со считывателем") << "Сравнить со считывателем";
+}
+
+// With no reader open a command that needs one says so at once in one red
+// line, sends nothing and leaves the grid alone.
+void tst_ServiceMenu::readerCommandsWithoutAReader()
+{
+    QFETCH(QString, command);
+    setEntries(ThreeEntries);
+    m_window->link().LinkFlags = 0;
+    m_script->calls.clear();
+
+    if (auto *button = m_window->findChild<QPushButton *>(command)) {
+        auto *tabs = m_window->findChild<QTabWidget *>("pcCardControl");
+        tabs->setCurrentWidget(button->parentWidget());
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else {
+        choose(command);
+    }
+
+    QCOMPARE(log(), QStringList{"R Считыватель не подключён"});
+    QCOMPARE(m_script->calls, QStringList{});
+    QCOMPARE(rows().mid(0, ThreeEntries.size()), ThreeEntries);
     QVERIFY(m_prompts->boxes.isEmpty());
 }
 

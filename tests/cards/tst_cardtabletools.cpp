@@ -90,14 +90,17 @@ void tst_CardTableTools::setEntries(const QStringList &numbers, const QStringLis
 void tst_CardTableTools::verifiedWrite_data()
 {
     QTest::addColumn<int>("entries");
-    QTest::newRow("1") << 1;
-    QTest::newRow("16, ending on a block boundary") << 16;
-    QTest::newRow("250") << MaxCards;
+    QTest::addColumn<QString>("counted"); // as the verified line gives the count
+    QTest::newRow("1") << 1 << "1 карта";
+    QTest::newRow("16, ending on a block boundary") << 16 << "16 карт";
+    QTest::newRow("22") << 22 << "22 карты";
+    QTest::newRow("250") << MaxCards << "250 карт";
 }
 
 void tst_CardTableTools::verifiedWrite()
 {
     QFETCH(int, entries);
+    QFETCH(QString, counted);
     QStringList numbers;
     for (int i = 0; i < entries; ++i)
         numbers << QString::number(9000000 - i * 13);
@@ -106,7 +109,7 @@ void tst_CardTableTools::verifiedWrite()
 
     QVERIFY(m_tools->WriteAndVerify());
 
-    QCOMPARE(m_log->lines.last(), QStringLiteral("Проверено: таблица считывателя совпадает (%1 карт)").arg(entries));
+    QCOMPARE(m_log->lines.last(), QStringLiteral("Проверено: таблица считывателя совпадает (%1)").arg(counted));
     QCOMPARE(m_log->colours.last(), LogColour::Black);
     QVERIFY(m_log->redLines().isEmpty());
     QCOMPARE(m_log->lines.at(m_log->lines.size() - 2), QStringLiteral("Записано карт - %1").arg(entries));

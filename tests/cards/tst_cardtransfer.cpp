@@ -462,7 +462,7 @@ void tst_CardTransfer::readReply_data()
         << "Считано карт - 250 ";
     QTest::newRow("short delivery")
         << QByteArray("READCARD=1,36;") << 30 << QStringList{"Read 36"} << 2
-        << QStringList{"Список карт получен не полностью: объявлено 36 байт, получено 30"}
+        << QStringList{"Список карт получен не полностью: объявлено 36 байт, получено 30 байт"}
         << "Считано карт - 2 ";
 }
 

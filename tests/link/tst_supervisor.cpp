@@ -123,7 +123,8 @@ void tst_Supervisor::startupWithoutReader()
     supervisor.Timer1Timer();
 
     QCOMPARE(m_script->calls, QStringList{"GetListDevices 260 null"});
-    QCOMPARE(logText(), QString()); // the design text goes too
+    // The design text goes; the one line says why nothing else comes.
+    QCOMPARE(logText(), QStringLiteral("Считыватель не подключён\n"));
     QCOMPARE(text("Panel1"), QStringLiteral("Serial"));
     QCOMPARE(text("Panel2"), QStringLiteral("Version"));
     QVERIFY(!supervisor.Timer1.isActive());
@@ -264,9 +265,9 @@ void tst_Supervisor::unplugKeepsAnUnsavedTable()
     const QString path = dataFolder() + QLatin1Char('/') + files[0];
     // The reader keeps no surnames; the file loaded had one.
     QCOMPARE(ReadAll(path), QByteArray(readOnConnect ? "" : "A") + ";0012;100\r\n;0000;4242\r\n");
-    const QString line = QStringLiteral("Считыватель отключён: несохранённый список карт (2) записан в файл ")
+    const QString line = QStringLiteral("Считыватель отключён: несохранённый список карт (2 карты) записан в файл ")
                          + QDir::toNativeSeparators(path);
-    QCOMPARE(logText(), line + QLatin1Char('\n'));
+    QCOMPARE(logText(), QStringLiteral("Считыватель не подключён\n") + line + QLatin1Char('\n'));
 }
 
 // The log file keeps the lines that the next link check empties from the
@@ -290,7 +291,7 @@ void tst_Supervisor::eventLogFileKeepsWhatTheCheckClears()
     const qsizetype failed = flagged.indexOf(QStringLiteral("E ") + failure);
     QVERIFY2(failed >= 0, qPrintable(lines.join('\n')));
     QVERIFY(flagged.contains(QStringLiteral("I VID = 1209, PID = 0001, Serial Number = OV000123")));
-    QVERIFY(flagged.last().startsWith(QStringLiteral("E Считыватель отключён: несохранённый список карт (1)")));
+    QVERIFY(flagged.last().startsWith(QStringLiteral("E Считыватель отключён: несохранённый список карт (1 карта)")));
 }
 
 void tst_Supervisor::readOnConnect_data()
@@ -376,7 +377,7 @@ void tst_Supervisor::readOnConnect()
     const QString path = dataFolder() + QLatin1Char('/') + files[0];
     QCOMPARE(ReadAll(path), QByteArray("Ivanov;0000;4242\r\n"));
     const QString line = QStringLiteral("Считыватель подключён: таблица заменена картами считывателя, "
-                                        "несохранённый список карт (1) записан в файл ")
+                                        "несохранённый список карт (1 карта) записан в файл ")
                          + QDir::toNativeSeparators(path);
     QVERIFY2(logText().split(QLatin1Char('\n')).contains(line), qPrintable(logText()));
     QVERIFY(redLogLines().contains(line));
@@ -530,7 +531,8 @@ void tst_Supervisor::diagnosesWhenNoReaderOpened_data()
     QTest::addColumn<QStringList>("red");
 
     const QString device = QStringLiteral("VID = 1209, PID = 0001, Serial Number = OV000123\n");
-    const QString both = NotAllowedMessage + '\n' + BusyMessage + '\n';
+    const QString notConnected = QStringLiteral("Считыватель не подключён\n");
+    const QString both = notConnected + NotAllowedMessage + '\n' + BusyMessage + '\n';
     QTest::newRow("no device") << false << "noDevice" << true << both
                                << QStringList{NotAllowedMessage, BusyMessage};
     QTest::newRow("open fails") << false << "openFails" << true << device + both
@@ -541,7 +543,10 @@ void tst_Supervisor::diagnosesWhenNoReaderOpened_data()
                                                 << QStringList{NotAllowedMessage, BusyMessage};
     QTest::newRow("reopens while connected") << true << "opens" << true << device << QStringList{};
     QTest::newRow("list call fails while connected") << true << "firstListFails" << true << QString() << QStringList{};
-    QTest::newRow("bridge without diagnosis") << false << "openFails" << false << device << QStringList{};
+    QTest::newRow("bridge without diagnosis") << false << "openFails" << false << device + notConnected
+                                              << QStringList{};
+    QTest::newRow("no device, bridge without diagnosis") << false << "noDevice" << false << notConnected
+                                                         << QStringList{};
 }
 
 void tst_Supervisor::diagnosesWhenNoReaderOpened()

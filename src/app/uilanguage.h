@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTranslator>
+
+class QCoreApplication;
+
+// The language the window speaks. Russian is the window's own (its texts are
+// written in Russian) and the default; English is chosen by a user whose
+// messages language is English.
+enum class UiLanguage { Russian, English };
+
+// The messages language as gettext finds it: the first entry of LANGUAGE,
+// else LC_ALL, else LC_MESSAGES, else LANG; English when it starts with "en".
+UiLanguage UiLanguageOf(const QProcessEnvironment &environment);
+
+// The folders the tool's translations (reader-config_en.qm) are looked for in:
+// "translations" beside the executable (the build tree, a portable copy), then
+// the install's translations folder found from the executable's folder.
+QStringList TranslationFolders(const QString &exeFolder);
+
+// The translators of one language, installed on the application for as long
+// as this lives. Russian: Qt's own Russian texts (file dialogs, buttons, file
+// errors), whatever the desktop's language. English: the tool's English
+// translation; Qt's texts are English already.
+class UiTranslations
+{
+public:
+    UiTranslations(UiLanguage language, const QStringList &folders, const QString &qtFolder);
+    ~UiTranslations();
+    UiTranslations(const UiTranslations &) = delete;
+    UiTranslations &operator=(const UiTranslations &) = delete;
+
+    // What could not be loaded, for the log; empty when all was.
+    QString Missing() const { return m_missing; }
+
+private:
+    QTranslator m_translator;
+    bool m_installed = false;
+    QString m_missing;
+};

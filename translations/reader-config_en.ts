@@ -1,0 +1,847 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ru_RU">
+<context>
+    <name>CardComparison</name>
+    <message>
+        <source>Сравнение со считывателем: таблицы совпадают (карт - %1)</source>
+        <translation>Comparison with the reader: the tables match (cards - %1)</translation>
+    </message>
+    <message>
+        <source>Сравнение со считывателем: только в таблице - %1, только в считывателе - %2, выходы различаются - %3, совпадают - %4</source>
+        <translation>Comparison with the reader: only in the table - %1, only in the reader - %2, outputs differ - %3, match - %4</translation>
+    </message>
+    <message>
+        <source>Только в таблице</source>
+        <translation>Only in the table</translation>
+    </message>
+    <message>
+        <source>Только в считывателе</source>
+        <translation>Only in the reader</translation>
+    </message>
+    <message>
+        <source>Выходы различаются</source>
+        <translation>Outputs differ</translation>
+    </message>
+</context>
+<context>
+    <name>CardComparisonDialog</name>
+    <message>
+        <source>Сравнение со считывателем</source>
+        <translation>Comparison with the reader</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Только в таблице: %1. Только в считывателе: %2. Выходы различаются: %3. Совпадают: %4.</source>
+        <translation>Only in the table: %1. Only in the reader: %2. Outputs differ: %3. Match: %4.</translation>
+    </message>
+</context>
+<context>
+    <name>CardComparisonModel</name>
+    <message>
+        <source>Различие</source>
+        <translation>Difference</translation>
+    </message>
+    <message>
+        <source>Номер карты</source>
+        <translation>Card number</translation>
+    </message>
+    <message>
+        <source>Выходы в таблице</source>
+        <translation>Outputs in the table</translation>
+    </message>
+    <message>
+        <source>Выходы в считывателе</source>
+        <translation>Outputs in the reader</translation>
+    </message>
+    <message>
+        <source>Фамилия</source>
+        <translation>Surname</translation>
+    </message>
+</context>
+<context>
+    <name>CardCsv</name>
+    <message>
+        <source>Строка %1 файла не загружена: %2</source>
+        <translation>Line %1 of the file not loaded: %2</translation>
+    </message>
+    <message>
+        <source>кавычки не закрыты</source>
+        <translation>quotes not closed</translation>
+    </message>
+    <message>
+        <source>нет номера карты</source>
+        <translation>no card number</translation>
+    </message>
+    <message>
+        <source>номер карты «%1» не читается как число</source>
+        <translation>card number &quot;%1&quot; does not read as a number</translation>
+    </message>
+    <message>
+        <source>номер карты 0</source>
+        <translation>card number 0</translation>
+    </message>
+    <message>
+        <source>Строка %1 файла: код выходов «%2» заменён на %3</source>
+        <translation>Line %1 of the file: outputs code &quot;%2&quot; replaced by %3</translation>
+    </message>
+    <message>
+        <source>кодировка windows-1251 недоступна</source>
+        <translation>the windows-1251 encoding is not available</translation>
+    </message>
+    <message>
+        <source>файл пустой</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>в первой строке нет столбца «%1»</source>
+        <translation>the first line has no column &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>в файле нет ни одной карты</source>
+        <translation>the file holds no card</translation>
+    </message>
+    <message>
+        <source>Строки файла с %1-й не загружены: карт больше %2 (строк - %3)</source>
+        <translation>Lines of the file from line %1 on not loaded: more than %2 cards (lines - %3)</translation>
+    </message>
+    <message>
+        <source>табуляция</source>
+        <translation>tab</translation>
+    </message>
+</context>
+<context>
+    <name>CardCsvFile</name>
+    <message>
+        <source>Не удалось записать файл %1: %2</source>
+        <translation>Could not write the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Экспорт CSV: записано карт - %1</source>
+        <translation>CSV export: cards written - %1</translation>
+    </message>
+    <message>
+        <source>Не удалось импортировать файл %1: %2</source>
+        <translation>Could not import the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Импорт CSV: загружено карт - %1, отклонено строк - %2 (разделитель %3, %4)</source>
+        <translation>CSV import: cards loaded - %1, lines refused - %2 (separator %3, %4)</translation>
+    </message>
+</context>
+<context>
+    <name>CardListCommands</name>
+    <message>
+        <source>Открыть список водителей</source>
+        <translation>Open the list of drivers</translation>
+    </message>
+    <message>
+        <source>Сохранить список водителей</source>
+        <translation>Save the list of drivers</translation>
+    </message>
+    <message>
+        <source>Файл не существует</source>
+        <translation>The file does not exist</translation>
+    </message>
+    <message>
+        <source>Считыватель отключён: несохранённый список карт (%1) записан в файл %2</source>
+        <translation>Reader disconnected: the unsaved card list (%1) was written to the file %2</translation>
+    </message>
+    <message>
+        <source>Считыватель подключён: таблица заменена картами считывателя, несохранённый список карт (%1) записан в файл %2</source>
+        <translation>Reader connected: the table was replaced by the reader&apos;s cards, the unsaved card list (%1) was written to the file %2</translation>
+    </message>
+</context>
+<context>
+    <name>CardListFile</name>
+    <message>
+        <source>Не удалось записать файл %1: %2</source>
+        <translation>Could not write the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать файл %1: %2</source>
+        <translation>Could not read the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось создать файл %1: %2</source>
+        <translation>Could not create the file %1: %2</translation>
+    </message>
+    <message>
+        <source>кодировка windows-1251 недоступна</source>
+        <translation>the windows-1251 encoding is not available</translation>
+    </message>
+    <message>
+        <source>Запись списка в файл</source>
+        <translation>Writing the list to the file</translation>
+    </message>
+    <message>
+        <source>Чтение списка из файла</source>
+        <translation>Reading the list from the file</translation>
+    </message>
+    <message>
+        <source> (пропущено пустых строк: %1)</source>
+        <translation> (blank lines skipped: %1)</translation>
+    </message>
+</context>
+<context>
+    <name>CardListFormat</name>
+    <message>
+        <source>возврат каретки</source>
+        <translation>carriage return</translation>
+    </message>
+    <message>
+        <source>перевод строки</source>
+        <translation>line feed</translation>
+    </message>
+    <message>
+        <source>Строка %1: заменены символы, которые нельзя сохранить в файле: %2</source>
+        <translation>Line %1: characters that cannot be saved in the file were replaced: %2</translation>
+    </message>
+    <message>
+        <source>Строки файла после %1-й не прочитаны, их число: %2</source>
+        <translation>Lines of the file after line %1 not read, their number: %2</translation>
+    </message>
+</context>
+<context>
+    <name>CardTableCheck</name>
+    <message>
+        <source>Номер карты %1 повторяется в строках %2</source>
+        <translation>Card number %1 stands twice, in rows %2</translation>
+    </message>
+    <message>
+        <source>Строка %1: номер карты 0</source>
+        <translation>Row %1: card number 0</translation>
+    </message>
+    <message>
+        <source>Строка %1: нет номера карты</source>
+        <translation>Row %1: no card number</translation>
+    </message>
+    <message>
+        <source>Строка %1: номер карты «%2» не читается как число</source>
+        <translation>Row %1: card number &quot;%2&quot; does not read as a number</translation>
+    </message>
+    <message>
+        <source>Проверка таблицы: замечаний нет (карт - %1)</source>
+        <translation>Table check: no findings (cards - %1)</translation>
+    </message>
+    <message>
+        <source>Проверка таблицы: замечаний - %1</source>
+        <translation>Table check: findings - %1</translation>
+    </message>
+</context>
+<context>
+    <name>CardTableModel</name>
+    <message>
+        <source>Число карт больше %1</source>
+        <translation>More than %1 cards</translation>
+    </message>
+</context>
+<context>
+    <name>CardTableTools</name>
+    <message>
+        <source>Проверка не выполнена: таблица не записана</source>
+        <translation>Not verified: the table was not written</translation>
+    </message>
+    <message>
+        <source>Проверка не выполнена: таблица считывателя не прочитана</source>
+        <translation>Not verified: the reader&apos;s table was not read</translation>
+    </message>
+    <message>
+        <source>Сравнение не выполнено: таблица считывателя не прочитана</source>
+        <translation>Not compared: the reader&apos;s table was not read</translation>
+    </message>
+</context>
+<context>
+    <name>CardTransfer</name>
+    <message>
+        <source>блок %1</source>
+        <translation>block %1</translation>
+    </message>
+    <message>
+        <source>Таблица пустая</source>
+        <translation>The table is empty</translation>
+    </message>
+    <message>
+        <source>команда записи</source>
+        <translation>write command</translation>
+    </message>
+    <message>
+        <source>Ждите ... %1 </source>
+        <translation>Wait ... %1 </translation>
+    </message>
+    <message>
+        <source>Записано карт - %1</source>
+        <translation>Cards written - %1</translation>
+    </message>
+    <message>
+        <source>считыватель не принял данные</source>
+        <translation>the reader did not accept the data</translation>
+    </message>
+    <message>
+        <source>нет ответа считывателя</source>
+        <translation>no answer from the reader</translation>
+    </message>
+    <message>
+        <source>Неизвестно, сохранил ли считыватель таблицу карт</source>
+        <translation>Unknown whether the reader stored the card table</translation>
+    </message>
+    <message>
+        <source>Таблица карт в считывателе не изменена</source>
+        <translation>The reader&apos;s card table was not changed</translation>
+    </message>
+    <message>
+        <source>Ошибка записи карт: %1 (%2)</source>
+        <translation>Card write failed: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Считано карт - %1 </source>
+        <translation>Cards read - %1 </translation>
+    </message>
+    <message>
+        <source>Считыватель не ответил на запрос списка карт</source>
+        <translation>The reader did not answer the request for the card list</translation>
+    </message>
+    <message>
+        <source>Считыватель сообщил недопустимый размер списка карт: %1</source>
+        <translation>The reader announced an impossible card list size: %1</translation>
+    </message>
+    <message>
+        <source>Список карт получен не полностью: объявлено %1, получено %2</source>
+        <translation>Card list received in part: %1 announced, %2 received</translation>
+    </message>
+</context>
+<context>
+    <name>CardVerification</name>
+    <message>
+        <source>нет записи</source>
+        <translation>no record</translation>
+    </message>
+    <message>
+        <source>карта %1, выходы %2</source>
+        <translation>card %1, outputs %2</translation>
+    </message>
+    <message>
+        <source>Проверено: таблица считывателя совпадает (%1)</source>
+        <translation>Verified: the reader&apos;s table matches (%1)</translation>
+    </message>
+    <message>
+        <source>Проверка не пройдена: таблица считывателя отличается от записанной, различий - %1</source>
+        <translation>Verification failed: the reader&apos;s table differs from the one written, differences - %1</translation>
+    </message>
+    <message>
+        <source>Записано карт - %1, в считывателе - %2</source>
+        <translation>Cards written - %1, in the reader - %2</translation>
+    </message>
+    <message>
+        <source>Запись %1: записано %2; в считывателе %3</source>
+        <translation>Record %1: written %2; in the reader %3</translation>
+    </message>
+    <message>
+        <source>... и ещё различий - %1</source>
+        <translation>... and more differences - %1</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionSupervisor</name>
+    <message>
+        <source>Считыватель не подключён</source>
+        <translation>No reader connected</translation>
+    </message>
+</context>
+<context>
+    <name>Counts</name>
+    <message numerus="yes">
+        <source>%n карт</source>
+        <translation>
+            <numerusform>%n card</numerusform>
+            <numerusform>%n cards</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n байт</source>
+        <translation>
+            <numerusform>%n byte</numerusform>
+            <numerusform>%n bytes</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>DeviceWatcher</name>
+    <message>
+        <source>Нет слежения за папкой %1: устройства проверяются каждые %2 с</source>
+        <translation>The folder %1 is not watched: devices are checked every %2 s</translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosisText</name>
+    <message>
+        <source>выполните «sudo udevadm control --reload» и переподключите считыватель</source>
+        <translation>run &quot;sudo udevadm control --reload&quot; and plug the reader in again</translation>
+    </message>
+    <message>
+        <source>добавьте пользователя в группу %1 («sudo usermod -aG %1 $USER») и войдите в систему заново</source>
+        <translation>add the user to the group %1 (&quot;sudo usermod -aG %1 $USER&quot;) and log in again</translation>
+    </message>
+    <message>
+        <source>Нет доступа к %1 (считыватель %2): </source>
+        <translation>No access to %1 (reader %2): </translation>
+    </message>
+    <message>
+        <source>пользователь внесён в группу %1 после входа в систему; выйдите из системы и войдите заново</source>
+        <translation>the user joined the group %1 after logging in; log out and in again</translation>
+    </message>
+    <message>
+        <source>правило udev даёт доступ только тому, кто работает за этим компьютером; </source>
+        <translation>the udev rule gives access only to the person at this computer; </translation>
+    </message>
+    <message>
+        <source>установите правило udev из пакета, </source>
+        <translation>install the package&apos;s udev rule, </translation>
+    </message>
+    <message>
+        <source>, или </source>
+        <translation>, or </translation>
+    </message>
+    <message>
+        <source>Порт %1 (считыватель %2) занят </source>
+        <translation>Port %1 (reader %2) is held </translation>
+    </message>
+    <message>
+        <source>: закройте её и переподключите считыватель</source>
+        <translation>: close it and plug the reader in again</translation>
+    </message>
+    <message>
+        <source>другой программой</source>
+        <translation>by another program</translation>
+    </message>
+    <message>
+        <source>программой </source>
+        <translation>by the program </translation>
+    </message>
+    <message>
+        <source>программами </source>
+        <translation>by the programs </translation>
+    </message>
+    <message>
+        <source>: закройте их и переподключите считыватель</source>
+        <translation>: close them and plug the reader in again</translation>
+    </message>
+    <message>
+        <source>Порт %1 (устройство %2) не открыт: его нет в списке разрешённых устройств %3; если это считыватель, добавьте в %3 строку «%4» и переподключите его</source>
+        <translation>Port %1 (device %2) not opened: it is not in the allow-list %3; if it is the reader, add the line &quot;%4&quot; to %3 and plug it in again</translation>
+    </message>
+    <message>
+        <source>Порт %1 (устройство %2) не открыт: нет списка разрешённых устройств %3; установите пакет или запишите в %3 строку «%4» и переподключите считыватель</source>
+        <translation>Port %1 (device %2) not opened: there is no allow-list %3; install the package or write the line &quot;%4&quot; into %3 and plug the reader in again</translation>
+    </message>
+    <message>
+        <source>ModemManager может опрашивать порт %1 (считыватель %2) и мешать обмену: установите правило udev из пакета (оно задаёт ID_MM_DEVICE_IGNORE=1), </source>
+        <translation>ModemManager may probe the port %1 (reader %2) and disturb the exchange: install the package&apos;s udev rule (it sets ID_MM_DEVICE_IGNORE=1), </translation>
+    </message>
+    <message>
+        <source>Порт считывателя %1 появился и сразу пропал: адаптер забирает brltty; удалите brltty («sudo apt remove brltty») или его правило udev для этого адаптера и переподключите считыватель</source>
+        <translation>The reader&apos;s port %1 came and went at once: brltty takes the adapter; remove brltty (&quot;sudo apt remove brltty&quot;) or its udev rule for this adapter and plug the reader in again</translation>
+    </message>
+</context>
+<context>
+    <name>EventLogFile</name>
+    <message>
+        <source>папка %1 не создана</source>
+        <translation>the folder %1 was not created</translation>
+    </message>
+    <message>
+        <source>старый журнал %1 не переименован</source>
+        <translation>the old log %1 was not renamed</translation>
+    </message>
+</context>
+<context>
+    <name>HelpCommands</name>
+    <message>
+        <source>Справка не найдена: нет файла справки %1 или %2</source>
+        <translation>Help not found: there is no help file %1 or %2</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть справку %1</source>
+        <translation>Could not open the help %1</translation>
+    </message>
+    <message>
+        <source>Изменения в версиях
+<byte value="xd"/>Версия 1.14:  Адрес MODBUS в HEX. В файле CR.ini сохраняется положение окна и галочка на чтение карт.</source>
+        <translation>Changes in versions
+<byte value="xd"/>Version 1.14:  MODBUS address in HEX. CR.ini keeps the window&apos;s place and the read-cards tick.</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Lectorio Config</source>
+        <translation>Lectorio Config</translation>
+    </message>
+    <message>
+        <source>&amp;Открыть CardList.txt</source>
+        <translation>&amp;Open CardList.txt</translation>
+    </message>
+    <message>
+        <source>О&amp;ткрыть...</source>
+        <translation>O&amp;pen...</translation>
+    </message>
+    <message>
+        <source>&amp;Сохранить в CardList.txt</source>
+        <translation>&amp;Save to CardList.txt</translation>
+    </message>
+    <message>
+        <source>Со&amp;хранить...</source>
+        <translation>Sa&amp;ve...</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>&amp;Справка</source>
+        <translation>&amp;Help (in Russian)</translation>
+    </message>
+    <message>
+        <source>&amp;Изменения</source>
+        <translation>&amp;Changes</translation>
+    </message>
+    <message>
+        <source>&amp;Записать и проверить</source>
+        <translation>&amp;Write and verify</translation>
+    </message>
+    <message>
+        <source>С&amp;равнить со считывателем</source>
+        <translation>&amp;Compare with the reader</translation>
+    </message>
+    <message>
+        <source>&amp;Проверить таблицу</source>
+        <translation>C&amp;heck the table</translation>
+    </message>
+    <message>
+        <source>&amp;Экспорт CSV...</source>
+        <translation>&amp;Export CSV...</translation>
+    </message>
+    <message>
+        <source>&amp;Импорт CSV...</source>
+        <translation>&amp;Import CSV...</translation>
+    </message>
+    <message>
+        <source>Карты</source>
+        <translation>Cards</translation>
+    </message>
+    <message>
+        <source>Удалить выбранную строку</source>
+        <translation>Delete the selected row</translation>
+    </message>
+    <message>
+        <source>Удалить из списка карт выбранную карту</source>
+        <translation>Delete the selected card from the card list</translation>
+    </message>
+    <message>
+        <source>Сохранить карты</source>
+        <translation>Save cards</translation>
+    </message>
+    <message>
+        <source>Сохранить список карт в считывателе (без фамилий)</source>
+        <translation>Save the card list in the reader (without surnames)</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;</source>
+        <translation>&lt;&lt;</translation>
+    </message>
+    <message>
+        <source>Добавить новые выбранные карты в список карт</source>
+        <translation>Add the selected new cards to the card list</translation>
+    </message>
+    <message>
+        <source>Список новых считанных карт</source>
+        <translation>List of new cards read</translation>
+    </message>
+    <message>
+        <source>Управление выходами для выбранной карты</source>
+        <translation>Output control for the selected card</translation>
+    </message>
+    <message>
+        <source>Управление выходами</source>
+        <translation>Output control</translation>
+    </message>
+    <message>
+        <source>Вых. 1</source>
+        <translation>Out 1</translation>
+    </message>
+    <message>
+        <source>0 - ничего</source>
+        <translation>0 - nothing</translation>
+    </message>
+    <message>
+        <source>1 - импульс</source>
+        <translation>1 - pulse</translation>
+    </message>
+    <message>
+        <source>2 - удерживать</source>
+        <translation>2 - hold</translation>
+    </message>
+    <message>
+        <source>Вых. 2</source>
+        <translation>Out 2</translation>
+    </message>
+    <message>
+        <source>Вых. 3</source>
+        <translation>Out 3</translation>
+    </message>
+    <message>
+        <source>1 - импульс </source>
+        <translation>1 - pulse </translation>
+    </message>
+    <message>
+        <source>Вых. 4</source>
+        <translation>Out 4</translation>
+    </message>
+    <message>
+        <source>Список карт</source>
+        <translation>Card list</translation>
+    </message>
+    <message>
+        <source>Считать карты</source>
+        <translation>Read cards</translation>
+    </message>
+    <message>
+        <source>Считать список карт из считывателя</source>
+        <translation>Read the card list from the reader</translation>
+    </message>
+    <message>
+        <source> Считать карты при включении</source>
+        <translation> Read cards on connection</translation>
+    </message>
+    <message>
+        <source>Удалить новые карты</source>
+        <translation>Delete new cards</translation>
+    </message>
+    <message>
+        <source>Выходы</source>
+        <translation>Outputs</translation>
+    </message>
+    <message>
+        <source>№пп</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>Фамилии</source>
+        <translation>Surnames</translation>
+    </message>
+    <message>
+        <source>4 3 2 1</source>
+        <translation>4 3 2 1</translation>
+    </message>
+    <message>
+        <source>Номера карт</source>
+        <translation>Card numbers</translation>
+    </message>
+    <message>
+        <source>Новые карты</source>
+        <translation>New cards</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Режим работы</source>
+        <translation>Operating mode</translation>
+    </message>
+    <message>
+        <source>Режим работы считывателя</source>
+        <translation>The reader&apos;s operating mode</translation>
+    </message>
+    <message>
+        <source>Выдавать все карты</source>
+        <translation>Issue every card</translation>
+    </message>
+    <message>
+        <source>Выдавать только из списка</source>
+        <translation>Issue listed cards only</translation>
+    </message>
+    <message>
+        <source>RS485</source>
+        <translation>RS485</translation>
+    </message>
+    <message>
+        <source>Адрес и скорость для Modbus</source>
+        <translation>Address and speed for Modbus</translation>
+    </message>
+    <message>
+        <source>Адрес, Hex</source>
+        <translation>Address, hex</translation>
+    </message>
+    <message>
+        <source>F0</source>
+        <translation>F0</translation>
+    </message>
+    <message>
+        <source>Скорость, бит/с</source>
+        <translation>Speed, bit/s</translation>
+    </message>
+    <message>
+        <source>9600</source>
+        <translation>9600</translation>
+    </message>
+    <message>
+        <source>19200</source>
+        <translation>19200</translation>
+    </message>
+    <message>
+        <source>57600</source>
+        <translation>57600</translation>
+    </message>
+    <message>
+        <source>115200</source>
+        <translation>115200</translation>
+    </message>
+    <message>
+        <source>Сохранить настройки</source>
+        <translation>Save settings</translation>
+    </message>
+    <message>
+        <source>Сохранить все настройки этой страницы в считывателе</source>
+        <translation>Save every setting of this page in the reader</translation>
+    </message>
+    <message>
+        <source>Журнал выполненных действий и сообщений об ошибках </source>
+        <translation>Log of actions done and of error messages </translation>
+    </message>
+    <message>
+        <source>Serial</source>
+        <translation>Serial</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Серийный номер</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>Версия</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>&amp;Файл</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>Се&amp;рвис</source>
+        <translation>&amp;Service</translation>
+    </message>
+    <message>
+        <source>Журнал не записан в файл %1: %2</source>
+        <translation>The log was not written to the file %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>NewCardCapture</name>
+    <message>
+        <source>Карта уже есть в списке новых карт</source>
+        <translation>The card is in the list of new cards already</translation>
+    </message>
+    <message>
+        <source>Новая карта считана</source>
+        <translation>New card read</translation>
+    </message>
+    <message>
+        <source>Номер %1 уже есть в списке</source>
+        <translation>Number %1 is in the list already</translation>
+    </message>
+    <message>
+        <source>Карты не выделены</source>
+        <translation>No cards selected</translation>
+    </message>
+    <message>
+        <source>Копирование новых карт в список</source>
+        <translation>Copying new cards into the list</translation>
+    </message>
+    <message>
+        <source>Новые карты не выделены</source>
+        <translation>No new cards selected</translation>
+    </message>
+    <message>
+        <source>Карты удалены</source>
+        <translation>Cards deleted</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderBridge</name>
+    <message>
+        <source>Драйвер устройств VX не установлен.</source>
+        <translation>The VX device driver is not installed.</translation>
+    </message>
+    <message>
+        <source>Библиотека %1 не загружена. Искали: %2</source>
+        <translation>The library %1 was not loaded. Looked in: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderSettings</name>
+    <message>
+        <source>Чтение DevMode</source>
+        <translation>Reading DevMode</translation>
+    </message>
+    <message>
+        <source>Чтение ModBusAddr</source>
+        <translation>Reading ModBusAddr</translation>
+    </message>
+    <message>
+        <source>Чтение ModBusSpeed</source>
+        <translation>Reading ModBusSpeed</translation>
+    </message>
+    <message>
+        <source>Запись DevMode</source>
+        <translation>Writing DevMode</translation>
+    </message>
+    <message>
+        <source>Запись ModBusAddr</source>
+        <translation>Writing ModBusAddr</translation>
+    </message>
+    <message>
+        <source>Запись ModBusSpeed</source>
+        <translation>Writing ModBusSpeed</translation>
+    </message>
+    <message>
+        <source>Запись SaveConfig</source>
+        <translation>Writing SaveConfig</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceCommands</name>
+    <message>
+        <source>Экспорт списка карт в CSV</source>
+        <translation>Export the card list to CSV</translation>
+    </message>
+    <message>
+        <source>Импорт списка карт из CSV</source>
+        <translation>Import the card list from CSV</translation>
+    </message>
+</context>
+<context>
+    <name>WholeFile</name>
+    <message>
+        <source>это не обычный файл</source>
+        <translation>this is not a regular file</translation>
+    </message>
+    <message>
+        <source>файл больше %1</source>
+        <translation>the file is larger than %1</translation>
+    </message>
+    <message>
+        <source>файл прочитан не полностью</source>
+        <translation>the file was read in part</translation>
+    </message>
+    <message>
+        <source>записано байт: %1 из %2</source>
+        <translation>bytes written: %1 of %2</translation>
+    </message>
+</context>
+</TS>
