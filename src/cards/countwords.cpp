@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <limits>
+
 namespace cards {
 
 namespace {
@@ -11,10 +14,13 @@ namespace {
 // the Russian source has none to choose from.
 QString Counted(qint64 n, const char *source, const QString &one, const QString &few, const QString &many)
 {
-    const QString translated = QCoreApplication::translate("Counts", source, nullptr, int(n));
-    const QString untranslated = QString::fromUtf8(source).replace(QStringLiteral("%n"), QString::number(n));
+    // Qt chooses the form for a count from 0 up; the number shown is n.
+    const qint64 magnitude = n < 0 ? -n : n;
+    const int count = int(std::min<qint64>(magnitude, std::numeric_limits<int>::max()));
+    const QString translated = QCoreApplication::translate("Counts", source, nullptr, count);
+    const QString untranslated = QString::fromUtf8(source).replace(QStringLiteral("%n"), QString::number(count));
     if (translated != untranslated)
-        return translated;
+        return QString(translated).replace(QString::number(count), QString::number(n));
     return RussianCount(n, one, few, many);
 }
 

@@ -98,6 +98,9 @@ void tst_Language::russianCounts_data()
     QTest::newRow("250") << qint64(250) << "250 карт" << "250 байт";
     QTest::newRow("3000") << qint64(3000) << "3000 карт" << "3000 байт";
     QTest::newRow("3002") << qint64(3002) << "3002 карты" << "3002 байта";
+    QTest::newRow("-12, a count the reader should not give") << qint64(-12) << "-12 карт" << "-12 байт";
+    QTest::newRow("-22") << qint64(-22) << "-22 карты" << "-22 байта";
+    QTest::newRow("beyond 32 bits") << qint64(5000000001) << "5000000001 карта" << "5000000001 байт";
 }
 
 // With the Russian window (the default) counts take the Russian plural forms.
@@ -157,6 +160,7 @@ void tst_Language::englishWindow()
     QCOMPARE(window.findChild<QTextEdit *>("mLog")->toPlainText(), QStringLiteral("No reader connected\n"));
     QCOMPARE(cards::CardCount(1), QStringLiteral("1 card"));
     QCOMPARE(cards::CardCount(24), QStringLiteral("24 cards"));
+    QCOMPARE(cards::ByteCount(-12), QStringLiteral("-12 bytes"));
 
     QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("?"), QMessageBox::Cancel);
     QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Cancel"));

@@ -129,7 +129,9 @@ void tst_SmallScreen::everyControlCanBeScrolledTo()
     showWindow(QByteArray());
     auto *control = m_window->findChild<QWidget *>(name);
     QVERIFY(control);
-    scrollArea()->ensureWidgetVisible(control, 0, 0);
+    // The whole control (a text box's own wish is only its caret).
+    const QRect area(control->mapTo(scrollArea()->widget(), QPoint(0, 0)), control->size());
+    scrollArea()->ensureVisible(area.center().x(), area.center().y(), area.width() / 2 + 1, area.height() / 2 + 1);
     QCOMPARE(shownPart(control), QRect(control->mapTo(scrollArea()->viewport(), QPoint(0, 0)), control->size()));
 }
 

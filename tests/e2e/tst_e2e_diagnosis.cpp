@@ -88,7 +88,8 @@ void tst_E2eDiagnosis::busyPortShowsItsHolderInRed()
                        "устройств %2; если это считыватель, добавьте в %2 строку «1a86:7523» и переподключите его")
             .arg(m_tree.devicePath(kAdapter.tty), m_tree.allowListPath());
     QCOMPARE(log->toPlainText(),
-             "VID = 1209, PID = 0001, Serial Number = FAKEACM1\n" + busy + '\n' + notAllowed + '\n');
+             "VID = 1209, PID = 0001, Serial Number = FAKEACM1\nСчитыватель не подключён\n" + busy + '\n' + notAllowed
+                 + '\n');
     QCOMPARE(redLines(), (QStringList{busy, notAllowed}));
     QCOMPARE(m_window->findChild<QLabel *>("Panel1")->text(), QStringLiteral("Serial"));
     QVERIFY(m_prompts.boxes.isEmpty());
