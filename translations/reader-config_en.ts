@@ -312,6 +312,14 @@
         <source>Список карт получен не полностью: объявлено %1, получено %2</source>
         <translation>Card list received in part: %1 announced, %2 received</translation>
     </message>
+    <message>
+        <source>Запись таблицы карт прервана</source>
+        <translation>Card table write interrupted</translation>
+    </message>
+    <message>
+        <source>считыватель ответил «%1»</source>
+        <translation>the reader answered &quot;%1&quot;</translation>
+    </message>
 </context>
 <context>
     <name>CardVerification</name>
@@ -349,6 +357,10 @@
     <message>
         <source>Считыватель не подключён</source>
         <translation>No reader connected</translation>
+    </message>
+    <message>
+        <source>Запись таблицы карт была прервана: считыватель вышел из режима записи, таблица не изменена</source>
+        <translation>A card table write was interrupted: the reader has left its write mode, the table is unchanged</translation>
     </message>
 </context>
 <context>
@@ -812,6 +824,14 @@
     <message>
         <source>Запись SaveConfig</source>
         <translation>Writing SaveConfig</translation>
+    </message>
+    <message>
+        <source>%1: считыватель отказал (ERROR=%2)</source>
+        <translation>%1: the reader refused (ERROR=%2)</translation>
+    </message>
+    <message>
+        <source>%1: ответ считывателя не число: «%2»</source>
+        <translation>%1: the reader&apos;s answer is not a number: &quot;%2&quot;</translation>
     </message>
 </context>
 <context>
