@@ -26,8 +26,8 @@ std::vector<ListedDevice> listDevices()
     std::vector<ListedDevice> devices = listRegistryDevices(registryFolder());
     UsbScanNotes notes;
     std::vector<ListedDevice> ports = listUsbPorts(OVUSB_SYSFS_ROOT, OVUSB_DEV_ROOT, OVUSB_ALLOWLIST_PATH, &notes);
-    DiagnosisStore::instance().noteListing(notes, OVUSB_SYSFS_ROOT, OVUSB_ALLOWLIST_PATH);
     devices.insert(devices.end(), ports.begin(), ports.end());
+    DiagnosisStore::instance().noteListing(notes, devices, OVUSB_SYSFS_ROOT, OVUSB_ALLOWLIST_PATH);
     return devices;
 }
 

@@ -114,6 +114,9 @@ std::vector<std::string> diagnosePort(const PortFacts &facts)
     } else if (facts.lockRefused || facts.openErrno == EBUSY) {
         Line busy("busy");
         busy.port(facts);
+        // The serial it was asked for by, so that the caller can tell its reader's line.
+        if (!facts.serial.empty())
+            busy.field("serial", facts.serial);
         for (const ProcessEntry &holder : facts.holders)
             busy.field("holder", std::to_string(holder.pid) + '/' + holder.name);
         lines.push_back(busy.text());

@@ -9,8 +9,10 @@
 //               fix: rule (install the udev rule, reload, replug),
 //               relogin (the account is in the group, the session is not),
 //               group (add the user to the node's group)
-//   busy        port id product holder...   another program holds the port;
-//               each holder is "pid/name", none when /proc does not tell
+//   busy        port id product [serial] holder...   another program holds
+//               the port; serial: the one its open asked for, when an open
+//               was refused; each holder is "pid/name", none when /proc does
+//               not tell
 //   modemmanager port id product            ModemManager runs and the port is
 //               not marked ID_MM_DEVICE_IGNORE
 //   brltty      id product                  the port vanished while brltty runs

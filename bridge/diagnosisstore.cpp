@@ -75,8 +75,8 @@ DiagnosisStore &DiagnosisStore::instance()
     return store;
 }
 
-void DiagnosisStore::noteListing(const UsbScanNotes &notes, const std::string &sysRoot,
-                                 const std::string &allowListPath)
+void DiagnosisStore::noteListing(const UsbScanNotes &notes, const std::vector<ListedDevice> &listed,
+                                 const std::string &sysRoot, const std::string &allowListPath)
 {
     std::vector<PortLines> ports;
     // The process list only matters where some port is ours.
@@ -111,12 +111,20 @@ void DiagnosisStore::noteListing(const UsbScanNotes &notes, const std::string &s
     m_ports = std::move(ports);
     m_seen = std::move(seen);
     m_allowListPath = allowListPath;
+    m_refused.erase(std::remove_if(m_refused.begin(), m_refused.end(),
+                                   [&](const PortLines &refusal) {
+                                       return std::none_of(listed.begin(), listed.end(), [&](const ListedDevice &d) {
+                                           return d.devicePath == refusal.port;
+                                       });
+                                   }),
+                    m_refused.end());
 }
 
 PortFacts DiagnosisStore::factsFor(const ListedDevice &device) const
 {
     PortFacts facts;
     facts.port = device.devicePath;
+    facts.serial = device.serial;
     facts.usbId = formatId({device.vid, device.pid});
     facts.allowListPath = m_allowListPath;
     const auto seen = std::find_if(m_seen.begin(), m_seen.end(),
@@ -136,6 +144,19 @@ void DiagnosisStore::noteOpenRefused(const ListedDevice &device, int32_t result)
     if (result == Busy) {
         facts.lockRefused = true;
         facts.holders = portHolders(kProcRoot, device.devicePath);
+        if (!device.registryLink.empty()) {
+            // The program that announces the reader (the emulator) keeps its
+            // own terminal open: it serves the port, it does not hold it.
+            const std::vector<ProcessEntry> owners = portHolders(kProcRoot, registryLockPath(device.registryLink));
+            facts.holders.erase(std::remove_if(facts.holders.begin(), facts.holders.end(),
+                                               [&](const ProcessEntry &holder) {
+                                                   return std::any_of(owners.begin(), owners.end(),
+                                                                      [&](const ProcessEntry &owner) {
+                                                                          return owner.pid == holder.pid;
+                                                                      });
+                                               }),
+                                facts.holders.end());
+        }
     } else {
         facts.openErrno = accessErrno(device.devicePath);
     }
@@ -143,32 +164,54 @@ void DiagnosisStore::noteOpenRefused(const ListedDevice &device, int32_t result)
     // ModemManager and brltty go after USB adapters, not the emulator's terminals.
     if (device.usbPort)
         facts.processes = runningProcesses(kProcRoot);
-    replace(device.devicePath, diagnosePort(facts));
+    replaceRefusal(device.devicePath, diagnosePort(facts));
 }
 
 void DiagnosisStore::noteOpened(const ListedDevice &device)
 {
-    replace(device.devicePath, {});
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // Nothing stands in its way any more, whatever the listing saw.
+    for (PortLines &entry : m_ports) {
+        if (entry.port == device.devicePath)
+            entry.lines.clear();
+    }
+    m_refused.erase(std::remove_if(m_refused.begin(), m_refused.end(),
+                                   [&](const PortLines &entry) { return entry.port == device.devicePath; }),
+                    m_refused.end());
 }
 
-void DiagnosisStore::replace(const std::string &port, std::vector<std::string> lines)
+void DiagnosisStore::replaceRefusal(const std::string &port, std::vector<std::string> lines)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto it = std::find_if(m_ports.begin(), m_ports.end(),
+    const auto it = std::find_if(m_refused.begin(), m_refused.end(),
                                  [&](const PortLines &entry) { return entry.port == port; });
-    if (it != m_ports.end())
+    if (it != m_refused.end())
         it->lines = std::move(lines);
-    else if (!lines.empty())
-        m_ports.push_back({port, std::move(lines)});
+    else
+        m_refused.push_back({port, std::move(lines)});
 }
 
 std::string DiagnosisStore::text()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    const auto refusalOf = [&](const std::string &port) {
+        return std::find_if(m_refused.begin(), m_refused.end(),
+                            [&](const PortLines &entry) { return entry.port == port; });
+    };
     std::string text;
+    // A port's refused open says more than what the listing saw of it.
     for (const PortLines &port : m_ports) {
-        for (const std::string &line : port.lines)
+        const auto refusal = refusalOf(port.port);
+        for (const std::string &line : refusal != m_refused.end() ? refusal->lines : port.lines)
             text += line + '\n';
+    }
+    for (const PortLines &refusal : m_refused) {
+        const bool listedPort = std::any_of(m_ports.begin(), m_ports.end(),
+                                            [&](const PortLines &entry) { return entry.port == refusal.port; });
+        if (!listedPort) {
+            for (const std::string &line : refusal.lines)
+                text += line + '\n';
+        }
     }
     return text;
 }

@@ -1,5 +1,6 @@
-// The diagnosis lines of the latest listing and of the opens that failed since,
-// which VX_GetDiagnostics hands out.
+// The diagnosis lines of the latest listing and of the latest failed open of
+// each port still listed, which VX_GetDiagnostics hands out. Every call may
+// come from any thread: the lines are kept under one lock.
 #ifndef OVUSB_DIAGNOSISSTORE_H
 #define OVUSB_DIAGNOSISSTORE_H
 
@@ -19,8 +20,12 @@ class DiagnosisStore
 public:
     static DiagnosisStore &instance();
 
-    // Replaces every line with those for the ports this listing saw.
-    void noteListing(const UsbScanNotes &notes, const std::string &sysRoot, const std::string &allowListPath);
+    // Replaces the lines of the listing before with those for the ports this
+    // listing saw. The line of a refused open stays as long as its port is
+    // listed and not opened since: a listing that another thread makes (each
+    // open lists) does not take it away before its caller asks for it.
+    void noteListing(const UsbScanNotes &notes, const std::vector<ListedDevice> &listed, const std::string &sysRoot,
+                     const std::string &allowListPath);
     // The port could not be opened: `result` is the open's result code.
     void noteOpenRefused(const ListedDevice &device, int32_t result);
     // The port is open: nothing stands in its way any more.
@@ -37,10 +42,11 @@ private:
 
     DiagnosisStore() = default;
     PortFacts factsFor(const ListedDevice &device) const;
-    void replace(const std::string &port, std::vector<std::string> lines);
+    void replaceRefusal(const std::string &port, std::vector<std::string> lines);
 
     std::mutex m_mutex;
-    std::vector<PortLines> m_ports;
+    std::vector<PortLines> m_ports;   // the latest listing's, in its order
+    std::vector<PortLines> m_refused; // the latest refused open of ports still listed
     std::vector<SeenPort> m_seen;
     std::string m_allowListPath;
 };

@@ -19,6 +19,7 @@ struct PortFacts {
     enum class AllowList { Missing, NotListed, Listed };
 
     std::string port;          // its device file; empty when the port has vanished
+    std::string serial;        // the serial it is listed under, for a refused open; else empty
     std::string usbId;         // "vvvv:pppp"
     std::string product;       // the USB device's product string, when it has one
     AllowList allowList = AllowList::Listed;

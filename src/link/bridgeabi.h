@@ -1,6 +1,16 @@
 // The C interface of the reader bridge library (libOVUSB.so / OVUSB.dll).
 // The tool resolves these eight entry points by name at run time; our Linux
 // bridge implements them. Every result is 0 for success.
+//
+// Threads: one thread per handle. Several threads may each open, use and
+// close a reader of their own at the same time (reader-cli --all does). Calls
+// on one handle are serialised by the bridge, but they are meant to come from
+// one thread: an exchange is a write and its reply, and a second thread on
+// the handle would take the first one's reply. The shared tables (the handles
+// given out, the diagnosis lines) are locked, so listing, opening, closing
+// and VX_GetDiagnostics may come from any thread. The line of an open that
+// was refused stays while its port is listed and not opened since, so a
+// thread that lists meanwhile does not take it from the thread that asks.
 #ifndef OVUSB_BRIDGEABI_H
 #define OVUSB_BRIDGEABI_H
 

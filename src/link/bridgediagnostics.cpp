@@ -43,3 +43,15 @@ QStringList ReaderDiagnoses(const ReaderBridge &bridge)
     }
     return messages;
 }
+
+std::optional<QStringList> ReaderHolders(const ReaderBridge &bridge, const QString &serial)
+{
+    if (!bridge.GetDiagnostics)
+        return std::nullopt;
+    const QList<QByteArray> lines = DiagnosisBytes(bridge).split('\n');
+    for (const QByteArray &line : lines) {
+        if (std::optional<QStringList> holders = BusyHolders(QString::fromUtf8(line), serial))
+            return holders;
+    }
+    return std::nullopt;
+}

@@ -124,3 +124,14 @@ QString DiagnosisText(const QString &bridgeLine)
     QString text = bridgeLine;
     return text.replace(QLatin1Char('\t'), QLatin1Char(' ')).trimmed();
 }
+
+std::optional<QStringList> BusyHolders(const QString &bridgeLine, const QString &serial)
+{
+    const DiagnosisLine line = Parse(bridgeLine);
+    if (line.kind != QLatin1String("busy") || line.field("serial") != serial)
+        return std::nullopt;
+    QStringList names;
+    for (const QString &holder : line.holders)
+        names << HolderName(holder);
+    return names;
+}

@@ -109,7 +109,12 @@ void TestBridgeDiagnostics::busyPortNamesItsHolder()
     QVERIFY(VX_OpenDevice(VX_FLAGS_DEFAULT, "FAKEACM1", &handle) != 0);
     const QByteArray holderField = "\tholder=" + QByteArray::number(holder.processId()) + "/portholder";
     const QByteArray allowList = "\tallowlist=" + QFile::encodeName(m_tree.allowListPath());
-    QCOMPARE(diagnostics(), line("busy", kReader, holderField) + line("notallowed", kAdapter, allowList));
+    const QByteArray busy =
+        line("busy", kReader, "\tserial=FAKEACM1" + holderField) + line("notallowed", kAdapter, allowList);
+    QCOMPARE(diagnostics(), busy);
+    // Another listing, as another thread's open makes, keeps the refused open's line.
+    QCOMPARE(listedSerials(), QList<QByteArray>{"FAKEACM1"});
+    QCOMPARE(diagnostics(), busy);
 
     // Once the holder lets go, the port opens and its line goes.
     holder.closeWriteChannel();

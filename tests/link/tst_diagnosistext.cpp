@@ -50,6 +50,8 @@ private slots:
     void fetchesThroughTheEntryPoint();
     void bridgeWithoutDiagnosis();
     void neverReadsPastTheBuffer();
+    void holdersOfOneReader_data();
+    void holdersOfOneReader();
 };
 
 void tst_DiagnosisText::messages_data()
@@ -171,6 +173,40 @@ void tst_DiagnosisText::neverReadsPastTheBuffer()
     const QStringList messages = ReaderDiagnoses(bridge);
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first(), QString(4096, QLatin1Char('x')));
+}
+
+void tst_DiagnosisText::holdersOfOneReader_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<QStringList>("holders");
+
+    const QByteArray port = "port=/dev/pts/4\tid=1209:0001\tproduct=";
+    const QByteArray other = "busy\tport=/dev/pts/5\tid=1209:0001\tproduct=\tserial=OTHER\tholder=7/minicom\n";
+    QTest::newRow("its busy line among others")
+        << other + "busy\t" + port + "\tserial=RDR1\tholder=4242/reader-cli\tholder=4250/\n" << true
+        << QStringList{"reader-cli (pid 4242)", "pid 4250"};
+    QTest::newRow("busy, holders unknown") << "busy\t" + port + "\tserial=RDR1\n" << true << QStringList{};
+    QTest::newRow("only another reader busy") << other << false << QStringList{};
+    QTest::newRow("busy line of a listing, no serial") << "busy\t" + port + "\tholder=7/minicom\n" << false
+                                                       << QStringList{};
+    QTest::newRow("another kind of line") << "noaccess\t" + port + "\tserial=RDR1\tgroup=dialout\tfix=group\n"
+                                          << false << QStringList{};
+}
+
+void tst_DiagnosisText::holdersOfOneReader()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, busy);
+    QFETCH(QStringList, holders);
+
+    scriptedText = text;
+    scriptedResult = 0;
+    ReaderBridge bridge;
+    bridge.GetDiagnostics = GetDiagnostics;
+    const std::optional<QStringList> found = ReaderHolders(bridge, QStringLiteral("RDR1"));
+    QCOMPARE(found.has_value(), busy);
+    QCOMPARE(found.value_or(QStringList{}), holders);
 }
 
 QTEST_GUILESS_MAIN(tst_DiagnosisText)
