@@ -9,6 +9,8 @@ const char *const kConsoleHelp =
     "  remove           no card at the reader\n"
     "  unplug           the reader goes away: registry link removed, port closed\n"
     "  plug             the reader comes back on a new port\n"
+    "  mute             the reader stays attached but answers nothing, as --silent\n"
+    "  unmute           the reader answers again\n"
     "  show             print the settings and the card table\n"
     "  help             print this list\n"
     "  quit             end the emulator\n";
@@ -36,7 +38,8 @@ ConsoleCommand parseConsoleCommand(const std::string &line)
         const char *word;
         ConsoleCommand::Kind kind;
     } plain[] = {{"remove", ConsoleCommand::Remove}, {"unplug", ConsoleCommand::Unplug},
-                 {"plug", ConsoleCommand::Plug},     {"show", ConsoleCommand::Show},
+                 {"plug", ConsoleCommand::Plug},     {"mute", ConsoleCommand::Mute},
+                 {"unmute", ConsoleCommand::Unmute}, {"show", ConsoleCommand::Show},
                  {"help", ConsoleCommand::Help},     {"quit", ConsoleCommand::Quit}};
     for (const auto &entry : plain) {
         if (word == entry.word && noArgument) {

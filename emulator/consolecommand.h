@@ -6,7 +6,7 @@
 #include <string>
 
 struct ConsoleCommand {
-    enum Kind { Present, Remove, Unplug, Plug, Show, Help, Quit, Empty, Invalid };
+    enum Kind { Present, Remove, Unplug, Plug, Mute, Unmute, Show, Help, Quit, Empty, Invalid };
     Kind kind = Empty;
     uint64_t card = 0;  // for Present
     std::string error;  // for Invalid

@@ -320,6 +320,14 @@ void Emulator::runConsoleLine(const std::string &line)
         else
             printLine("plugged already: " + m_link.path());
         break;
+    case ConsoleCommand::Mute:
+        m_options.silent = true;
+        printLine("muted");
+        break;
+    case ConsoleCommand::Unmute:
+        m_options.silent = false;
+        printLine("unmuted");
+        break;
     case ConsoleCommand::Show:
         show();
         break;
