@@ -1,5 +1,6 @@
 #include "cardfiles.h"
 
+#include "cardjson.h"
 #include "cards/cardcsv.h"
 #include "cards/cardlistformat.h"
 #include "cards/cardtablecheck.h"
@@ -91,11 +92,18 @@ void RefuseEntriesWithoutCard(const QList<cards::CardRow> &rows, const QString &
 QList<cards::CardRow> ReadCardFile(const QString &path)
 {
     const QByteArray bytes = ReadAll(path);
-    const cards::ParsedCardCsv csv = cards::ParseCardCsv(bytes);
-    // The CSV import itself refuses entries without a card, line by line.
-    if (!csv.separator.isNull())
-        return TakeCsv(csv, Shown(path));
-    QList<cards::CardRow> rows = cards::ParseCardList(bytes).rows;
+    QList<cards::CardRow> rows;
+    if (std::optional<ParsedCardJson> json = ParseCardJson(bytes)) {
+        // What cards read --format json gave, taken back.
+        RefuseIfAny(json->problems, Shown(path));
+        rows = std::move(json->rows);
+    } else {
+        const cards::ParsedCardCsv csv = cards::ParseCardCsv(bytes);
+        // The CSV import itself refuses entries without a card, line by line.
+        if (!csv.separator.isNull())
+            return TakeCsv(csv, Shown(path));
+        rows = cards::ParseCardList(bytes).rows;
+    }
     if (rows.size() > cards::MaxCards) {
         throw CliFailure{ExitUsage, QStringLiteral("%1 holds more than %2 cards, more than a reader takes")
                                         .arg(Shown(path))

@@ -8,8 +8,9 @@
 
 namespace cli {
 
-// The entries of a card file, "-" being standard input: a CSV file when its
-// first line names the card number column, otherwise a card list file.
+// The entries of a card file, "-" being standard input: the JSON array that
+// cards read --format json writes, a CSV file when its first line names the
+// card number column, otherwise a card list file.
 // Throws CliFailure (bad usage) when the file cannot be read, holds no card,
 // more than the reader takes, or a CSV record that cannot be taken: a table
 // is never written cut short. Outputs codes the CSV import had to change are

@@ -2,6 +2,7 @@
 #include "clicommands.h"
 
 #include "cardfiles.h"
+#include "cardformats.h"
 #include "cards/cardcsv.h"
 #include "cards/cardlistformat.h"
 #include "cards/cardtablecheck.h"
@@ -10,9 +11,12 @@
 #include "clifailure.h"
 #include "clilog.h"
 #include "console.h"
+#include "readersatonce.h"
 #include "readersession.h"
 #include "writeinterruption.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,24 +36,20 @@ int WriteBlocks(int cardCount)
     return cardCount * cards::CardRecordSize / cards::TransferBlockSize + 1;
 }
 
-// Card numbers go as text: they exceed what a JSON number holds exactly.
-QByteArray CardsAsJson(const QList<CardRow> &rows)
+// A serial that can stand as a file's name in a folder: no folder separator,
+// no control character, not hidden and not "." or "..".
+bool FitsFileName(const QByteArray &serial)
 {
-    QJsonArray list;
-    for (const CardRow &row : rows) {
-        list.append(QJsonObject{{"number", row[cards::ColumnCardNumber]},
-                                {"outputs", row[cards::ColumnOutputs]}});
-    }
-    return QJsonDocument(list).toJson(QJsonDocument::Indented);
+    return !serial.isEmpty() && !serial.startsWith('.')
+        && std::none_of(serial.begin(), serial.end(), [](char c) {
+               const auto byte = static_cast<unsigned char>(c);
+               return c == '/' || c == '\\' || byte < 0x20 || byte == 0x7f;
+           });
 }
 
-QByteArray FormatCards(const QList<CardRow> &rows, const QString &format)
+QString SerialText(const AttachedReader &reader)
 {
-    if (format == QLatin1String("json"))
-        return CardsAsJson(rows);
-    if (format == QLatin1String("csv"))
-        return cards::FormatCardCsv(rows);
-    return cards::FormatCardList(rows).bytes;
+    return QString::fromLatin1(reader.serial);
 }
 
 // Writes the table to one reader, verifying it when asked; the exit status
@@ -58,7 +58,7 @@ int WriteToReader(const ReaderBridge &bridge, const AttachedReader &reader, cons
                   const CliRequest &request)
 {
     try {
-        ReaderSession session(bridge, reader);
+        ReaderSession session(bridge, reader, request.reader);
         CliLog log(session.serial(), request.verbose);
         cards::CardTableModel table;
         table.LoadRows(rows);
@@ -156,12 +156,46 @@ void PrintComparison(const cards::CardTableComparison &comparison, bool json)
                      .arg(comparison.outputsDiffer.size()));
 }
 
-} // namespace
+const QString NothingWritten = QStringLiteral("nothing was written to them");
 
-int RunCardsRead(const CliRequest &request)
+// The readers a write goes to: every one with --all, else the one chosen.
+QList<AttachedReader> Targets(const ReaderBridge &bridge, const CliRequest &request)
 {
-    const ReaderBridge &bridge = LoadBridge();
-    ReaderSession session(bridge, PickReader(bridge, request.reader));
+    if (!request.all)
+        return {PickReader(bridge, request.reader)};
+    const QList<AttachedReader> readers = AttachedReaders(bridge);
+    if (readers.isEmpty())
+        throw CliFailure{ExitNoReader, NoReaderText(bridge, QStringLiteral("no reader found"))};
+    return readers;
+}
+
+// The readers whose serial can name their file; the others are named, and
+// the status becomes bad usage.
+QList<AttachedReader> FileNamedReaders(const QList<AttachedReader> &readers, int &status)
+{
+    QList<AttachedReader> named;
+    for (const AttachedReader &reader : readers) {
+        if (FitsFileName(reader.serial)) {
+            named << reader;
+            continue;
+        }
+        console::Err(QStringLiteral("reader-cli: the serial \"%1\" cannot name a file; that reader was left alone")
+                         .arg(QString::fromLatin1(reader.serial.toPercentEncoding(" "))));
+        status = std::max(status, int(ExitUsage));
+    }
+    return named;
+}
+
+// A reader's table, or the status of a read that did not bring it whole.
+struct ReadTable
+{
+    QList<CardRow> rows;
+    int status = ExitDone;
+};
+
+ReadTable ReadFromReader(const ReaderBridge &bridge, const AttachedReader &reader, const CliRequest &request)
+{
+    ReaderSession session(bridge, reader, request.reader);
     CliLog log(session.serial(), request.verbose);
     cards::CardTableModel table;
     cards::CardTransfer transfer(session.link(), table, log);
@@ -169,52 +203,128 @@ int RunCardsRead(const CliRequest &request)
     // A table that came short or not at all is not passed on as if whole.
     if (log.HadErrors()) {
         console::Err(QStringLiteral("%1: the card table was not read").arg(session.serial()));
-        return session.FailureStatus();
+        return {{}, session.FailureStatus()};
     }
-    WriteOutput(request.output, FormatCards(cards::EntryRows(table), request.format));
-    return ExitDone;
+    return {cards::EntryRows(table), ExitDone};
+}
+
+// The card files of a folder by the serial they are named for: SERIAL.<the
+// extension of a format>.
+QMap<QByteArray, QStringList> CardFilesBySerial(const QDir &folder)
+{
+    QMap<QByteArray, QStringList> files;
+    const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        for (const CardFormat &format : CardFormats()) {
+            const QString suffix = QLatin1Char('.') + format.extension;
+            if (entry.fileName().endsWith(suffix) && entry.fileName().size() > suffix.size()) {
+                files[entry.fileName().chopped(suffix.size()).toLatin1()] << entry.filePath();
+                break;
+            }
+        }
+    }
+    return files;
+}
+
+// cards write --from DIR: each reader its own file, found by its serial.
+// Every file is read first: one that cannot be used stops the command before
+// any reader is touched.
+int WriteFromFolder(const CliRequest &request)
+{
+    const QDir folder(request.from);
+    if (!folder.exists())
+        throw CliFailure{ExitUsage, QStringLiteral("no folder %1").arg(request.from)};
+    QMap<QByteArray, QStringList> files = CardFilesBySerial(folder);
+    const ReaderBridge &bridge = LoadBridge();
+    int status = ExitDone;
+    const QList<AttachedReader> readers = UsableReaders(Targets(bridge, request), status, NothingWritten);
+
+    QList<AttachedReader> targets;
+    QHash<QByteArray, QList<CardRow>> tables;
+    for (const AttachedReader &reader : readers) {
+        const QStringList own = files.take(reader.serial);
+        if (own.size() != 1) {
+            console::Err(own.isEmpty()
+                             ? QStringLiteral("reader-cli: %1: no card file for it in %2; it was skipped")
+                                   .arg(SerialText(reader), request.from)
+                             : QStringLiteral("reader-cli: %1: %2 are all its files; it was skipped")
+                                   .arg(SerialText(reader), own.join(QStringLiteral(", "))));
+            status = std::max(status, int(ExitUsage));
+            continue;
+        }
+        targets << reader;
+        tables.insert(reader.serial, ReadCardFile(own.first()));
+    }
+    if (request.all) {
+        for (const QStringList &orphans : std::as_const(files)) {
+            for (const QString &file : orphans)
+                console::Err(QStringLiteral("reader-cli: %1: no reader with that serial is attached").arg(file));
+        }
+    }
+    return std::max(status, RunForEachReader(targets, [&](const AttachedReader &reader) {
+        return WriteToReader(bridge, reader, tables.value(reader.serial), request);
+    }));
+}
+
+} // namespace
+
+int RunCardsRead(const CliRequest &request)
+{
+    const CardFormat &format = *FindCardFormat(request.format);
+    const ReaderBridge &bridge = LoadBridge();
+    if (!request.all) {
+        const ReadTable read = ReadFromReader(bridge, PickReader(bridge, request.reader), request);
+        if (read.status == ExitDone)
+            WriteOutput(request.output, format.format(read.rows));
+        return read.status;
+    }
+
+    // One file per reader, named by its serial, each replaced whole or not at all.
+    const QList<AttachedReader> attached = AttachedReaders(bridge);
+    if (attached.isEmpty())
+        throw CliFailure{ExitNoReader, NoReaderText(bridge, QStringLiteral("no reader found"))};
+    const QDir folder(request.output);
+    if (!folder.exists() && !QDir().mkpath(request.output))
+        throw CliFailure{ExitUsage, QStringLiteral("cannot make the folder %1").arg(request.output)};
+    int status = ExitDone;
+    const QList<AttachedReader> readers =
+        FileNamedReaders(UsableReaders(attached, status, QStringLiteral("nothing was read from them")), status);
+    return std::max(status, RunForEachReader(readers, [&](const AttachedReader &reader) {
+        const ReadTable read = ReadFromReader(bridge, reader, request);
+        if (read.status != ExitDone)
+            return read.status;
+        const QString path = folder.filePath(SerialText(reader) + QLatin1Char('.') + format.extension);
+        WriteOutput(path, format.format(read.rows));
+        const int count = int(read.rows.size());
+        console::Out(QStringLiteral("%1: read %2 %3 into %4")
+                         .arg(SerialText(reader))
+                         .arg(count)
+                         .arg(count == 1 ? QStringLiteral("card") : QStringLiteral("cards"), path));
+        return int(ExitDone);
+    }));
 }
 
 int RunCardsWrite(const CliRequest &request)
 {
+    if (!request.from.isEmpty())
+        return WriteFromFolder(request);
     // The file first: a file that cannot be used stops before any reader is touched.
     const QList<CardRow> rows = ReadCardFile(request.file);
     const ReaderBridge &bridge = LoadBridge();
-    QList<AttachedReader> targets;
-    if (request.all) {
-        targets = AttachedReaders(bridge);
-        if (targets.isEmpty())
-            throw CliFailure{ExitNoReader, NoReaderText(bridge, QStringLiteral("no reader found"))};
-    } else {
-        targets = {PickReader(bridge, request.reader)};
-    }
-    // Every reader is tried; the status is the gravest of theirs. Readers that
-    // share a serial are named once and left alone.
     int status = ExitDone;
-    QList<QByteArray> done;
-    for (const AttachedReader &reader : std::as_const(targets)) {
-        if (done.contains(reader.serial))
-            continue;
-        done << reader.serial;
-        if (const int sharing = ReadersWithSerial(targets, reader.serial); sharing > 1) {
-            console::Err(QStringLiteral("reader-cli: ") + SharedSerialText(reader.serial, sharing)
-                         + QStringLiteral("; nothing was written to them"));
-            status = std::max(status, int(ExitUsage));
-            continue;
-        }
-        status = std::max(status, WriteToReader(bridge, reader, rows, request));
-        // Stopped by a signal: the readers still to come are left alone.
-        if (interruption::Requested())
-            return interruption::ExitStatus();
-    }
-    return status;
+    const QList<AttachedReader> targets = UsableReaders(Targets(bridge, request), status, NothingWritten);
+    // A signal stops every reader's write at once; each then gives its
+    // status, 128 + the signal, which is the gravest.
+    return std::max(status, RunForEachReader(targets, [&](const AttachedReader &reader) {
+        return WriteToReader(bridge, reader, rows, request);
+    }));
 }
 
 int RunCardsCompare(const CliRequest &request)
 {
     const QList<CardRow> rows = ReadCardFile(request.file);
     const ReaderBridge &bridge = LoadBridge();
-    ReaderSession session(bridge, PickReader(bridge, request.reader));
+    ReaderSession session(bridge, PickReader(bridge, request.reader), request.reader);
     CliLog log(session.serial(), request.verbose);
     cards::CardTableModel table;
     table.LoadRows(rows);

@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include "cardformats.h"
 #include "clifailure.h"
 
 #include <QCommandLineParser>
@@ -14,19 +15,27 @@ const QRegularExpression AddressPattern(QStringLiteral("^[0-9A-Fa-f]{1,2}$"));
 
 const QString Usage = QStringLiteral(
     "Usage:\n"
-    "  reader-cli list [--json]                          every reader: serial, vid:pid, version\n"
+    "  reader-cli list [--json]                          every reader: serial, vid:pid, version, status\n"
     "  reader-cli info [--reader SERIAL] [--json]        serial, version, mode, address, speed\n"
     "  reader-cli settings [--reader SERIAL] [--mode 0|1] [--address HH] [--speed N] [--save]\n"
     "  reader-cli cards read [--reader SERIAL] [-o FILE] [--format list|csv|json]\n"
+    "  reader-cli cards read --all -o DIR [--format list|csv|json]   one file per reader, DIR/SERIAL.txt|csv|json\n"
     "  reader-cli cards write FILE [--reader SERIAL|--all] [--verify]\n"
+    "  reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify]   each reader its own DIR/SERIAL file\n"
     "  reader-cli cards compare FILE [--reader SERIAL] [--json]\n"
-    "  reader-cli watch [--reader SERIAL]                print each card presented, one per line\n"
+    "  reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line\n"
+    "  reader-cli --help | --version\n"
     "\n"
-    "FILE is a card list file or CSV, told apart by content; \"-\" is standard input or output.\n"
-    "Without --reader the only attached reader is used.\n"
+    "Options of every command:\n"
+    "  -v, --verbose   narrate each step with the reader on standard error\n"
+    "\n"
+    "FILE is a card list file, CSV or JSON, told apart by content; \"-\" is standard input or output.\n"
+    "Without --reader the only attached reader is used; --all works on every reader at once.\n"
+    "--speed is one of 9600, 19200, 38400, 57600, 115200.\n"
     "Exit status: 0 done, 1 a reader refused or a verify/compare found differences,\n"
     "2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile;\n"
-    "129, 130, 143 a card table write stopped by SIGHUP, SIGINT, SIGTERM (the reader's table unchanged).\n");
+    "129, 130, 143 a card table write stopped by SIGHUP, SIGINT, SIGTERM (the reader's table unchanged);\n"
+    "with --all the gravest of the readers' statuses.\n");
 
 struct CommandRule
 {
@@ -44,11 +53,11 @@ const QList<CommandRule> &CommandRules()
          {QStringLiteral("reader"), QStringLiteral("mode"), QStringLiteral("address"), QStringLiteral("speed"),
           QStringLiteral("save")}},
         {QStringLiteral("cards read"), false,
-         {QStringLiteral("reader"), QStringLiteral("output"), QStringLiteral("format")}},
+         {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("output"), QStringLiteral("format")}},
         {QStringLiteral("cards write"), true,
-         {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("verify")}},
+         {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("verify"), QStringLiteral("from")}},
         {QStringLiteral("cards compare"), true, {QStringLiteral("reader"), QStringLiteral("json")}},
-        {QStringLiteral("watch"), false, {QStringLiteral("reader")}},
+        {QStringLiteral("watch"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
     };
     return rules;
 }
@@ -74,6 +83,12 @@ QString HelpText()
     return Usage;
 }
 
+const QList<int> &ReaderSpeeds()
+{
+    static const QList<int> speeds{9600, 19200, 38400, 57600, 115200};
+    return speeds;
+}
+
 CliRequest ParseCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -92,6 +107,7 @@ CliRequest ParseCommandLine(const QStringList &arguments)
         {QStringLiteral("mode"), QString(), QStringLiteral("MODE")},
         {QStringLiteral("address"), QString(), QStringLiteral("HH")},
         {QStringLiteral("speed"), QString(), QStringLiteral("N")},
+        {QStringLiteral("from"), QString(), QStringLiteral("DIR")},
     };
     parser.addOptions(options);
     if (!parser.parse(arguments))
@@ -116,7 +132,10 @@ CliRequest ParseCommandLine(const QStringList &arguments)
                                    [&](const CommandRule &r) { return r.name == request.command; });
     if (rule == CommandRules().end())
         BadUsage(QStringLiteral("unknown command \"%1\"").arg(request.command));
-    if (rule->takesFile) {
+    if (rule->takesFile && parser.isSet(QStringLiteral("from"))) {
+        if (!words.isEmpty())
+            BadUsage(QStringLiteral("%1 takes a FILE or --from DIR, not both").arg(request.command));
+    } else if (rule->takesFile) {
         if (words.isEmpty())
             BadUsage(QStringLiteral("%1 needs a FILE").arg(request.command));
         request.file = words.takeFirst();
@@ -143,12 +162,17 @@ CliRequest ParseCommandLine(const QStringList &arguments)
     request.json = parser.isSet(QStringLiteral("json"));
     request.save = parser.isSet(QStringLiteral("save"));
     request.output = parser.value(QStringLiteral("output"));
+    request.from = parser.value(QStringLiteral("from"));
+    if (parser.isSet(QStringLiteral("from")) && request.from.isEmpty())
+        BadUsage(QStringLiteral("--from needs a folder"));
 
     if (request.command == QLatin1String("cards read")) {
         request.format = parser.isSet(QStringLiteral("format")) ? parser.value(QStringLiteral("format"))
                                                                 : QStringLiteral("list");
-        if (!QStringList{"list", "csv", "json"}.contains(request.format))
-            BadUsage(QStringLiteral("--format is list, csv or json, not \"%1\"").arg(request.format));
+        if (!FindCardFormat(request.format))
+            BadUsage(QStringLiteral("--format is %1, not \"%2\"").arg(CardFormatNames(), request.format));
+        if (request.all && (request.output.isEmpty() || request.output == QLatin1String("-")))
+            BadUsage(QStringLiteral("cards read --all needs -o DIR, the folder for one file per reader"));
     }
     if (parser.isSet(QStringLiteral("mode"))) {
         const QString mode = parser.value(QStringLiteral("mode"));
@@ -162,8 +186,19 @@ CliRequest ParseCommandLine(const QStringList &arguments)
             BadUsage(QStringLiteral("--address is one or two hexadecimal digits, not \"%1\"").arg(address));
         request.address = address;
     }
-    if (parser.isSet(QStringLiteral("speed")))
+    if (parser.isSet(QStringLiteral("speed"))) {
+        // Checked here, before anything reaches the reader: one it does not
+        // take would only be refused after the settings before it were sent.
         request.speed = ParseNumber(QStringLiteral("speed"), parser.value(QStringLiteral("speed")));
+        if (!ReaderSpeeds().contains(*request.speed)) {
+            QStringList speeds;
+            for (const int speed : ReaderSpeeds())
+                speeds << QString::number(speed);
+            BadUsage(QStringLiteral("--speed is one of the reader's speeds %1, not %2")
+                         .arg(speeds.join(QStringLiteral(", ")))
+                         .arg(*request.speed));
+        }
+    }
     return request;
 }
 

@@ -16,14 +16,15 @@ struct CliRequest
 
     QString command;     // "list", "info", "settings", "cards read", "cards write", "cards compare", "watch"
     QString file;        // FILE of cards write and cards compare; "-" is standard input
+    QString from;        // --from DIR of cards write: each reader's own file, SERIAL.<format>
     QString reader;      // --reader SERIAL; empty: the only reader attached
     bool all = false;    // --all
     bool verify = false; // --verify
     bool json = false;   // --json
     bool save = false;   // --save
     bool verbose = false;
-    QString output;      // -o FILE of cards read; empty or "-": standard output
-    QString format;      // --format of cards read: "list", "csv" or "json"
+    QString output;      // -o FILE of cards read; empty or "-": standard output; with --all a folder
+    QString format;      // --format of cards read: one of CardFormats()
     std::optional<int> mode;
     std::optional<QString> address;
     std::optional<int> speed;
@@ -34,5 +35,8 @@ CliRequest ParseCommandLine(const QStringList &arguments);
 
 // The text of --help.
 QString HelpText();
+
+// The Modbus speeds, in bit/s, that the reader takes.
+const QList<int> &ReaderSpeeds();
 
 } // namespace cli

@@ -13,13 +13,28 @@ namespace cli::console {
 namespace {
 
 bool progressShown = false;
+thread_local Capture *capture = nullptr;
 
 void Write(std::FILE *stream, const QByteArray &bytes)
 {
+    if (capture) {
+        (stream == stdout ? capture->out : capture->err) += bytes;
+        return;
+    }
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
 } // namespace
+
+Capture::Capture() : m_outer(capture)
+{
+    capture = this;
+}
+
+Capture::~Capture()
+{
+    capture = m_outer;
+}
 
 void Out(const QString &line)
 {
@@ -33,14 +48,22 @@ void OutBytes(const QByteArray &bytes)
 
 bool OutFlushed()
 {
+    if (capture)
+        return true;
     return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
 void Err(const QString &line)
 {
+    ErrBytes(line.toUtf8() + '\n');
+}
+
+void ErrBytes(const QByteArray &bytes)
+{
     EndProgress();
-    Write(stderr, line.toUtf8() + '\n');
-    std::fflush(stderr);
+    Write(stderr, bytes);
+    if (!capture)
+        std::fflush(stderr);
 }
 
 bool ErrIsTerminal()
@@ -54,7 +77,7 @@ bool ErrIsTerminal()
 
 void Progress(const QString &text)
 {
-    if (!ErrIsTerminal())
+    if (capture || !ErrIsTerminal())
         return;
     // Carriage return, the text, and the rest of the line cleared.
     Write(stderr, "\r" + text.toUtf8() + "\x1b[K");
@@ -64,7 +87,7 @@ void Progress(const QString &text)
 
 void EndProgress()
 {
-    if (!progressShown)
+    if (capture || !progressShown)
         return;
     Write(stderr, "\n");
     progressShown = false;

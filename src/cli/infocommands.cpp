@@ -4,7 +4,9 @@
 #include "clifailure.h"
 #include "clilog.h"
 #include "console.h"
+#include "bridgediagnostics.h"
 #include "readercommands.h"
+#include "readersatonce.h"
 #include "readersession.h"
 #include "readersettings.h"
 #include "settingsvalues.h"
@@ -12,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <vector>
 
 namespace cli {
 
@@ -92,35 +96,66 @@ int SettingsStatus(const HeldSettings &held, ReaderSession &session)
     return session.FailureStatus();
 }
 
+// What list says of a reader: "ok" with its version, or why there is none.
+const QString Ok = QStringLiteral("ok");
+const QString InUse = QStringLiteral("in use");
+const QString SerialShared = QStringLiteral("serial shared");
+const QString NoReply = QStringLiteral("no reply");
+const QString NotOpened = QStringLiteral("not opened");
+
+struct ReaderStatus
+{
+    QString status;
+    std::optional<QString> version;
+    QStringList holders; // of a reader in use, as the bridge names them
+};
+
+// Opens the reader and asks for its version; on a thread of its own, beside
+// the others.
+ReaderStatus AskReader(const ReaderBridge &bridge, const QList<AttachedReader> &readers, const AttachedReader &reader)
+{
+    // Opening by a shared serial could reach another of them.
+    if (ReadersWithSerial(readers, reader.serial) > 1)
+        return {SerialShared, std::nullopt, {}};
+    try {
+        ReaderSession session(bridge, reader);
+        const std::optional<QString> version = session.Query(ReaderCommands::QueryVersion);
+        return {version ? Ok : NoReply, version, {}};
+    } catch (const CliFailure &) {
+        if (const std::optional<QStringList> holders = ReaderHolders(bridge, QString::fromLatin1(reader.serial)))
+            return {InUse, std::nullopt, *holders};
+        return {NotOpened, std::nullopt, {}};
+    }
+}
+
 } // namespace
 
 int RunList(const CliRequest &request)
 {
     const ReaderBridge &bridge = LoadBridge();
     const QList<AttachedReader> readers = AttachedReaders(bridge);
+    // Every reader is asked at once: silent ones cost one time-out together.
+    std::vector<ReaderStatus> statuses(std::size_t(readers.size()));
+    RunAtOnce(int(readers.size()), [&](int index) {
+        statuses[std::size_t(index)] = AskReader(bridge, readers, readers.at(index));
+    });
+
     QJsonArray list;
-    for (const AttachedReader &reader : readers) {
-        std::optional<QString> version;
-        QString note;
-        if (ReadersWithSerial(readers, reader.serial) > 1) {
-            // Opening by this serial could reach another of them.
-            note = QStringLiteral("(serial shared)");
-        } else {
-            try {
-                ReaderSession session(bridge, reader);
-                version = session.Query(ReaderCommands::QueryVersion);
-            } catch (const CliFailure &) {
-                note = QStringLiteral("(in use)");
-            }
-        }
+    for (qsizetype i = 0; i < readers.size(); ++i) {
+        const AttachedReader &reader = readers.at(i);
+        const ReaderStatus &status = statuses[std::size_t(i)];
         if (request.json) {
             QJsonObject entry = ReaderIdentity(reader);
-            entry.insert("version", OptionalText(version));
+            entry.insert("version", OptionalText(status.version));
+            entry.insert("status", status.status);
+            if (status.status == InUse)
+                entry.insert("holders", QJsonArray::fromStringList(status.holders));
             list.append(entry);
         } else {
-            console::Out(QStringLiteral("%1  %2  %3").arg(QString::fromLatin1(reader.serial), UsbIdText(reader),
-                                                          version.value_or(note.isEmpty() ? QStringLiteral("(no reply)")
-                                                                                          : note)));
+            const QString why = status.status == InUse ? InUseText(status.holders) : status.status;
+            console::Out(QStringLiteral("%1  %2  %3")
+                             .arg(QString::fromLatin1(reader.serial), UsbIdText(reader),
+                                  status.status == Ok ? *status.version : QLatin1Char('(') + why + QLatin1Char(')')));
         }
     }
     if (request.json)
@@ -133,7 +168,7 @@ int RunList(const CliRequest &request)
 int RunInfo(const CliRequest &request)
 {
     const ReaderBridge &bridge = LoadBridge();
-    ReaderSession session(bridge, PickReader(bridge, request.reader));
+    ReaderSession session(bridge, PickReader(bridge, request.reader), request.reader);
     CliLog log(session.serial(), request.verbose);
     const std::optional<QString> serial = session.Query(ReaderCommands::QueryNumber);
     const std::optional<QString> version = session.Query(ReaderCommands::QueryVersion);
@@ -159,7 +194,7 @@ int RunInfo(const CliRequest &request)
 int RunSettings(const CliRequest &request)
 {
     const ReaderBridge &bridge = LoadBridge();
-    ReaderSession session(bridge, PickReader(bridge, request.reader));
+    ReaderSession session(bridge, PickReader(bridge, request.reader), request.reader);
     CliLog log(session.serial(), request.verbose);
     ReaderLink &link = session.link();
 

@@ -3,6 +3,7 @@
 #include "bridgediagnostics.h"
 #include "clifailure.h"
 #include "console.h"
+#include "readercommands.h"
 #include "readertext.h"
 #include "tablewritemarker.h"
 
@@ -14,6 +15,9 @@
 namespace cli {
 
 namespace {
+
+// The bytes of a serial that a listed device entry holds, without its NUL.
+constexpr qsizetype ListedSerialBytes = sizeof(BridgeDeviceEntry::serial) - 1;
 
 QString ReaderListText(const QList<AttachedReader> &readers)
 {
@@ -62,14 +66,36 @@ QString SharedSerialText(const QByteArray &serial, int readers)
         .arg(QString::fromLatin1(serial));
 }
 
+QList<AttachedReader> UsableReaders(const QList<AttachedReader> &readers, int &status, const QString &untouched)
+{
+    QList<AttachedReader> usable;
+    QList<QByteArray> seen;
+    for (const AttachedReader &reader : readers) {
+        if (seen.contains(reader.serial))
+            continue;
+        seen << reader.serial;
+        if (const int sharing = ReadersWithSerial(readers, reader.serial); sharing > 1) {
+            console::Err(QStringLiteral("reader-cli: ") + SharedSerialText(reader.serial, sharing)
+                         + QStringLiteral("; ") + untouched);
+            status = std::max(status, int(ExitUsage));
+            continue;
+        }
+        usable << reader;
+    }
+    return usable;
+}
+
 AttachedReader PickReader(const ReaderBridge &bridge, const QString &serial)
 {
     const QList<AttachedReader> readers = AttachedReaders(bridge);
     if (readers.isEmpty())
         throw CliFailure{ExitNoReader, NoReaderText(bridge, QStringLiteral("no reader found"))};
     if (!serial.isEmpty()) {
+        // The bridge lists a serial cut to the room of its entry; the reader
+        // itself (info) reports it whole. Either names the reader.
+        const QByteArray listed = serial.toLatin1().left(ListedSerialBytes);
         for (const AttachedReader &reader : readers) {
-            if (QString::fromLatin1(reader.serial) != serial)
+            if (reader.serial != listed)
                 continue;
             if (const int sharing = ReadersWithSerial(readers, reader.serial); sharing > 1)
                 throw CliFailure{ExitUsage, SharedSerialText(reader.serial, sharing)};
@@ -86,7 +112,8 @@ AttachedReader PickReader(const ReaderBridge &bridge, const QString &serial)
     return readers.first();
 }
 
-ReaderSession::ReaderSession(const ReaderBridge &bridge, const AttachedReader &reader) : m_reader(reader)
+ReaderSession::ReaderSession(const ReaderBridge &bridge, const AttachedReader &reader, const QString &asked)
+    : m_reader(reader)
 {
     m_link.bridge = &bridge;
     const QByteArray serial = reader.serial;
@@ -94,10 +121,11 @@ ReaderSession::ReaderSession(const ReaderBridge &bridge, const AttachedReader &r
         m_link.DeviceHandle = nullptr;
         // The bridge notes why the open failed (the program holding the port, a
         // refused access), so the message can name the cause.
+        const QString serialText = QString::fromLatin1(serial);
+        if (const std::optional<QStringList> holders = ReaderHolders(bridge, serialText))
+            throw CliFailure{ExitNoReader, QStringLiteral("reader %1 is %2").arg(serialText, InUseText(*holders))};
         throw CliFailure{ExitNoReader,
-                         NoReaderText(bridge, QStringLiteral("reader %1 could not be opened: it has gone, or another "
-                                                             "program (the configuration window?) is using it")
-                                                  .arg(serial))};
+                         NoReaderText(bridge, QStringLiteral("reader %1 could not be opened").arg(serialText))};
     }
     m_link.SetTimeouts(ReaderTimeoutMs, ReaderTimeoutMs);
     m_link.LinkFlags = LinkOpen | LinkReady;
@@ -108,6 +136,18 @@ ReaderSession::ReaderSession(const ReaderBridge &bridge, const AttachedReader &r
         console::Err(QStringLiteral("reader-cli: %1: an earlier card table write was cut off; waited until the "
                                     "reader dropped it")
                          .arg(QString::fromLatin1(serial)));
+    }
+    if (asked.toLatin1().size() > ListedSerialBytes) {
+        // Readers whose serials differ only past the listed bytes are one
+        // entry to the bridge: the reader's own answer tells them apart.
+        const std::optional<QString> reported = Query(ReaderCommands::QueryNumber);
+        if (reported != asked) {
+            bridge.CloseDevice(&m_link.DeviceHandle);
+            throw CliFailure{ExitNoReader, QStringLiteral("reader %1 not found: the reader listed as %2 reports %3")
+                                               .arg(asked, QString::fromLatin1(serial),
+                                                    reported ? QStringLiteral("the serial ") + *reported
+                                                             : QStringLiteral("no serial"))};
+        }
     }
 }
 
@@ -152,6 +192,13 @@ int ReaderSession::FailureStatus()
 bool IsRefusal(const ReaderLink &link)
 {
     return qstrcmp(link.ReplyName(), "ERROR") == 0;
+}
+
+QString InUseText(const QStringList &holders)
+{
+    if (holders.isEmpty())
+        return QStringLiteral("in use by another program");
+    return QStringLiteral("in use by ") + holders.join(QStringLiteral(", "));
 }
 
 QString UsbIdText(const AttachedReader &reader)

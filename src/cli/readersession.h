@@ -26,6 +26,11 @@ int ReadersWithSerial(const QList<AttachedReader> &readers, const QByteArray &se
 // Why readers that share a serial are not used.
 QString SharedSerialText(const QByteArray &serial, int readers);
 
+// The readers of the list but those that share a serial: each of those is
+// named once on standard error with `untouched` ("nothing was written to
+// them"), and the status becomes bad usage.
+QList<AttachedReader> UsableReaders(const QList<AttachedReader> &readers, int &status, const QString &untouched);
+
 // The reader a command works on: the one with that serial, or with an empty
 // serial the only one attached. Throws CliFailure: no reader or the serial
 // not attached (no reader), several attached and none chosen, or several
@@ -37,8 +42,11 @@ class ReaderSession
 {
 public:
     // Opens the reader by its serial. Throws CliFailure (no reader) when it
-    // cannot be opened: gone meanwhile, or held by another program.
-    ReaderSession(const ReaderBridge &bridge, const AttachedReader &reader);
+    // cannot be opened: gone meanwhile, or held by another program, which is
+    // then named as the bridge found it. A serial `asked` for longer than a
+    // listed entry holds named the reader by its first bytes only: the reader
+    // must then report that serial itself, or it is not the one asked for.
+    ReaderSession(const ReaderBridge &bridge, const AttachedReader &reader, const QString &asked = {});
     ~ReaderSession();
     ReaderSession(const ReaderSession &) = delete;
     ReaderSession &operator=(const ReaderSession &) = delete;
@@ -66,6 +74,10 @@ private:
 // Whether the last reply was the reader's refusal, "ERROR=<command name>;":
 // a reply, but no answer to what was asked.
 bool IsRefusal(const ReaderLink &link);
+
+// "in use by minicom (pid 4242)", from the holders the bridge names; "in use
+// by another program" when it names none.
+QString InUseText(const QStringList &holders);
 
 // "vvvv:pppp" in lower-case hexadecimal, as USB IDs are written.
 QString UsbIdText(const AttachedReader &reader);

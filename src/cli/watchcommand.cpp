@@ -8,8 +8,14 @@
 #include "console.h"
 #include "readersession.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <thread>
 
 namespace cli {
@@ -19,6 +25,11 @@ namespace {
 // The wait between polls is cut into slices this long, so that an
 // interruption ends the command soon.
 constexpr int PollSliceMs = 50;
+
+// A poll that went this long without a reply waited for a reader that does
+// not answer; one that failed sooner failed on its port (a reader pulled
+// out), which the check that follows it sees.
+constexpr qint64 SilentPollMs = ReaderTimeoutMs / 2;
 
 // How long a reader that is gone may take to come back, as after a loose
 // plug or a hub that resets, before the watch ends.
@@ -31,27 +42,65 @@ extern "C" void RequestStop(int)
     stopRequested = 1;
 }
 
+// The lines watch prints: each card's number alone, or with --json one JSON
+// object a line, for a card or for what happens to the reader.
+class WatchOutput
+{
+public:
+    WatchOutput(QString serial, bool json) : m_serial(std::move(serial)), m_json(json) {}
+
+    void Card(const QString &number)
+    {
+        if (m_json)
+            Json({{"serial", m_serial}, {"card", number}, {"time", Now()}});
+        else
+            console::Out(number);
+        m_open = console::OutFlushed();
+    }
+    // An event ("no reply", "answering", "gone") and its line on standard error.
+    void Event(const QString &event, const QString &said)
+    {
+        console::Err(QStringLiteral("reader-cli: reader %1 %2").arg(m_serial, said));
+        if (!m_json)
+            return;
+        Json({{"serial", m_serial}, {"event", event}, {"time", Now()}});
+        m_open = console::OutFlushed();
+    }
+    bool open() const { return m_open; }
+
+private:
+    static QString Now()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        return now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs);
+    }
+    static void Json(const QJsonObject &object)
+    {
+        console::OutBytes(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+    }
+
+    QString m_serial;
+    bool m_json;
+    bool m_open = true;
+};
+
 // The new-card list of the capture, printing each number it is given and
 // keeping none: a card presented again, after it was taken away, is
 // printed again.
 class PrintedCardList final : public cards::NewCardList
 {
 public:
+    explicit PrintedCardList(WatchOutput &output) : m_output(output) {}
+
     int count() const override { return 0; }
     QString text(int) const override { return QString(); }
     bool isSelected(int) const override { return false; }
-    void appendSelected(const QString &text) override
-    {
-        console::Out(text);
-        m_outputOpen = console::OutFlushed();
-    }
+    void appendSelected(const QString &text) override { m_output.Card(text); }
     void removeAt(int) override {}
     void deselectAll() override {}
 
-    bool outputOpen() const { return m_outputOpen; }
-
 private:
-    bool m_outputOpen = true;
+    WatchOutput &m_output;
 };
 
 void Wait(int milliseconds)
@@ -75,22 +124,39 @@ bool ReaderStaysOrReturns(ReaderSession &session)
 int RunWatch(const CliRequest &request)
 {
     const ReaderBridge &bridge = LoadBridge();
-    ReaderSession session(bridge, PickReader(bridge, request.reader));
+    ReaderSession session(bridge, PickReader(bridge, request.reader), request.reader);
     CliLog log(session.serial(), request.verbose);
     cards::CardTableModel table;
-    PrintedCardList printed;
+    WatchOutput output(session.serial(), request.json);
+    PrintedCardList printed(output);
     cards::NewCardCapture capture(session.link(), table, printed, log, [](int) {});
 
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
     // The card held when watching starts counts as presented.
     session.link().LastPolledCard = ConnectedPollMarker;
-    while (!stopRequested && printed.outputOpen()) {
+    bool answering = true;
+    while (!stopRequested && output.open()) {
+        // A poll that got no reply leaves the reply empty; a refusal is a reply.
+        session.link().reply = ReplyFields{};
+        QElapsedTimer poll;
+        poll.start();
         capture.PollNewCard();
+        const bool replied = session.link().ReplyName()[0] != '\0';
+        const bool silent = !replied && poll.elapsed() >= SilentPollMs;
         if (!ReaderStaysOrReturns(session)) {
             if (stopRequested)
                 break;
-            throw CliFailure{ExitNoReader, QStringLiteral("reader %1 went away").arg(session.serial())};
+            output.Event(QStringLiteral("gone"), QStringLiteral("went away"));
+            return ExitNoReader;
+        }
+        // A reader that stops answering is said once, and again once it answers.
+        if (answering && silent) {
+            answering = false;
+            output.Event(QStringLiteral("no reply"), QStringLiteral("does not answer"));
+        } else if (!answering && replied) {
+            answering = true;
+            output.Event(QStringLiteral("answering"), QStringLiteral("answers again"));
         }
         for (int waited = 0; waited < ConnectionSupervisor::TimerIntervalMs && !stopRequested;
              waited += PollSliceMs)

@@ -96,22 +96,16 @@ void tst_CliDiagnosis::busyReaderNamesItsHolder()
     holder.start(QStringLiteral(PORTHOLDER_PATH), {m_tree.devicePath(kReader.tty)});
     QVERIFY(holder.waitForReadyRead(kRunTimeoutMs));
 
-    // Listed, but not opened: list tells it apart and succeeds.
+    // Listed, but not opened: list tells it apart, names the holder and succeeds.
+    const QByteArray holderName = "portholder (pid " + QByteArray::number(holder.processId()) + ')';
     const ProgramRun list = runCli({"list"});
     QCOMPARE(list.exitCode, 0);
-    QCOMPARE(list.out, QByteArray("FAKEACM1  1209:0001  (in use)\n"));
+    QCOMPARE(list.out, "FAKEACM1  1209:0001  (in use by " + holderName + ")\n");
 
     const ProgramRun info = runCli({"info"});
-    const QString busy = QStringLiteral("Порт %1 (считыватель 1209:0001) занят программой portholder (pid %2): "
-                                        "закройте её и переподключите считыватель")
-                             .arg(m_tree.devicePath(kReader.tty))
-                             .arg(holder.processId());
     QCOMPARE(info.exitCode, 3);
     QCOMPARE(info.out, QByteArray());
-    QCOMPARE(QString::fromUtf8(info.err),
-             "reader-cli: reader FAKEACM1 could not be opened: it has gone, or another program (the configuration "
-             "window?) is using it\n"
-                 + busy + '\n' + notAllowedText() + '\n');
+    QCOMPARE(info.err, "reader-cli: reader FAKEACM1 is in use by " + holderName + '\n');
 
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished(kRunTimeoutMs));

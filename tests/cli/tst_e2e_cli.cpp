@@ -4,6 +4,9 @@
 #include "filesizelimit.h"
 #include "programrun.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,6 +34,8 @@ constexpr char SerialB[] = "CLI000B";
 constexpr char VersionB[] = "2.07";
 // How long one reader-cli run may take in a test.
 constexpr int RunTimeoutMs = 20000;
+// How long reader-cli waits for a reply, as the window does.
+constexpr int ReaderReplyTimeoutMs = 3000;
 
 using Run = ProgramRun;
 
@@ -123,6 +128,43 @@ QJsonArray CardsOf(const QByteArray &json)
     return QJsonDocument::fromJson(json).array();
 }
 
+// The entries of list --json by serial.
+QHash<QString, QJsonObject> ListedBySerial(const QByteArray &json)
+{
+    QHash<QString, QJsonObject> listed;
+    for (const QJsonValue &entry : QJsonDocument::fromJson(json).array())
+        listed.insert(entry["serial"].toString(), entry.toObject());
+    return listed;
+}
+
+// The serials of list --json, in its order.
+QStringList ListedSerials(const QByteArray &json)
+{
+    QStringList serials;
+    for (const QJsonValue &entry : QJsonDocument::fromJson(json).array())
+        serials << entry["serial"].toString();
+    return serials;
+}
+
+// How long the run took, with the run.
+std::pair<Run, qint64> TimedRun(const QStringList &arguments)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Run run = RunCli(arguments);
+    return {run, timer.elapsed()};
+}
+
+// The next line a running watch prints, as a JSON object.
+QJsonObject NextJsonLine(QProcess &watch)
+{
+    while (!watch.canReadLine()) {
+        if (!watch.waitForReadyRead(RunTimeoutMs))
+            return {};
+    }
+    return QJsonDocument::fromJson(watch.readLine()).object();
+}
+
 } // namespace
 
 class tst_E2eCli : public QObject
@@ -136,7 +178,7 @@ private slots:
     void listShowsEveryReader();
     void infoAsJson();
     void settingsSaveSurvivesRestart();
-    void settingsRefusedExitsOne();
+    void speedTheReaderDoesNotTakeSendsNothing();
     void refusalIsNoAnswer_data();
     void refusalIsNoAnswer();
     void infoJsonWithARefusedSetting_data();
@@ -149,6 +191,13 @@ private slots:
     void verifyCatchesAStoreThatDiffers();
     void readerGoneMidWriteExitsThree();
     void compareWithReader();
+    void writeAllRunsTheReadersAtOnce();
+    void listAsksEveryReaderAtOnce();
+    void readerInUseNamesItsHolder();
+    void backupsPerReader_data();
+    void backupsPerReader();
+    void restoreNamesReadersAndFilesWithoutTheOther();
+    void jsonExportIsTakenBack();
     void csvIsToldFromContent();
     void fileWithoutCardsIsRefused_data();
     void fileWithoutCardsIsRefused();
@@ -157,6 +206,11 @@ private slots:
     void cardsReadFormats();
     void watchPrintsPresentedCard();
     void watchFollowsAReplug();
+    void watchJsonLinesAndReaderEvents();
+    void longSerialNamesTheReaderEitherWay_data();
+    void longSerialNamesTheReaderEitherWay();
+    void helpNamesEveryOption_data();
+    void helpNamesEveryOption();
     void badUsageExitsTwo_data();
     void badUsageExitsTwo();
     void noReaderExitsThree_data();
@@ -165,12 +219,15 @@ private slots:
 
 private:
     bool startReaders();
+    // One more emulated reader; null when it did not start.
+    EmulatorProcess *startReader(const QStringList &arguments);
     QString path(const QString &name) const { return m_runtime->filePath(name); }
     bool writeFile(const QString &name, const QByteArray &bytes) const;
 
     std::unique_ptr<QTemporaryDir> m_runtime;
     std::unique_ptr<EmulatorProcess> m_a;
     std::unique_ptr<EmulatorProcess> m_b;
+    std::vector<std::unique_ptr<EmulatorProcess>> m_more;
 };
 
 void tst_E2eCli::init()
@@ -185,6 +242,7 @@ void tst_E2eCli::cleanup()
 {
     m_a.reset();
     m_b.reset();
+    m_more.clear();
     m_runtime.reset();
 }
 
@@ -194,6 +252,12 @@ bool tst_E2eCli::startReaders()
     m_b = std::make_unique<EmulatorProcess>();
     return m_a->start({"--serial", SerialA, "--state", path("a.txt")})
         && m_b->start({"--serial", SerialB, "--version", VersionB, "--vid-pid", "1209:00a5"});
+}
+
+EmulatorProcess *tst_E2eCli::startReader(const QStringList &arguments)
+{
+    m_more.push_back(std::make_unique<EmulatorProcess>());
+    return m_more.back()->start(arguments) ? m_more.back().get() : nullptr;
 }
 
 bool tst_E2eCli::writeFile(const QString &name, const QByteArray &bytes) const
@@ -257,13 +321,16 @@ void tst_E2eCli::settingsSaveSurvivesRestart()
     QCOMPARE(other.out, "mode     0\naddress  F0\nspeed    19200\n");
 }
 
-void tst_E2eCli::settingsRefusedExitsOne()
+void tst_E2eCli::speedTheReaderDoesNotTakeSendsNothing()
 {
     QVERIFY(startReaders());
-    // The reader keeps its speed when given one it does not know.
-    const Run run = RunCli({"settings", "--reader", SerialA, "--speed", "12345"});
-    QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains("CLI000A: speed 12345: not confirmed by the reader"), run.err);
+    // A speed the reader does not take stops the command before the mode,
+    // which comes first, is sent.
+    const Run run = RunCli({"settings", "--reader", SerialA, "--mode", "1", "--speed", "12345"});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains("--speed is one of the reader's speeds 9600, 19200, 38400, 57600, 115200, not 12345"),
+             run.err);
+    QCOMPARE(run.out, QByteArray());
     QCOMPARE(RunCli({"settings", "--reader", SerialA}).out, "mode     0\naddress  F0\nspeed    19200\n");
 }
 
@@ -411,6 +478,10 @@ void tst_E2eCli::sharedSerialIsNotUsed()
     QCOMPARE(list.exitCode, 0);
     QVERIFY2(list.out.contains("DUP  1209:0001  (serial shared)\n"), list.out);
     QVERIFY2(list.out.contains("DUP  1209:0002  (serial shared)\n"), list.out);
+    const QJsonArray listed = QJsonDocument::fromJson(RunCli({"list", "--json"}).out).array();
+    QCOMPARE(listed.size(), 3);
+    for (const QJsonValue &entry : listed)
+        QCOMPARE(entry["status"].toString(), entry["serial"] == "DUP" ? "serial shared" : "ok");
 
     const Run info = RunCli({"info", "--reader", "DUP"});
     QCOMPARE(info.exitCode, 2);
@@ -522,6 +593,199 @@ void tst_E2eCli::compareWithReader()
     QCOMPARE(result["outputsDiffer"].toArray().first()["readerOutputs"].toString(), "0010");
 }
 
+void tst_E2eCli::writeAllRunsTheReadersAtOnce()
+{
+    // Six readers that take the table, one that never answers and one that
+    // refuses the table.
+    QStringList good;
+    QList<EmulatorProcess *> goodReaders;
+    for (int i = 1; i <= 6; ++i) {
+        good << QStringLiteral("PAR%1").arg(i);
+        goodReaders << startReader({"--serial", good.last()});
+        QVERIFY(goodReaders.last());
+    }
+    EmulatorProcess *silent = startReader({"--serial", "PARMUTE", "--silent"});
+    QVERIFY(silent);
+    EmulatorProcess *refusing = startReader({"--serial", "PARREFUSE", "--refuse", "WRITECARD"});
+    QVERIFY(refusing);
+    QVERIFY(writeFile("cards.txt", CardListOf(250)));
+
+    // The silent reader alone: what its time-out costs a write.
+    const auto [alone, aloneMs] = TimedRun({"cards", "write", path("cards.txt"), "--reader", "PARMUTE", "--verify"});
+    QCOMPARE(alone.exitCode, 1);
+
+    const auto [all, allMs] = TimedRun({"cards", "write", path("cards.txt"), "--all", "--verify"});
+    // A refusal is the gravest status here.
+    QCOMPARE(all.exitCode, 1);
+    // One line for each reader that took the table, in the order of list.
+    QByteArray expected;
+    for (const QString &serial : ListedSerials(RunCli({"list", "--json"}).out)) {
+        if (good.contains(serial))
+            expected += serial.toLatin1() + ": wrote and verified 250 cards\n";
+    }
+    QCOMPARE(all.out, expected);
+    QVERIFY2(all.err.contains("PARMUTE: the card table was not verified\n"), all.err);
+    QVERIFY2(all.err.contains("PARREFUSE: the card table was not verified\n"), all.err);
+    for (EmulatorProcess *reader : std::as_const(goodReaders))
+        QVERIFY(reader->command("show", "card table: 250 cards"));
+    QVERIFY(silent->command("show", "card table: 0 cards"));
+    QVERIFY(refusing->command("show", "card table: 0 cards"));
+    // The silent reader waits beside the others, not after them: one after
+    // another the eight cost its time-out, the refusal's quiet second and six
+    // writes more.
+    QVERIFY2(allMs < aloneMs + ReaderReplyTimeoutMs,
+             qPrintable(QStringLiteral("all: %1 ms, the silent reader alone: %2 ms").arg(allMs).arg(aloneMs)));
+}
+
+void tst_E2eCli::listAsksEveryReaderAtOnce()
+{
+    QVERIFY(startReader({"--serial", "LISTOK"}));
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(startReader({"--serial", QStringLiteral("LISTMUTE%1").arg(i), "--silent"}));
+
+    const auto [json, elapsedMs] = TimedRun({"list", "--json"});
+    QCOMPARE(json.exitCode, 0);
+    const QHash<QString, QJsonObject> listed = ListedBySerial(json.out);
+    QCOMPARE(listed.size(), 4);
+    QCOMPARE(listed["LISTOK"]["status"].toString(), "ok");
+    QCOMPARE(listed["LISTOK"]["version"].toString(), "1.14");
+    for (int i = 1; i <= 3; ++i) {
+        const QJsonObject silent = listed[QStringLiteral("LISTMUTE%1").arg(i)];
+        QCOMPARE(silent["status"].toString(), "no reply");
+        QVERIFY(silent["version"].isNull());
+    }
+    // The three time-outs run side by side: one after another they take three.
+    QVERIFY2(elapsedMs < 2 * ReaderReplyTimeoutMs, qPrintable(QStringLiteral("list took %1 ms").arg(elapsedMs)));
+
+    const Run human = RunCli({"list"});
+    QCOMPARE(human.exitCode, 0);
+    QVERIFY2(human.out.contains("LISTOK  1209:0001  1.14\n"), human.out);
+    QVERIFY2(human.out.contains("LISTMUTE2  1209:0001  (no reply)\n"), human.out);
+}
+
+void tst_E2eCli::readerInUseNamesItsHolder()
+{
+    QVERIFY(startReaders());
+    QProcess watch;
+    watch.start(ReaderCli(), {"watch", "--reader", SerialB});
+    QVERIFY(watch.waitForStarted());
+    // Its first line shows that it holds the reader.
+    QVERIFY(m_b->command("present 42", "card 42 presented"));
+    QVERIFY(watch.waitForReadyRead(RunTimeoutMs));
+    const QByteArray holder = "reader-cli (pid " + QByteArray::number(watch.processId()) + ')';
+
+    // The emulator keeps its own terminal open too, but serves it: not named.
+    const Run info = RunCli({"info", "--reader", SerialB});
+    QCOMPARE(info.exitCode, 3);
+    QCOMPARE(info.err, "reader-cli: reader CLI000B is in use by " + holder + '\n');
+
+    const Run human = RunCli({"list"});
+    QCOMPARE(human.exitCode, 0);
+    QVERIFY2(human.out.contains("CLI000B  1209:00a5  (in use by " + holder + ")\n"), human.out);
+    QVERIFY2(human.out.contains("CLI000A  1209:0001  1.14\n"), human.out);
+    const QJsonObject b = ListedBySerial(RunCli({"list", "--json"}).out)[SerialB];
+    QCOMPARE(b["status"].toString(), "in use");
+    QCOMPARE(b["holders"].toArray(), QJsonArray{QString::fromLatin1(holder)});
+
+    watch.terminate();
+    QVERIFY(watch.waitForFinished(RunTimeoutMs));
+}
+
+void tst_E2eCli::backupsPerReader_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("extension");
+
+    QTest::newRow("card list") << "list" << "txt";
+    QTest::newRow("CSV") << "csv" << "csv";
+    QTest::newRow("JSON") << "json" << "json";
+}
+
+void tst_E2eCli::backupsPerReader()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, extension);
+
+    QVERIFY(startReaders());
+    QCOMPARE(RunCli({"cards", "write", "-", "--reader", SerialA}, CardListOf(5)).exitCode, 0);
+    QCOMPARE(RunCli({"cards", "write", "-", "--reader", SerialB}, CardListOf(7, 900)).exitCode, 0);
+
+    const QString folder = path("backup");
+    const QString fileA = folder + "/CLI000A." + extension;
+    const QString fileB = folder + "/CLI000B." + extension;
+    const Run backup = RunCli({"cards", "read", "--all", "-o", folder, "--format", format});
+    QCOMPARE(backup.exitCode, 0);
+    QCOMPARE(backup.out, "CLI000A: read 5 cards into " + fileA.toUtf8() + "\nCLI000B: read 7 cards into "
+                             + fileB.toUtf8() + '\n');
+    QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"CLI000A." + extension, "CLI000B." + extension}));
+    QCOMPARE(RunCli({"cards", "compare", fileA, "--reader", SerialA}).exitCode, 0);
+    QCOMPARE(RunCli({"cards", "compare", fileB, "--reader", SerialB}).exitCode, 0);
+
+    // Both readers get another table; then each its own back.
+    QCOMPARE(RunCli({"cards", "write", "-", "--all"}, CardListOf(2, 1)).exitCode, 0);
+    const Run restore = RunCli({"cards", "write", "--from", folder, "--all", "--verify"});
+    QCOMPARE(restore.exitCode, 0);
+    QCOMPARE(restore.out, "CLI000A: wrote and verified 5 cards\nCLI000B: wrote and verified 7 cards\n");
+    QCOMPARE(restore.err, QByteArray());
+    QCOMPARE(RunCli({"cards", "compare", fileA, "--reader", SerialA}).exitCode, 0);
+    QCOMPARE(RunCli({"cards", "compare", fileB, "--reader", SerialB}).exitCode, 0);
+}
+
+void tst_E2eCli::restoreNamesReadersAndFilesWithoutTheOther()
+{
+    QVERIFY(startReaders());
+    QCOMPARE(RunCli({"cards", "write", "-", "--all"}, CardListOf(7)).exitCode, 0);
+    const QString folder = path("backup");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFile("backup/CLI000A.txt", CardListOf(3)));
+    QVERIFY(writeFile("backup/GONE01.csv", "Номер карты;Выходы\r\n5;0001\r\n"));
+    QVERIFY(writeFile("backup/notes.md", "not a card file\n"));
+
+    const Run restore = RunCli({"cards", "write", "--from", folder, "--all"});
+    QCOMPARE(restore.exitCode, 2);
+    QCOMPARE(restore.out, QByteArray("CLI000A: wrote 3 cards\n"));
+    QCOMPARE(restore.err, "reader-cli: CLI000B: no card file for it in " + folder.toUtf8() + "; it was skipped\n"
+                          "reader-cli: " + folder.toUtf8() + "/GONE01.csv: no reader with that serial is attached\n");
+    QVERIFY(m_b->command("show", "card table: 7 cards"));
+
+    // A file that cannot be used stops the command before any reader is touched.
+    QVERIFY(writeFile("backup/CLI000A.txt", CardListOf(4)));
+    QVERIFY(writeFile("backup/CLI000B.txt", "garbage\n"));
+    const Run refused = RunCli({"cards", "write", "--from", folder, "--all"});
+    QCOMPARE(refused.exitCode, 2);
+    QVERIFY2(refused.err.contains("CLI000B.txt: not every card can be taken, nothing was written"), refused.err);
+    QCOMPARE(refused.out, QByteArray());
+    QVERIFY(m_a->command("show", "card table: 3 cards"));
+    QVERIFY(m_b->command("show", "card table: 7 cards"));
+
+    // Two files for one reader: which one is meant is not guessed.
+    QVERIFY(QFile::remove(path("backup/CLI000B.txt")));
+    QVERIFY(writeFile("backup/CLI000A.json", RunCli({"cards", "read", "--reader", SerialA, "--format", "json"}).out));
+    const Run twice = RunCli({"cards", "write", "--from", folder, "--reader", SerialA});
+    QCOMPARE(twice.exitCode, 2);
+    QVERIFY2(twice.err.contains("CLI000A: " + folder.toUtf8() + "/CLI000A.json, " + folder.toUtf8()
+                                + "/CLI000A.txt are all its files; it was skipped"),
+             twice.err);
+}
+
+void tst_E2eCli::jsonExportIsTakenBack()
+{
+    QVERIFY(startReaders());
+    QVERIFY(writeFile("cards.txt", CardListOf(250)));
+    QCOMPARE(RunCli({"cards", "write", path("cards.txt"), "--reader", SerialA}).exitCode, 0);
+    const Run exported = RunCli({"cards", "read", "--reader", SerialA, "--format", "json"});
+    QCOMPARE(exported.exitCode, 0);
+
+    const Run same = RunCli({"cards", "compare", "-", "--reader", SerialA}, exported.out);
+    QCOMPARE(same.exitCode, 0);
+    QCOMPARE(same.out, "250 cards match, 0 only in file, 0 only in reader, 0 with other outputs\n");
+
+    const Run write = RunCli({"cards", "write", "-", "--reader", SerialB, "--verify"}, exported.out);
+    QCOMPARE(write.exitCode, 0);
+    QCOMPARE(write.out, "CLI000B: wrote and verified 250 cards\n");
+    QCOMPARE(RunCli({"cards", "read", "--reader", SerialB, "--format", "json"}).out, exported.out);
+}
+
 void tst_E2eCli::csvIsToldFromContent()
 {
     QVERIFY(startReaders());
@@ -550,10 +814,14 @@ void tst_E2eCli::fileWithoutCardsIsRefused_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("finding");
 
-    // The tool's own JSON export given back by mistake: no line holds a number.
-    QTest::newRow("JSON export") << QByteArray("[\n    {\n        \"number\": \"77\",\n        \"outputs\": \"0120\"\n"
-                                               "    }\n]\n")
-                                 << QByteArray("Строка 1: нет номера карты");
+    // JSON in the export's form with an entry that cannot be taken.
+    QTest::newRow("JSON entry without a number")
+        << QByteArray("[{\"number\": \"77\", \"outputs\": \"0120\"}, {\"outputs\": \"0120\"}]")
+        << QByteArray("entry 2: \"number\" is not a card number");
+    QTest::newRow("JSON outputs out of range") << QByteArray("[{\"number\": \"77\", \"outputs\": \"0130\"}]")
+                                               << QByteArray("entry 1: \"outputs\" is not four digits 0 to 2");
+    QTest::newRow("JSON card 0") << QByteArray("[{\"number\": 0, \"outputs\": \"0120\"}]")
+                                 << QByteArray("Строка 1: номер карты 0");
     QTest::newRow("one line of text") << QByteArray("garbage\n") << QByteArray("Строка 1: нет номера карты");
     QTest::newRow("a number that is not one")
         << QByteArray("A;0001;100\r\nB;0002;12x\r\n") << QByteArray("Строка 2: номер карты «12x» не читается как число");
@@ -689,6 +957,80 @@ void tst_E2eCli::watchFollowsAReplug()
     QCOMPARE(watch.exitStatus(), QProcess::NormalExit);
     QCOMPARE(watch.exitCode(), 3);
     QCOMPARE(watch.readAllStandardError(), "reader-cli: reader CLI000B went away\n");
+}
+
+void tst_E2eCli::watchJsonLinesAndReaderEvents()
+{
+    QVERIFY(startReaders());
+    QProcess watch;
+    watch.start(ReaderCli(), {"watch", "--reader", SerialB, "--json"});
+    QVERIFY(watch.waitForStarted());
+    QVERIFY(m_b->command("present 4242", "card 4242 presented"));
+    const QJsonObject card = NextJsonLine(watch);
+    QCOMPARE(card["serial"].toString(), SerialB);
+    QCOMPARE(card["card"].toString(), "4242");
+    QVERIFY2(QDateTime::fromString(card["time"].toString(), Qt::ISODateWithMs).isValid(),
+             qPrintable(card["time"].toString()));
+
+    // The reader stays attached but stops answering, then answers again.
+    QVERIFY(m_b->command("mute", "muted"));
+    const QJsonObject silent = NextJsonLine(watch);
+    QCOMPARE(silent["serial"].toString(), SerialB);
+    QCOMPARE(silent["event"].toString(), "no reply");
+    QVERIFY(m_b->command("unmute", "unmuted"));
+    QCOMPARE(NextJsonLine(watch)["event"].toString(), "answering");
+    QCOMPARE(watch.state(), QProcess::Running);
+
+    // Gone for good: the last event, and the end.
+    QVERIFY(m_b->command("unplug", "unplugged"));
+    QCOMPARE(NextJsonLine(watch)["event"].toString(), "gone");
+    QVERIFY(watch.waitForFinished(RunTimeoutMs));
+    QCOMPARE(watch.exitCode(), 3);
+    QCOMPARE(watch.readAllStandardError(), "reader-cli: reader CLI000B does not answer\n"
+                                           "reader-cli: reader CLI000B answers again\n"
+                                           "reader-cli: reader CLI000B went away\n");
+}
+
+void tst_E2eCli::longSerialNamesTheReaderEitherWay_data()
+{
+    QTest::addColumn<QString>("asked");
+
+    // The reader reports 26 characters; a listed entry holds 21 of them.
+    QTest::newRow("as the reader reports it") << "LONGSERIAL0123456789ABCDEF";
+    QTest::newRow("as the bridge lists it") << "LONGSERIAL0123456789A";
+}
+
+void tst_E2eCli::longSerialNamesTheReaderEitherWay()
+{
+    QFETCH(QString, asked);
+
+    QVERIFY(startReaders());
+    QVERIFY(startReader({"--serial", "LONGSERIAL0123456789ABCDEF"}));
+    const Run info = RunCli({"info", "--reader", asked});
+    QCOMPARE(info.exitCode, 0);
+    QVERIFY2(info.out.startsWith("serial   LONGSERIAL0123456789ABCDEF\n"), info.out);
+    // Another serial that starts the same is no name of it.
+    QCOMPARE(RunCli({"info", "--reader", asked + "X"}).exitCode, 3);
+}
+
+void tst_E2eCli::helpNamesEveryOption_data()
+{
+    QTest::addColumn<QByteArray>("option");
+
+    QTest::newRow("verbose") << QByteArray("-v, --verbose");
+    QTest::newRow("version") << QByteArray("--version");
+    QTest::newRow("backup of every reader") << QByteArray("cards read --all -o DIR");
+    QTest::newRow("restore of every reader") << QByteArray("cards write --from DIR");
+    QTest::newRow("watch as JSON") << QByteArray("watch [--reader SERIAL] [--json]");
+}
+
+void tst_E2eCli::helpNamesEveryOption()
+{
+    QFETCH(QByteArray, option);
+
+    const Run help = RunCli({"--help"});
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY2(help.out.contains(option), help.out);
 }
 
 void tst_E2eCli::badUsageExitsTwo_data()

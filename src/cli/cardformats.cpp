@@ -1,0 +1,41 @@
+#include "cardformats.h"
+
+#include "cardjson.h"
+#include "cards/cardcsv.h"
+#include "cards/cardlistformat.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace cli {
+
+const QList<CardFormat> &CardFormats()
+{
+    static const QList<CardFormat> formats{
+        {QStringLiteral("list"), QStringLiteral("txt"),
+         [](const QList<cards::CardRow> &rows) { return cards::FormatCardList(rows).bytes; }},
+        {QStringLiteral("csv"), QStringLiteral("csv"),
+         [](const QList<cards::CardRow> &rows) { return cards::FormatCardCsv(rows); }},
+        {QStringLiteral("json"), QStringLiteral("json"), FormatCardJson},
+    };
+    return formats;
+}
+
+const CardFormat *FindCardFormat(const QString &name)
+{
+    const auto found = std::find_if(CardFormats().begin(), CardFormats().end(),
+                                    [&](const CardFormat &format) { return format.name == name; });
+    return found == CardFormats().end() ? nullptr : &*found;
+}
+
+QString CardFormatNames()
+{
+    QStringList names;
+    for (const CardFormat &format : CardFormats())
+        names << format.name;
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+} // namespace cli
