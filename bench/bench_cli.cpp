@@ -7,6 +7,12 @@
 //    next to a bare QCoreApplication program: no Qt program starts faster.
 //  - "list" with no reader attached, next to the bare program, the two run
 //    in turn.
+//  - "cards write --all --verify" of a 250-card table to 1, 8 and 32
+//    emulated readers at once, and to 8 of which one never answers: the
+//    readers are served side by side, so 32 take little longer than one, and
+//    a silent reader costs its reply time-out once, not after the others.
+// The first argument, when given, is the reader-cli to measure (another
+// build's, to compare); its bridge must sit beside it.
 // Linux only: the programs are started with posix_spawn.
 #include "benchfigures.h"
 #include "cards/cardimage.h"
@@ -19,6 +25,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -44,6 +51,17 @@ constexpr int WarmUpRuns = 2;
 constexpr char EmulatorSerial[] = "BENCH01";
 // The start-up of "list" may take this much longer than the bare program's.
 constexpr double StartGoalFactor = 1.5;
+
+// Runs of each size of the scaling table.
+constexpr int ScaleRuns = 5;
+constexpr int ScaleReaderCounts[] = {1, 8, 32};
+// 32 readers may take this much longer than one.
+constexpr double ScaleGoalFactor = 1.5;
+// The readers of the silent-reader run, one of which never answers.
+constexpr int SilentAmong = 8;
+// The reply time-out reader-cli sets, as the window does: the most a silent
+// reader may add to a run of several.
+constexpr double ReplyTimeoutMs = 3000;
 
 // The verbose log line before the first block of a card table write.
 constexpr char FirstBlockLine[] = ": Ждите ... 0\n";
@@ -166,12 +184,48 @@ QByteArray FullTable()
     return bytes;
 }
 
+// Emulated readers with serials of their own, registered in a runtime folder
+// of their own, for as long as the object lives.
+class ReaderBench
+{
+public:
+    // `silent` of them never answer.
+    bool start(int count, int silent = 0)
+    {
+        if (!m_runtime.isValid())
+            return false;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        for (int i = 0; i < count; ++i) {
+            QStringList arguments{"--serial", QStringLiteral("SCALE%1").arg(i + 1, 2, 10, QLatin1Char('0'))};
+            if (i < silent)
+                arguments << "--silent";
+            m_readers.push_back(std::make_unique<EmulatorProcess>());
+            if (!m_readers.back()->start(arguments))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    QTemporaryDir m_runtime;
+    std::vector<std::unique_ptr<EmulatorProcess>> m_readers;
+};
+
+// `cards write --all --verify` to `count` readers, `silent` of them silent.
+Timings MeasureWriteAll(const std::string &readerCli, const std::string &tablePath, int count, int silent = 0)
+{
+    ReaderBench readers;
+    if (!readers.start(count, silent))
+        return {};
+    return Measure(ScaleRuns, {readerCli, "cards", "write", tablePath, "--all", "--verify"}, silent > 0 ? 1 : 0);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const std::string readerCli = READER_CLI_PATH;
+    const std::string readerCli = argc > 1 ? argv[1] : READER_CLI_PATH;
     const std::string bare = BARE_QCORE_PATH;
 
     // No reader: a registry folder of its own that stays empty.
@@ -214,5 +268,41 @@ int main(int argc, char **argv)
                                         listStart.whole.medianMs / bareStart.whole.medianMs, StartGoalFactor);
     const bool writeMet = bench::Report("cards write / pacing floor", writes.fromMark.medianMs / PacingFloorMs,
                                         WriteGoalFactor);
-    return startMet && writeMet ? 0 : 1;
+
+    // Readers side by side. The table file stays in the first runtime folder.
+    std::printf("\ncards write --all --verify, 250 cards; %d runs each after %d warm-up\n", ScaleRuns, WarmUpRuns);
+    std::vector<Timings> scale;
+    for (const int count : ScaleReaderCounts) {
+        scale.push_back(MeasureWriteAll(readerCli, tablePath.toStdString(), count));
+        const std::string what = std::to_string(count) + (count == 1 ? " reader" : " readers");
+        Print(what.c_str(), scale.back().whole);
+    }
+    const Timings withSilent = MeasureWriteAll(readerCli, tablePath.toStdString(), SilentAmong, 1);
+    const std::string silentWhat = std::to_string(SilentAmong) + " readers, 1 of them silent";
+    Print(silentWhat.c_str(), withSilent.whole);
+    bool scaleValid = withSilent.valid;
+    for (const Timings &timings : scale)
+        scaleValid = scaleValid && timings.valid;
+    if (!scaleValid) {
+        std::printf("FAILED: a write to several readers did not end as expected\n");
+        return 1;
+    }
+    std::printf("%-44s", "readers");
+    for (const int count : ScaleReaderCounts)
+        std::printf(" %9d", count);
+    std::printf("\n%-44s", "median, ms");
+    for (const Timings &timings : scale)
+        std::printf(" %9.0f", timings.whole.medianMs);
+    std::printf("\n%-44s", "median / one reader's");
+    for (const Timings &timings : scale)
+        std::printf(" %9.2f", timings.whole.medianMs / scale.front().whole.medianMs);
+    std::printf("\n");
+    const bool scaleMet = bench::Report("32 readers / 1 reader",
+                                        scale.back().whole.medianMs / scale.front().whole.medianMs, ScaleGoalFactor);
+    static_assert(ScaleReaderCounts[1] == SilentAmong, "the silent reader's run is set against as many readers");
+    const double silentCostMs = withSilent.whole.medianMs - scale[1].whole.medianMs;
+    std::printf("a silent reader among %d costs %.0f ms\n", SilentAmong, silentCostMs);
+    const bool silentMet =
+        bench::Report("silent reader's cost / one reply time-out", silentCostMs / ReplyTimeoutMs, 1.0);
+    return startMet && writeMet && scaleMet && silentMet ? 0 : 1;
 }
