@@ -8,6 +8,7 @@
 #include "readerlink.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <array>
@@ -185,6 +186,7 @@ CardTransfer::BlockResult CardTransfer::SendBlock(TableWriteMarker &marker, cons
     // Before the bytes go: a program that finds the marker after this one died
     // waits from this time on.
     marker.Touch();
+    m_quietKept = false;
     // A write of nothing can carry no fault of its own, and bridges differ in
     // what they answer to it: the acknowledgement after it tells.
     if (!m_link.WriteBytes(data, quint32(size)) && size > 0) {
@@ -192,6 +194,8 @@ CardTransfer::BlockResult CardTransfer::SendBlock(TableWriteMarker &marker, cons
         return BlockResult::NotTaken;
     }
     std::array<quint8, LastBlockAckSize> ack{};
+    QElapsedTimer waited;
+    waited.start();
     const quint32 received = m_link.ReadBytes(ack.data(), quint32(ackSize));
     const auto end = ack.begin() + received;
     if (std::any_of(ack.begin(), end, [](quint8 byte) { return byte != AcknowledgementByte; })) {
@@ -202,6 +206,9 @@ CardTransfer::BlockResult CardTransfer::SendBlock(TableWriteMarker &marker, cons
         return BlockResult::Refused;
     }
     if (received != quint32(ackSize)) {
+        // Nothing went out while the acknowledgement was awaited: a wait as
+        // long as the quiet after a failure has already been that quiet.
+        m_quietKept = waited.elapsed() >= FailedWriteQuietMs;
         LogWriteFailure(QCoreApplication::translate("CardTransfer", "нет ответа считывателя"), where);
         return BlockResult::NotAcknowledged;
     }
@@ -213,7 +220,9 @@ void CardTransfer::EndFailedWrite(bool tableSent)
     // Nothing more goes out, and acknowledgements that come late are dropped
     // before the next command.
     m_link.Purge();
-    m_pause(FailedWriteQuietMs);
+    if (!m_quietKept)
+        m_pause(FailedWriteQuietMs);
+    m_quietKept = false;
     m_link.Purge();
     // A reader drops a table that did not come whole. One that came whole may
     // have been stored even though its acknowledgement went astray.

@@ -89,7 +89,9 @@ public:
     // with a red line naming the block, and the closing line is not logged.
     // Then the tool drops what came and stays quiet for FailedWriteQuietMs, so
     // that a reader still waiting for table bytes leaves table mode before the
-    // next command, and logs what became of the reader's table.
+    // next command, and logs what became of the reader's table. An
+    // acknowledgement awaited that long in vain was that quiet already: no
+    // second wait follows it.
     // While it runs, a marker (tablewritemarker.h) tells a program that opens
     // the reader after this one died that a write was cut off.
     // True when every block went out and was acknowledged.
@@ -151,6 +153,8 @@ private:
     CardTableModel &m_table;
     LogSink &m_log;
     Pause m_pause;
+    // The failed acknowledgement's wait was as long as the quiet after a failure.
+    bool m_quietKept = false;
     std::function<bool()> m_stopRequested;
     bool m_stopped = false;
     CardImage m_image{};

@@ -44,6 +44,7 @@ private slots:
     void recordsOnTheWire();
     void writeStopsOnFailure_data();
     void writeStopsOnFailure();
+    void acknowledgementWaitedOutIsTheQuiet();
     void writeStopsOnAnythingButAnAcknowledgement_data();
     void writeStopsOnAnythingButAnAcknowledgement();
     void stopRequestEndsTheWrite_data();
@@ -371,6 +372,23 @@ void tst_CardTransfer::stopRequestEndsTheWrite()
     m_bridge->readStream = QByteArray(1 + 46 + 2, AckByte);
     QVERIFY(m_transfer->WriteCardsToReader());
     QVERIFY(!m_transfer->wasStopped());
+}
+
+void tst_CardTransfer::acknowledgementWaitedOutIsTheQuiet()
+{
+    // The reader is silent: the acknowledgement of the command is awaited
+    // longer than the quiet after a failure, with nothing sent meanwhile.
+    setDescendingEntries(10);
+    m_bridge->shortReadWaitMs = FailedWriteQuietMs + 100;
+
+    QVERIFY(!m_transfer->WriteCardsToReader());
+
+    QCOMPARE(m_pauses, QList<int>{});
+    QCOMPARE(m_bridge->writes.size(), 1);
+    const QStringList timeline = this->timeline();
+    QCOMPARE(timeline.mid(timeline.size() - 3),
+             (QStringList{QStringLiteral("Purge"), QStringLiteral("Purge"),
+                          BlackLine(QStringLiteral("Таблица карт в считывателе не изменена"))}));
 }
 
 void tst_CardTransfer::zeroByteWriteIsJudgedByItsAcknowledgement()

@@ -1,5 +1,7 @@
 #include "scriptedbridge.h"
 
+#include <QThread>
+
 #include <cstring>
 
 namespace {
@@ -61,6 +63,8 @@ int32_t Read(VX_HANDLE, void *buffer, uint32_t size, uint32_t *received)
     std::memcpy(buffer, s.readStream.constData(), taken);
     s.readStream.remove(0, taken);
     *received = taken;
+    if (taken < size && s.shortReadWaitMs > 0)
+        QThread::msleep(static_cast<unsigned long>(s.shortReadWaitMs));
     return taken == size ? 0 : 1;
 }
 

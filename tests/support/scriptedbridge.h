@@ -48,6 +48,9 @@ public:
     // Bytes that VX_Read delivers, in order; a read takes what it asks for
     // or what is left.
     QByteArray readStream;
+    // A VX_Read that delivers fewer bytes than asked first waits this long,
+    // as a read that waits out its time-out does.
+    int shortReadWaitMs = 0;
     // What VX_GetDiagnostics hands out; without it the table has no such entry
     // point, as another maker's bridge.
     std::optional<QByteArray> diagnostics;
