@@ -12,7 +12,8 @@ namespace {
 // The largest integer a JSON number (a double) holds exactly.
 constexpr double MaxExactJsonInteger = 9007199254740992.0;
 
-const QRegularExpression OutputsPattern(QStringLiteral("^[0-2]{4}$"));
+// Anchored as a whole: "$" alone would let a line end follow.
+const QRegularExpression OutputsPattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-2]{4}")));
 
 QString EntryProblem(qsizetype index, const QString &problem)
 {

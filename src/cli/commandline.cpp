@@ -10,8 +10,9 @@ namespace cli {
 
 namespace {
 
-// The reader keeps one or two hexadecimal digits of Modbus address.
-const QRegularExpression AddressPattern(QStringLiteral("^[0-9A-Fa-f]{1,2}$"));
+// The reader keeps one or two hexadecimal digits of Modbus address. Anchored
+// as a whole: "$" alone would let a line end follow, into the command.
+const QRegularExpression AddressPattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{1,2}")));
 
 const QString Usage = QStringLiteral(
     "Usage:\n"

@@ -820,6 +820,9 @@ void tst_E2eCli::fileWithoutCardsIsRefused_data()
         << QByteArray("entry 2: \"number\" is not a card number");
     QTest::newRow("JSON outputs out of range") << QByteArray("[{\"number\": \"77\", \"outputs\": \"0130\"}]")
                                                << QByteArray("entry 1: \"outputs\" is not four digits 0 to 2");
+    QTest::newRow("JSON outputs with a line end")
+        << QByteArray("[{\"number\": \"77\", \"outputs\": \"0120\\n\"}]")
+        << QByteArray("entry 1: \"outputs\" is not four digits 0 to 2");
     QTest::newRow("JSON card 0") << QByteArray("[{\"number\": 0, \"outputs\": \"0120\"}]")
                                  << QByteArray("Строка 1: номер карты 0");
     QTest::newRow("one line of text") << QByteArray("garbage\n") << QByteArray("Строка 1: нет номера карты");
@@ -1047,6 +1050,8 @@ void tst_E2eCli::badUsageExitsTwo_data()
                                                << QByteArray("list takes no --save");
     QTest::newRow("mode 2") << QStringList{"settings", "--mode", "2"} << QByteArray("--mode is 0");
     QTest::newRow("address of three digits") << QStringList{"settings", "--address", "1A3"}
+                                             << QByteArray("--address is one or two hexadecimal digits");
+    QTest::newRow("address with a line end") << QStringList{"settings", "--address", "3C\n"}
                                              << QByteArray("--address is one or two hexadecimal digits");
     QTest::newRow("speed not a number") << QStringList{"settings", "--speed", "fast"}
                                         << QByteArray("--speed takes a positive decimal number");
