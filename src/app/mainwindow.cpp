@@ -18,16 +18,19 @@
 #include "helpcommands.h"
 #include "newcardlistwidget.h"
 #include "readersettings.h"
+#include "readertext.h"
 #include "servicecommands.h"
 #include "settingscontrols.h"
 #include "userprompts.h"
 #include "windowstate.h"
 
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QMenu>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -49,6 +52,7 @@ constexpr int PanelFontPixels = 15;
 
 const QString BlankReaderText = QStringLiteral("-----");
 const QString MissingDriverTitle = QStringLiteral("Orvanta Firmware Loader");
+const QString ReaderMenuTitle = QStringLiteral("Считыватель");
 
 // The layout was drawn for Tahoma; where it is missing, Liberation Sans has
 // close enough widths for the captions to fit their controls.
@@ -129,6 +133,12 @@ void MainWindow::ApplyDesignDetails()
     m_ui->pcCardControl->setCurrentIndex(0);
     // The columns line up with their captions before any reader has connected.
     SetCardGridColumnWidths();
+
+    // The attached readers, the one in use ticked; empty until a check finds one.
+    m_readerMenu = m_ui->N6->addMenu(ReaderMenuTitle);
+    m_readerMenu->setObjectName(QStringLiteral("ReaderMenu1"));
+    m_readerMenu->menuAction()->setObjectName(QStringLiteral("ReaderMenu1"));
+    m_readerMenu->setEnabled(false);
 
     // The separator of the File menu carries its layout name too.
     for (QAction *action : m_ui->N1->actions()) {
@@ -215,6 +225,17 @@ void MainWindow::FollowReplacedTable()
         return;
     m_tableReplaced = false;
     FamilyClick();
+}
+
+void MainWindow::ChooseReader(int index)
+{
+    // The tick moves once the other reader is connected, not at the click.
+    const QList<QAction *> actions = m_readerMenu->actions();
+    for (int i = 0; i < actions.size(); ++i)
+        actions[i]->setChecked(i == m_readerInUse);
+    if (index < 0 || index >= m_listedReaders.size() || index == m_readerInUse)
+        return;
+    m_supervisor->ChooseReader(EncodeReaderText(m_listedReaders[index]));
 }
 
 void MainWindow::ConnectHandlers()
@@ -514,4 +535,22 @@ void MainWindow::BlankReaderControls()
     m_ui->edModBusAddr->setText(BlankReaderText);
     m_ui->cbModBusSpeed->setEditText(BlankReaderText);
     m_ui->cbDevMode->setEditText(BlankReaderText);
+}
+
+void MainWindow::ShowAttachedReaders(const QStringList &serials, int inUse)
+{
+    if (serials == m_listedReaders && inUse == m_readerInUse)
+        return;
+    m_listedReaders = serials;
+    m_readerInUse = inUse;
+    m_readerMenu->clear();
+    auto *group = new QActionGroup(m_readerMenu);
+    for (int i = 0; i < serials.size(); ++i) {
+        QAction *action = m_readerMenu->addAction(serials[i]);
+        action->setCheckable(true);
+        action->setChecked(i == inUse);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, i] { RunCommand([this, i] { ChooseReader(i); }); });
+    }
+    m_readerMenu->setEnabled(!serials.isEmpty());
 }

@@ -20,6 +20,7 @@ class EventLogFile;
 class WindowState;
 class NewCardListWidget;
 class QComboBox;
+class QMenu;
 class SettingsControls;
 namespace cards {
 class CardTableModel;
@@ -71,6 +72,7 @@ public:
     void ReadCardsFromReader() override;
     void ClearNewCards() override;
     void BlankReaderControls() override;
+    void ShowAttachedReaders(const QStringList &serials, int inUse) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -122,6 +124,8 @@ private:
     // output boxes in step with it once the handler ends.
     void MakeRowZeroCurrent();
     void FollowReplacedTable();
+    // "Сервис > Считыватель": another reader chosen by its place in the list.
+    void ChooseReader(int index);
 
     Ui::MainWindow *m_ui;
     ReaderLink m_link;
@@ -141,4 +145,8 @@ private:
     bool m_shown = false;
     // The table was replaced as a whole since the boxes last followed row 0.
     bool m_tableReplaced = false;
+    // "Сервис > Считыватель" and what it lists now.
+    QMenu *m_readerMenu = nullptr;
+    QStringList m_listedReaders;
+    int m_readerInUse = -1;
 };

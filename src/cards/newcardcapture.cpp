@@ -34,28 +34,45 @@ NewCardCapture::NewCardCapture(ReaderLink &link, CardTableModel &table, NewCardL
 
 void NewCardCapture::PollNewCard()
 {
-    // Nothing to ask while the bridge library has not loaded.
-    if (!m_link.isLoaded())
-        return;
-    m_link.SendCommand(ReaderCommands::QueryCardNumber);
-    if (m_link.ReadReply() != 0)
-        return;
-    const CardNumber number = ReplyCardNumber(m_link.ReplyValue());
-    if (number == 0) {
-        m_link.LastPolledCard = 0;
-        return;
-    }
-    if (number == m_link.LastPolledCard)
-        return;
-    m_link.LastPolledCard = number;
+    if (const std::optional<PolledCard> card = PollReader(m_link))
+        TakePolledCard(*card);
+}
 
+std::optional<NewCardCapture::PolledCard> NewCardCapture::PollReader(ReaderLink &link)
+{
+    // Nothing to ask while the bridge library has not loaded.
+    if (!link.isLoaded())
+        return std::nullopt;
+    link.SendCommand(ReaderCommands::QueryCardNumber);
+    if (link.ReadReply() != 0)
+        return std::nullopt;
+    const CardNumber number = ReplyCardNumber(link.ReplyValue());
+    if (number == 0) {
+        link.LastPolledCard = 0;
+        return std::nullopt;
+    }
+    if (number == link.LastPolledCard)
+        return std::nullopt;
+    link.LastPolledCard = number;
+    return PolledCard{number, DecodeReaderText(link.ReplyValue())};
+}
+
+void NewCardCapture::TakePolledCard(const PolledCard &card)
+{
     for (int i = 0; i < m_list.count(); ++i) {
-        if (TextToCardNumber(m_list.text(i)) == number) {
+        if (TextToCardNumber(m_list.text(i)) == card.number) {
             m_log.ColorLog(QCoreApplication::translate("NewCardCapture", "Карта уже есть в списке новых карт"), LogColour::Red);
             return;
         }
     }
-    m_list.appendSelected(DecodeReaderText(m_link.ReplyValue()));
+    if (m_list.count() >= MaxNewCards) {
+        m_log.ColorLog(QCoreApplication::translate("NewCardCapture", "Список новых карт заполнен (%1): карта %2 не добавлена")
+                           .arg(MaxNewCards)
+                           .arg(card.text),
+                       LogColour::Red);
+        return;
+    }
+    m_list.appendSelected(card.text);
     m_log.ColorLog(QCoreApplication::translate("NewCardCapture", "Новая карта считана"), LogColour::Black);
 }
 

@@ -1,16 +1,21 @@
 #ifndef CARDS_NEWCARDCAPTURE_H
 #define CARDS_NEWCARDCAPTURE_H
 
+#include "cards/cardimage.h"
 #include "cards/cardtablemodel.h"
 #include "cards/cardtext.h"
 #include "cards/newcardlist.h"
 
 #include <functional>
+#include <optional>
 
 class LogSink;
 class ReaderLink;
 
 namespace cards {
+
+// The most numbers the new-card list holds: no more than the card table takes.
+constexpr int MaxNewCards = MaxCards;
 
 // Collects the numbers of cards presented to the reader into the new-card
 // list, and copies selected ones into the card table.
@@ -28,6 +33,18 @@ public:
     // appends a number not acted on before. A repeat or "no card" costs no
     // allocation and no log work, since it comes twice a second.
     void PollNewCard();
+    // The two halves of a poll step. PollReader is the exchange with the
+    // reader: the number of a card held now that differs from the one of the
+    // last poll (with the reply's text), nothing otherwise. TakePolledCard
+    // puts such a number into the list, refusing one the list has and one
+    // more than MaxNewCards, each with a red line.
+    struct PolledCard
+    {
+        CardNumber number = 0;
+        QString text;
+    };
+    static std::optional<PolledCard> PollReader(ReaderLink &link);
+    void TakePolledCard(const PolledCard &card);
     // "<<": copies the selected new numbers into the table's entry row, one
     // entry each, refusing numbers the table has and stopping at MaxCards.
     void Button1Click();

@@ -27,6 +27,11 @@ QString CutOffWriteText()
     return QCoreApplication::translate("ConnectionSupervisor", "Запись таблицы карт была прервана: считыватель вышел из режима записи, таблица не изменена");
 }
 
+QByteArray DeviceSerial(const BridgeDeviceEntry &entry)
+{
+    return QByteArray(entry.serial, qstrnlen(entry.serial, sizeof entry.serial));
+}
+
 } // namespace
 
 ConnectionSupervisor::ConnectionSupervisor(ReaderLink &link, SupervisorHost &host,
@@ -84,6 +89,25 @@ QString ConnectionSupervisor::NotConnectedText()
     return QCoreApplication::translate("ConnectionSupervisor", "Считыватель не подключён");
 }
 
+void ConnectionSupervisor::ChooseReader(const QByteArray &serial)
+{
+    m_chosen = serial;
+    Timer1Timer();
+}
+
+int ConnectionSupervisor::ReaderToOpen(const QList<QByteArray> &serials) const
+{
+    if (serials.isEmpty())
+        return -1;
+    const qsizetype inUse = m_link.hasFlag(LinkReady) ? serials.indexOf(m_link.ReaderSerial) : -1;
+    const qsizetype chosen = m_chosen.isEmpty() ? -1 : serials.indexOf(m_chosen);
+    if (chosen >= 0)
+        return int(chosen);
+    if (inUse >= 0)
+        return int(inUse);
+    return 0;
+}
+
 void ConnectionSupervisor::FindAndOpenReader()
 {
     const ReaderBridge &bridge = *m_link.bridge;
@@ -92,31 +116,44 @@ void ConnectionSupervisor::FindAndOpenReader()
         return;
     if (count == 0) {
         m_link.setFlag(LinkOpen, false);
+        m_host.ShowAttachedReaders({}, -1);
         return;
     }
     std::vector<BridgeDeviceEntry> devices(count);
     if (bridge.GetListDevices(VX_FLAGS_DEFAULT, devices.data(), &count) != 0)
         return;
     count = qMin<quint32>(count, static_cast<quint32>(devices.size()));
-    for (quint32 i = 0; i < count; ++i)
+    QList<QByteArray> serials;
+    QStringList names;
+    for (quint32 i = 0; i < count; ++i) {
         m_host.ColorLog(DeviceLine(devices[i]), LogColour::Black);
+        serials << DeviceSerial(devices[i]);
+        names << DecodeReaderText(serials.last());
+    }
     if (count == 0)
         return;
 
-    // The first listed reader is opened at every check, also when it is open
-    // already; the bridge then hands back the handle it has.
-    char serial[sizeof devices[0].serial + 1] = {};
-    qstrncpy(serial, devices[0].serial, sizeof devices[0].serial + 1);
-    if (bridge.OpenDevice(VX_FLAGS_DEFAULT, serial, &m_link.DeviceHandle) == 0) {
+    // The reader in use stays as long as it is listed: another one is taken
+    // only through the full disconnect, and then the full connect sequence.
+    const int target = ReaderToOpen(serials);
+    m_chosen.clear();
+    if (m_link.hasFlag(LinkReady) && serials[target] != m_link.ReaderSerial) {
+        m_link.setFlag(LinkOpen, false);
+        Disconnect();
+    }
+    // The bridge hands back the handle it has for a reader open already.
+    if (bridge.OpenDevice(VX_FLAGS_DEFAULT, serials[target].constData(), &m_link.DeviceHandle) == 0) {
         m_link.setFlag(LinkOpen, true);
+        m_link.ReaderSerial = serials[target];
         m_link.SetTimeouts(ReaderTimeoutMs, ReaderTimeoutMs);
-        m_link.ReaderSerial = QByteArray(serial);
         // A program that died writing the card table may have left the reader
         // taking bytes as table data: nothing goes out until it has given up.
         if (WaitOutCutOffTableWrite(m_link))
             m_host.ColorLog(CutOffWriteText(), LogColour::Black);
+        m_host.ShowAttachedReaders(names, target);
     } else {
         m_link.setFlag(LinkOpen, false);
+        m_host.ShowAttachedReaders(names, -1);
     }
 }
 
@@ -155,6 +192,7 @@ void ConnectionSupervisor::Disconnect()
 {
     m_link.bridge->CloseDevice(&m_link.DeviceHandle);
     m_link.setFlag(LinkReady, false);
+    m_link.ReaderSerial.clear();
     m_host.ClearNewCards();
     m_host.ClearCardTable();
     m_host.BlankReaderControls();

@@ -36,12 +36,20 @@ public:
     // A device-change notice: value 7 restarts Timer1's count; others are ignored.
     void OnDeviceChange(quintptr wParam);
     void CheckReaderLink();
+    // The user's choice among the attached readers, by the serial number the
+    // device list gives: a check at once disconnects the reader in use and
+    // connects that one, when it is listed.
+    void ChooseReader(const QByteArray &serial);
 
     // The log line for a check that opened no reader, and for a command that
     // needs the reader while none is open.
     static QString NotConnectedText();
 
 private:
+    // The reader a check opens: the one in use while it is listed (unless the
+    // user chose another that is listed), else the user's choice, else the
+    // first listed. -1 when none is listed.
+    int ReaderToOpen(const QList<QByteArray> &serials) const;
     void FindAndOpenReader();
     // After a check that opened no reader: why, as the bridge tells it, in red.
     void LogDiagnoses();
@@ -51,4 +59,5 @@ private:
     ReaderLink &m_link;
     SupervisorHost &m_host;
     BridgeLoader m_loader;
+    QByteArray m_chosen;
 };

@@ -32,7 +32,8 @@ public:
     // call into the bridge: senders do nothing and reads deliver nothing.
     const ReaderBridge *bridge = nullptr;
     VX_HANDLE DeviceHandle = nullptr;
-    // The serial the open reader was opened by; empty when it is not known.
+    // The serial the open reader was opened by, as the device list gives it;
+    // empty when it is not known. The window stays on this reader.
     QByteArray ReaderSerial;
     quint8 LinkFlags = 0;
     quint64 LastPolledCard = 0;

@@ -3,6 +3,7 @@
 #include "logsink.h"
 
 #include <QString>
+#include <QStringList>
 
 // What the connection supervisor needs of the main window: the controls it
 // shows the reader in and the routines of the settings and card modules that
@@ -27,6 +28,9 @@ public:
     // loaded is kept in a file first.
     virtual void ReadCardsFromReader() = 0;
     virtual void ClearNewCards() = 0;
+    // The readers the last check found, by serial number in the list's order,
+    // and the index of the one in use (-1 for none).
+    virtual void ShowAttachedReaders(const QStringList &serials, int inUse) = 0;
     // Shows "-----" in the serial and version panels and the three settings controls.
     virtual void BlankReaderControls() = 0;
 };

@@ -1,5 +1,6 @@
 #include "cards/cardtablemodel.h"
 #include "cards/newcardcapture.h"
+#include "logcolours.h"
 #include "mainwindow.h"
 #include "recordingprompts.h"
 #include "testdatafolder.h"
@@ -25,6 +26,7 @@ private slots:
     void pollSequences_data();
     void pollSequences();
     void pollWithoutLibraryCallsNothing();
+    void newCardListIsBounded();
     void copyRefusesNumbersInTable();
     void copyStopsAtTableLimit();
     void copyAndRemoveWithNothingSelected();
@@ -125,6 +127,31 @@ void tst_CardCapture::pollSequences()
     QCOMPARE(this->items(), items);
     QCOMPARE(logLines(), log);
     QCOMPARE(m_script->callsStartingWith("Write"), QStringList(values.size(), "Write CARDNUMBER=?;"));
+}
+
+// However long the tool runs, the list holds no more numbers than the table
+// takes; a further card is refused with a red line, and one deleted makes room.
+void tst_CardCapture::newCardListIsBounded()
+{
+    for (int i = 1; i <= cards::MaxNewCards; ++i)
+        poll(QByteArray::number(1000 + i));
+    QCOMPARE(list()->count(), cards::MaxNewCards);
+    m_window->findChild<QTextEdit *>("mLog")->clear();
+
+    poll("99999");
+    QCOMPARE(list()->count(), cards::MaxNewCards);
+    QCOMPARE(logLines(), QStringList{QStringLiteral("Список новых карт заполнен (250): карта 99999 не добавлена")});
+    QCOMPARE(RedLogLines(*m_window->findChild<QTextEdit *>("mLog")), logLines());
+
+    list()->clearSelection();
+    list()->item(0)->setSelected(true);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTest::mouseClick(m_window->findChild<QPushButton *>("DelButton2"), Qt::LeftButton);
+    poll("0");
+    poll("99999");
+    QCOMPARE(list()->count(), cards::MaxNewCards);
+    QCOMPARE(list()->item(list()->count() - 1)->text(), QStringLiteral("99999"));
 }
 
 void tst_CardCapture::pollWithoutLibraryCallsNothing()

@@ -151,7 +151,8 @@ void tst_ServiceMenu::menuStandsAfterChanges()
         items << action->objectName() + "=" + Shown(action);
     QCOMPARE(items, (QStringList{"WriteAndVerify1=Записать и проверить",
                                  "CompareWithReader1=Сравнить со считывателем", "CheckTable1=Проверить таблицу",
-                                 "ExportCsv1=Экспорт CSV...", "ImportCsv1=Импорт CSV..."}));
+                                 "ExportCsv1=Экспорт CSV...", "ImportCsv1=Импорт CSV...",
+                                 "ReaderMenu1=Считыватель"}));
 }
 
 void tst_ServiceMenu::checkTable()

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QPushButton>
 #include <QTableView>
@@ -33,6 +34,8 @@ private slots:
     void startupWithoutReader();
     void plugInRunsPostConnectSequenceOnce();
     void twoReadersOpenOnlyTheFirst();
+    void readerInUseKeptWhileListed_data();
+    void readerInUseKeptWhileListed();
     void serialNumberDecodedAsThePanelDecodesIt();
     void noticeWhileConnectedReopensAndSendsNothing();
     void unplugClosesAndBlanks();
@@ -161,6 +164,58 @@ void tst_Supervisor::twoReadersOpenOnlyTheFirst()
     QVERIFY(logText().startsWith("VID = 1209, PID = 0001, Serial Number = FIRST\n"
                                  "VID = 0403, PID = 6001, Serial Number = SECOND\n"));
     QCOMPARE(m_script->callsStartingWith("OpenDevice"), QStringList{"OpenDevice 260 FIRST"});
+}
+
+void tst_Supervisor::readerInUseKeptWhileListed_data()
+{
+    QTest::addColumn<QByteArrayList>("listed"); // by the check after OV000123 connected
+    QTest::addColumn<QByteArray>("chosen");     // through "Сервис > Считыватель", or none
+    QTest::addColumn<QByteArray>("opened");
+    QTest::addColumn<bool>("reconnected");      // the full disconnect, then the connect sequence
+
+    QTest::newRow("another sorts first") << QByteArrayList{"AA0001", "OV000123"} << QByteArray() << QByteArray("OV000123")
+                                         << false;
+    QTest::newRow("in use gone, another stays") << QByteArrayList{"AA0001"} << QByteArray() << QByteArray("AA0001")
+                                                << true;
+    QTest::newRow("another chosen") << QByteArrayList{"AA0001", "OV000123"} << QByteArray("AA0001")
+                                    << QByteArray("AA0001") << true;
+    QTest::newRow("chosen one gone") << QByteArrayList{"OV000123"} << QByteArray("AA0001") << QByteArray("OV000123")
+                                     << false;
+}
+
+// The reader in use stays while it is listed; another one is taken only
+// through the full disconnect and the full connect sequence.
+void tst_Supervisor::readerInUseKeptWhileListed()
+{
+    QFETCH(QByteArrayList, listed);
+    QFETCH(QByteArray, chosen);
+    QFETCH(QByteArray, opened);
+    QFETCH(bool, reconnected);
+    connectReader();
+    m_window->cardTable().LoadRows({{"  1", "", "0000", "77"}});
+    m_script->devices.clear();
+    for (const QByteArray &serial : listed)
+        m_script->devices.append({0x1209, 0x0001, serial});
+    m_script->replies.insert("NUMBER=?;", "NUMBER=" + opened + ";");
+    if (chosen.isEmpty())
+        m_window->supervisor().Timer1Timer();
+    else
+        m_window->supervisor().ChooseReader(chosen);
+
+    QCOMPARE(m_script->callsStartingWith("OpenDevice"), QStringList{"OpenDevice 260 " + QString::fromLatin1(opened)});
+    QCOMPARE(m_script->closeCount, reconnected ? 1 : 0);
+    QCOMPARE(m_script->callsStartingWith("Write NUMBER").size(), reconnected ? 1 : 0);
+    QCOMPARE(text("Panel1"), QString::fromLatin1(reconnected ? opened : QByteArray("OV000123")));
+    QCOMPARE(m_window->cardTable().entryCount(), reconnected ? 0 : 1);
+    QCOMPARE(m_window->link().LinkFlags, quint8(LinkOpen | LinkReady));
+
+    QStringList menu;
+    for (QAction *action : m_window->findChild<QMenu *>("ReaderMenu1")->actions())
+        menu << action->text() + (action->isChecked() ? "*" : "");
+    QStringList expected;
+    for (const QByteArray &serial : listed)
+        expected << QString::fromLatin1(serial) + (serial == opened ? "*" : "");
+    QCOMPARE(menu, expected);
 }
 
 void tst_Supervisor::serialNumberDecodedAsThePanelDecodesIt()
