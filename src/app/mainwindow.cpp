@@ -52,7 +52,6 @@ constexpr int PanelFontPixels = 15;
 
 const QString BlankReaderText = QStringLiteral("-----");
 const QString MissingDriverTitle = QStringLiteral("Orvanta Firmware Loader");
-const QString ReaderMenuTitle = QStringLiteral("Считыватель");
 
 // The layout was drawn for Tahoma; where it is missing, Liberation Sans has
 // close enough widths for the captions to fit their controls.
@@ -135,7 +134,7 @@ void MainWindow::ApplyDesignDetails()
     SetCardGridColumnWidths();
 
     // The attached readers, the one in use ticked; empty until a check finds one.
-    m_readerMenu = m_ui->N6->addMenu(ReaderMenuTitle);
+    m_readerMenu = m_ui->N6->addMenu(tr("С&читыватель"));
     m_readerMenu->setObjectName(QStringLiteral("ReaderMenu1"));
     m_readerMenu->menuAction()->setObjectName(QStringLiteral("ReaderMenu1"));
     m_readerMenu->setEnabled(false);

@@ -99,7 +99,7 @@ QMenu *tst_E2eReaderChoice::readerMenu() const
 {
     auto *service = m_window->findChild<QMenu *>("N6");
     for (QAction *action : service->actions()) {
-        if (action->menu() && action->text() == QStringLiteral("Считыватель"))
+        if (action->menu() && action->text() == QStringLiteral("С&читыватель"))
             return action->menu();
     }
     return nullptr;
@@ -140,7 +140,7 @@ void tst_E2eReaderChoice::firstUnpluggedSecondIsConnected()
     // the typed table kept in a file.
     QCOMPARE(m_window->cardTable().entryCount(), 0);
     QCOMPARE(m_window->findChild<QListWidget *>("lbReadingCard")->count(), 0);
-    QVERIFY2(log().contains(QStringLiteral("Считыватель отключён: несохранённый список карт (1)")), qPrintable(log()));
+    QVERIFY2(log().contains(QStringLiteral("Считыватель отключён: несохранённый список карт (1 ")), qPrintable(log()));
     // Then the connect sequence of the second, to the end of its settings read.
     QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("ModBusSpeed Ok")), ConnectMs);
     QVERIFY(!m_second->waitForLine("NUMBER=?;").isNull());
