@@ -43,10 +43,15 @@ QList<CardTableFinding> CheckCardTable(const QList<CardRow> &entries)
     QList<CardTableFinding> findings;
     for (int row = 0; row < entries.size(); ++row) {
         const std::optional<CardNumber> &number = numbers[row];
+        const QString &text = entries[row][ColumnCardNumber];
         if (!number) {
-            findings.append({CardTableFinding::Kind::Unreadable, {row}, 0, entries[row][ColumnCardNumber]});
-        } else if (*number == 0) {
-            findings.append({CardTableFinding::Kind::Zero, {row}, 0, entries[row][ColumnCardNumber]});
+            findings.append({CardTableFinding::Kind::Unreadable, {row}, 0, text});
+            continue;
+        }
+        if (*number != 0 && !IsPlainCardNumberText(text))
+            findings.append({CardTableFinding::Kind::NotPlain, {row}, *number, text});
+        if (*number == 0) {
+            findings.append({CardTableFinding::Kind::Zero, {row}, 0, text});
         } else if (const QList<int> &rows = rowsOf[*number]; rows.size() > 1 && rows.first() == row) {
             findings.append({CardTableFinding::Kind::Duplicate, rows, *number, QString()});
         }
@@ -62,6 +67,9 @@ QString CardTableFindingText(const CardTableFinding &finding)
             .arg(CardNumberText(finding.number), rowList(finding.rows));
     case CardTableFinding::Kind::Zero:
         return QCoreApplication::translate("CardTableCheck", "Строка %1: номер карты 0").arg(rowList(finding.rows));
+    case CardTableFinding::Kind::NotPlain:
+        return QCoreApplication::translate("CardTableCheck", "Строка %1: номер карты «%2» считыватель получит как %3")
+            .arg(rowList(finding.rows), finding.text, CardNumberText(finding.number));
     case CardTableFinding::Kind::Unreadable:
         if (finding.text.isEmpty())
             return QCoreApplication::translate("CardTableCheck", "Строка %1: нет номера карты").arg(rowList(finding.rows));

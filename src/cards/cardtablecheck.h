@@ -1,7 +1,9 @@
 // The check of a card table before it goes to the reader: card numbers that
 // stand in more than one entry, the card number 0 (the reader's "no card"),
-// and number texts that do not read as a number (which the reader would get
-// as 0). The check only reports; the table is written as it stands.
+// number texts that do not read as a number (which the reader would get
+// as 0), and number texts that read as a number other than their digits say
+// ("-1", "0xFF", "$100": see IsPlainCardNumberText), naming the number the
+// reader gets. The check only reports; the table is written as it stands.
 //
 // How to call it:
 //   const QList<CardTableFinding> findings = CheckCardTable(EntryRows(table));
@@ -26,6 +28,7 @@ struct CardTableFinding
         Duplicate,   // number: one card number; rows: every entry that holds it
         Zero,        // rows: the one entry whose number reads as 0
         Unreadable,  // rows: the one entry; text: its number text, empty included
+        NotPlain,    // rows: the one entry; text: its number text; number: what it reads as
     };
 
     Kind kind = Kind::Duplicate;
@@ -39,9 +42,9 @@ struct CardTableFinding
 // The entries of the table: every row but the entry row, in row order.
 QList<CardRow> EntryRows(const CardTableModel &table);
 
-// Findings in row order of their first row: for each entry an unreadable or
-// zero number, and for each number that stands more than once one duplicate
-// finding at its first row. Numbers compare as the reader sees them, the
+// Findings in row order of their first row: for each entry an unreadable,
+// zero or not plainly written number, and for each number that stands more
+// than once one duplicate finding at its first row. Numbers compare as the reader sees them, the
 // 64-bit values ("0042" and "42" are one card).
 QList<CardTableFinding> CheckCardTable(const QList<CardRow> &entries);
 

@@ -29,7 +29,7 @@ bool CardTableTools::WriteAndVerify()
         return false;
     }
     const CardTableVerification verification = VerifyCardTable(sent, *stored);
-    LogCardTableVerification(verification, m_log);
+    LogCardTableVerification(verification, m_log, EntryRows(m_table));
     return verification.matches();
 }
 

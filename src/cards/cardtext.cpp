@@ -36,11 +36,18 @@ std::optional<CardNumber> parseUnsignedDecimal(QStringView text)
 
 std::optional<CardNumber> ParseCardNumber(QStringView text)
 {
+    // A blank typed or pasted after the digits is no part of the number.
+    text = text.trimmed();
     if (const auto plain = parseUnsignedDecimal(text))
         return plain;
     if (const auto bits = ParseInteger64(text))
         return CardNumber(*bits);
     return std::nullopt;
+}
+
+bool IsPlainCardNumberText(QStringView text)
+{
+    return parseUnsignedDecimal(text.trimmed()).has_value();
 }
 
 CardNumber TextToCardNumber(QStringView text)

@@ -3,6 +3,7 @@
 #include "cards/countwords.h"
 #include "cards/cardtablecheck.h"
 #include "cards/cardtablemodel.h"
+#include "cards/cardverification.h"
 #include "logsink.h"
 #include "readercommands.h"
 #include "readerlink.h"
@@ -163,7 +164,12 @@ bool CardTransfer::WriteCardsToReader()
         remaining -= TransferBlockSize;
     }
     m_table.setModified(false);
-    m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Записано карт - %1").arg(n), LogColour::Black);
+    const int zeros = ZeroCardCount(CardImageRecords());
+    if (zeros > 0)
+        m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Записано карт - %1, %2").arg(n).arg(ZeroCardsText(zeros)),
+                       LogColour::Red);
+    else
+        m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Записано карт - %1").arg(n), LogColour::Black);
     return true;
 }
 

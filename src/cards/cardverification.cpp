@@ -21,6 +21,18 @@ QString recordText(const std::optional<CardRecord> &record)
         .arg(CardNumberText(record->CardNumber), UnpackOutputsCode(record->PackedOutputs));
 }
 
+// The card a difference is about, the one sent when there is one, and the
+// row of the entries that holds it.
+QString cardNamed(const CardRecordMismatch &mismatch, const QList<CardRow> &entries)
+{
+    const CardNumber number = mismatch.sent ? mismatch.sent->CardNumber : mismatch.stored->CardNumber;
+    for (qsizetype row = 0; row < entries.size(); ++row) {
+        if (TextToCardNumber(entries[row][ColumnCardNumber]) == number)
+            return QCoreApplication::translate("CardVerification", "Карта %1 (строка %2)").arg(CardNumberText(number)).arg(row + 1);
+    }
+    return QCoreApplication::translate("CardVerification", "Карта %1").arg(CardNumberText(number));
+}
+
 } // namespace
 
 CardTableVerification VerifyCardTable(const QList<CardRecord> &sent, const QList<CardRecord> &stored)
@@ -28,6 +40,7 @@ CardTableVerification VerifyCardTable(const QList<CardRecord> &sent, const QList
     CardTableVerification verification;
     verification.sentCount = int(sent.size());
     verification.storedCount = int(stored.size());
+    verification.zeroCards = ZeroCardCount(sent);
     const int positions = int(std::max(sent.size(), stored.size()));
     for (int i = 0; i < positions; ++i) {
         std::optional<CardRecord> wrote;
@@ -42,9 +55,27 @@ CardTableVerification VerifyCardTable(const QList<CardRecord> &sent, const QList
     return verification;
 }
 
-void LogCardTableVerification(const CardTableVerification &verification, LogSink &log)
+int ZeroCardCount(const QList<CardRecord> &records)
+{
+    return int(std::count_if(records.begin(), records.end(),
+                             [](const CardRecord &record) { return record.CardNumber == 0; }));
+}
+
+QString ZeroCardsText(int zeroCards)
+{
+    return QCoreApplication::translate("CardVerification", "из них с номером 0: %1").arg(zeroCards);
+}
+
+void LogCardTableVerification(const CardTableVerification &verification, LogSink &log,
+                              const QList<CardRow> &entries)
 {
     if (verification.matches()) {
+        if (verification.zeroCards > 0) {
+            log.ColorLog(QCoreApplication::translate("CardVerification", "Проверено: таблица считывателя совпадает (%1, %2)")
+                             .arg(CardCount(verification.sentCount), ZeroCardsText(verification.zeroCards)),
+                         LogColour::Red);
+            return;
+        }
         log.ColorLog(QCoreApplication::translate("CardVerification", "Проверено: таблица считывателя совпадает (%1)")
                          .arg(CardCount(verification.sentCount)),
                      LogColour::Black);
@@ -63,9 +94,8 @@ void LogCardTableVerification(const CardTableVerification &verification, LogSink
     const qsizetype shown = std::min<qsizetype>(verification.mismatches.size(), ShownMismatches);
     for (qsizetype i = 0; i < shown; ++i) {
         const CardRecordMismatch &mismatch = verification.mismatches[i];
-        log.ColorLog(QCoreApplication::translate("CardVerification", "Запись %1: записано %2; в считывателе %3")
-                         .arg(mismatch.index + 1)
-                         .arg(recordText(mismatch.sent), recordText(mismatch.stored)),
+        log.ColorLog(QCoreApplication::translate("CardVerification", "%1: записано %2; в считывателе %3")
+                         .arg(cardNamed(mismatch, entries), recordText(mismatch.sent), recordText(mismatch.stored)),
                      LogColour::Red);
     }
     if (verification.mismatches.size() > shown) {

@@ -12,6 +12,7 @@
 #define CARDS_CARDVERIFICATION_H
 
 #include "cards/cardrecord.h"
+#include "cards/cardtablemodel.h"
 
 #include <QList>
 #include <QString>
@@ -37,6 +38,7 @@ struct CardTableVerification
 {
     int sentCount = 0;
     int storedCount = 0;
+    int zeroCards = 0;  // records sent as card 0
     QList<CardRecordMismatch> mismatches;  // every differing position, ascending
 
     bool matches() const { return mismatches.isEmpty(); }
@@ -44,13 +46,22 @@ struct CardTableVerification
 
 CardTableVerification VerifyCardTable(const QList<CardRecord> &sent, const QList<CardRecord> &stored);
 
+// Records that reach the reader as card 0, its "no card": rows without a
+// number, with a number that does not read, or with 0.
+int ZeroCardCount(const QList<CardRecord> &records);
+// "из них с номером 0: N", the end of the lines that count such records.
+QString ZeroCardsText(int zeroCards);
+
 // Differences named one by one in the log; the rest are only counted.
 constexpr int ShownMismatches = 5;
 
-// A match: the black "Проверено: таблица считывателя совпадает (N карт)".
-// Otherwise red lines: the count of differences, the first ShownMismatches
-// of them, and how many more there are.
-void LogCardTableVerification(const CardTableVerification &verification, LogSink &log);
+// A match: the black "Проверено: таблица считывателя совпадает (N карт)",
+// red and naming them when records went as card 0. Otherwise red lines: the
+// count of differences, the first ShownMismatches of them by card number
+// (and by the row of entries holding it, when entries are given), and how
+// many more there are.
+void LogCardTableVerification(const CardTableVerification &verification, LogSink &log,
+                              const QList<CardRow> &entries = {});
 
 } // namespace cards
 

@@ -47,6 +47,7 @@ private slots:
     void verify();
     void verifyLog_data();
     void verifyLog();
+    void verifyNamesCardsWithoutRow();
 };
 
 void tst_CardComparison::compare_data()
@@ -167,15 +168,16 @@ void tst_CardComparison::verifyLog_data()
         << oneChanged
         << QList<RecordingLog::Line>{
                {"Проверка не пройдена: таблица считывателя отличается от записанной, различий - 1", LogColour::Red},
-               {"Запись 5: записано карта 104, выходы 0001; в считывателе карта 999, выходы 0001", LogColour::Red}};
+               {"Карта 104 (строка 6): записано карта 104, выходы 0001; в считывателе карта 999, выходы 0001",
+                LogColour::Red}};
 
     QList<RecordingLog::Line> lines{
         {"Проверка не пройдена: таблица считывателя отличается от записанной, различий - 8", LogColour::Red},
         {"Записано карт - 10, в считывателе - 2", LogColour::Red}};
     for (int i = 2; i < 2 + ShownMismatches; ++i) {
-        lines.append({QStringLiteral("Запись %1: записано карта %2, выходы 0001; в считывателе нет записи")
-                          .arg(i + 1)
-                          .arg(100 + i),
+        lines.append({QStringLiteral("Карта %1 (строка %2): записано карта %1, выходы 0001; в считывателе нет записи")
+                          .arg(100 + i)
+                          .arg(10 - i),
                       LogColour::Red});
     }
     lines.append({"... и ещё различий - 3", LogColour::Red});
@@ -190,11 +192,33 @@ void tst_CardComparison::verifyLog()
     Records sent;
     for (int i = 0; i < 10; ++i)
         sent.append({quint64(100 + i), 1});
+    // The grid holds the cards in the other order: row 1 holds card 109.
+    QList<CardRow> entries;
+    for (int i = 9; i >= 0; --i)
+        entries.append({OrdinalText(9 - i), QString(), QStringLiteral("0001"), QString::number(100 + i)});
     RecordingLog recorded;
 
-    LogCardTableVerification(VerifyCardTable(sent, stored), recorded);
+    LogCardTableVerification(VerifyCardTable(sent, stored), recorded, entries);
 
     QCOMPARE(recorded.entries(), log);
+}
+
+void tst_CardComparison::verifyNamesCardsWithoutRow()
+{
+    // A card the reader holds that was not sent, with no grid to look in;
+    // and a match that holds cards sent as 0.
+    const Records sent{{0, 1}, {5, 1}};
+    RecordingLog recorded;
+
+    LogCardTableVerification(VerifyCardTable(sent, {{0, 1}, {5, 1}, {7, 2}}), recorded);
+    LogCardTableVerification(VerifyCardTable(sent, sent), recorded);
+
+    QCOMPARE(recorded.entries(),
+             (QList<RecordingLog::Line>{
+                 {"Проверка не пройдена: таблица считывателя отличается от записанной, различий - 1", LogColour::Red},
+                 {"Записано карт - 2, в считывателе - 3", LogColour::Red},
+                 {"Карта 7: записано нет записи; в считывателе карта 7, выходы 0002", LogColour::Red},
+                 {"Проверено: таблица считывателя совпадает (2 карт, из них с номером 0: 1)", LogColour::Red}}));
 }
 
 QTEST_GUILESS_MAIN(tst_CardComparison)

@@ -129,7 +129,7 @@ void tst_CardTableTools::verifyCatchesStoredDifference()
 
     QCOMPARE(m_log->redLines(),
              (QStringList{"Проверка не пройдена: таблица считывателя отличается от записанной, различий - 1",
-                          "Запись 2: записано карта 20, выходы 2101; в считывателе карта 21, выходы 2101"}));
+                          "Карта 20 (строка 3): записано карта 20, выходы 2101; в считывателе карта 21, выходы 2101"}));
 }
 
 void tst_CardTableTools::failedWriteIsNotVerified()
@@ -174,10 +174,11 @@ void tst_CardTableTools::checkBeforeEveryWrite()
     QCOMPARE(m_log->lines.mid(0, 4),
              (QStringList{"Номер карты 5 повторяется в строках 1, 3", "Строка 2: номер карты 0",
                           "Строка 4: номер карты «abc» не читается как число", "Ждите ... 0 "}));
-    QCOMPARE(m_log->redLines().size(), 3);
+    // The three findings and the closing line, which counts the two rows sent as card 0.
+    QCOMPARE(m_log->redLines().size(), 4);
     // The reader is given what the grid holds.
     QCOMPARE(m_reader->stored, CardRecordStream({{0, 66}, {0, 66}, {5, 66}, {5, 66}}));
-    QCOMPARE(m_log->lines.last(), QStringLiteral("Записано карт - 4"));
+    QCOMPARE(m_log->lines.last(), QStringLiteral("Записано карт - 4, из них с номером 0: 2"));
 }
 
 void tst_CardTableTools::compareLeavesGridAlone()

@@ -194,21 +194,29 @@ void tst_CardTransfer::recordsOnTheWire_data()
     QTest::addColumn<QStringList>("numbers");
     QTest::addColumn<QStringList>("outputs");
     QTest::addColumn<Records>("sent");
+    QTest::addColumn<QString>("closing");  // the last line; red when it names cards sent as 0
 
     QTest::newRow("sorted by number")
         << QStringList{"30", "10", "20"} << QStringList{"0001", "0002", "1000"}
-        << Records{{10, 2}, {20, 512}, {30, 1}};
+        << Records{{10, 2}, {20, 512}, {30, 1}} << BlackLine("Записано карт - 3");
     QTest::newRow("outputs above 9999 and digits above 2")
         << QStringList{"7", "8", "9"} << QStringList{"12345", "2300", "2101"}
-        << Records{{7, 0}, {8, PackOutputsCode(u"2000")}, {9, 1089}};
+        << Records{{7, 0}, {8, PackOutputsCode(u"2000")}, {9, 1089}} << BlackLine("Записано карт - 3");
     QTest::newRow("equal numbers are both sent")
         << QStringList{"5", "3", "5"} << QStringList{"0001", "0000", "0002"}
-        << Records{{3, 0}, {5, 1}, {5, 2}};
+        << Records{{3, 0}, {5, 1}, {5, 2}} << BlackLine("Записано карт - 3");
     QTest::newRow("numbers beyond the signed range and -1")
         << QStringList{"18446744073709551615", "9223372036854775808", "-1", "abc"}
         << QStringList{"0000", "0001", "0002", "0010"}
         << Records{{0, 8}, {9223372036854775808ull, 1}, {std::numeric_limits<quint64>::max(), 2},
-                   {std::numeric_limits<quint64>::max(), 0}};
+                   {std::numeric_limits<quint64>::max(), 0}}
+        << RedLine("Записано карт - 4, из них с номером 0: 1");
+    QTest::newRow("blanks around a number are no part of it")
+        << QStringList{"777 ", " 888", "\t5 "} << QStringList{"0001", "0002", "0010"}
+        << Records{{5, 8}, {777, 1}, {888, 2}} << BlackLine("Записано карт - 3");
+    QTest::newRow("rows that go as card 0 are counted")
+        << QStringList{"", "abc", "0", "5", "-0"} << QStringList{"0001", "0001", "0001", "0001", "0001"}
+        << Records{{0, 1}, {0, 1}, {0, 1}, {0, 1}, {5, 1}} << RedLine("Записано карт - 5, из них с номером 0: 4");
 }
 
 void tst_CardTransfer::recordsOnTheWire()
@@ -216,6 +224,7 @@ void tst_CardTransfer::recordsOnTheWire()
     QFETCH(QStringList, numbers);
     QFETCH(QStringList, outputs);
     QFETCH(Records, sent);
+    QFETCH(QString, closing);
 
     setEntries(numbers, outputs);
     m_bridge->readStream = QByteArray(3, AckByte);
@@ -223,6 +232,7 @@ void tst_CardTransfer::recordsOnTheWire()
     m_transfer->WriteCardsToReader();
 
     QCOMPARE(tableBytesWritten(), CardRecordStream(sent));
+    QCOMPARE(timeline().last(), closing);
     // Only the image is sorted: the grid keeps the operator's order.
     for (int i = 0; i < numbers.size(); ++i)
         QCOMPARE(m_table->cell(i, ColumnCardNumber), numbers[i]);

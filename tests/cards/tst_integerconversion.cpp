@@ -159,7 +159,10 @@ void tst_IntegerConversion::cardNumber_data()
     QTest::newRow("plain") << "1234567" << Q_UINT64_C(1234567);
     QTest::newRow("leading zeros") << "0042" << Q_UINT64_C(42);
     QTest::newRow("blank then 42") << " 42" << Q_UINT64_C(42);
-    QTest::newRow("42 then blank") << "42 " << Q_UINT64_C(0);
+    // A blank typed or pasted after the digits is no part of the card number.
+    QTest::newRow("42 then blank") << "42 " << Q_UINT64_C(42);
+    QTest::newRow("blanks and tabs around") << " \t777 \t" << Q_UINT64_C(777);
+    QTest::newRow("blanks around -1") << " -1 " << std::numeric_limits<quint64>::max();
     QTest::newRow("4 blank 2") << "4 2" << Q_UINT64_C(0);
     QTest::newRow("empty") << "" << Q_UINT64_C(0);
     QTest::newRow("letters") << "abc" << Q_UINT64_C(0);

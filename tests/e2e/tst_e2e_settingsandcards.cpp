@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -297,7 +298,12 @@ void tst_E2eSettingsAndCards::verifyCatchesCorruptingReader()
     const QStringList red = log.redLines();
     QCOMPARE(red.size(), 2);
     QCOMPARE(red[0], QStringLiteral("Проверка не пройдена: таблица считывателя отличается от записанной, различий - 1"));
-    QVERIFY2(red[1].startsWith(QStringLiteral("Запись %1: записано карта ").arg(CorruptedRecord)), qPrintable(red[1]));
+    // The line names the card and the row of the table that holds it.
+    static const QRegularExpression named(QStringLiteral("^Карта ([0-9]+) \\(строка ([0-9]+)\\): записано карта \\1, "));
+    const QRegularExpressionMatch match = named.match(red[1]);
+    QVERIFY2(match.hasMatch(), qPrintable(red[1]));
+    const int row = match.captured(2).toInt() - 1;
+    QCOMPARE(table.cell(row, cards::ColumnCardNumber), match.captured(1));
 }
 
 void tst_E2eSettingsAndCards::compareWithReader()
