@@ -87,6 +87,8 @@ void CardListCommands::Read(bool createWhenMissing)
     m_log.ColorLog(cards::CardListReadText(result.skippedBlankLines), LogColour::Black);
     if (result.droppedLines > 0)
         m_log.ColorLog(cards::CardListDroppedLinesText(result.droppedLines), LogColour::Red);
+    if (!result.outputsChanges.isEmpty())
+        m_log.ColorLog(cards::CardListOutputsChangesText(result.outputsChanges), LogColour::Red);
 }
 
 void CardListCommands::Write()

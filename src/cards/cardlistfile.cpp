@@ -128,6 +128,7 @@ CardListReadResult ReadCardListFile(const QString &path, CardTableModel &table, 
     result.droppedLines = parsed.droppedLines;
     result.skippedBlankLines = parsed.skippedBlankLines;
     result.encoding = parsed.encoding;
+    result.outputsChanges = CardListOutputsChanges(parsed.rows);
     return result;
 }
 

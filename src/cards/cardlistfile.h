@@ -6,7 +6,9 @@
 //                then "Запись списка в файл" (CardListWrittenText()) in black;
 //   write error: errorText in red, and no "Запись списка в файл";
 //   read ok:     "Чтение списка из файла" (CardListReadText()) in black and,
-//                when lines were dropped, CardListDroppedLinesText() in red;
+//                when lines were dropped, CardListDroppedLinesText() in red,
+//                when outputs codes would change, CardListOutputsChangesText()
+//                in red;
 //   read error:  errorText in red instead; the table is unchanged.
 #ifndef CARDS_CARDLISTFILE_H
 #define CARDS_CARDLISTFILE_H
@@ -56,6 +58,7 @@ struct CardListReadResult
     int droppedLines = 0;   // lines after the 251st, not read
     int skippedBlankLines = 0;  // lines of nothing but blanks, not made entries
     TextEncoding encoding = TextEncoding::Windows1251;  // what the file was read as
+    QList<CardListOutputsChange> outputsChanges;  // outputs the reader would get otherwise
 };
 
 // Replaces the table's content by the file at path: ClearCardTable, then one

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QStringDecoder>
+#include <QStringList>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -283,6 +284,33 @@ QString CardListDroppedLinesText(int droppedLines)
     return QCoreApplication::translate("CardListFormat", "Строки файла после %1-й не прочитаны, их число: %2")
         .arg(MaxTableRows)
         .arg(droppedLines);
+}
+
+QList<CardListOutputsChange> CardListOutputsChanges(const QList<CardRow> &rows)
+{
+    QList<CardListOutputsChange> changes;
+    const qsizetype entries = std::min<qsizetype>(rows.size(), MaxCards);
+    for (qsizetype i = 0; i < entries; ++i) {
+        const QString &text = rows[i][ColumnOutputs];
+        if (text.trimmed().isEmpty())
+            continue;
+        const QString code = NormaliseOutputsCode(text, AnyFourDigitCeiling);
+        const std::optional<qint32> said = ParseInteger32(text);
+        if (!said || QString::asprintf("%04d", *said) != code)
+            changes.append({int(i) + 1, text, code});
+    }
+    return changes;
+}
+
+QString CardListOutputsChangesText(const QList<CardListOutputsChange> &changes)
+{
+    if (changes.isEmpty())
+        return QString();
+    QStringList named;
+    for (const CardListOutputsChange &change : changes)
+        named << QStringLiteral("строка %1: «%2» как %3").arg(change.ordinal).arg(change.text, change.code);
+    return QStringLiteral("Коды выходов, которых нет у считывателя, будут записаны иначе (%1)")
+        .arg(named.join(QStringLiteral("; ")));
 }
 
 } // namespace cards

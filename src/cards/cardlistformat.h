@@ -77,6 +77,25 @@ ParsedCardList ParseCardList(const QByteArray &data);
 // The red log line for lines dropped from a file longer than the table.
 QString CardListDroppedLinesText(int droppedLines);
 
+// An entry whose outputs text reaches the reader as another code: "9999",
+// "abc", "-1" and "21010" go as 0000, "2108" as 2100. The text stays in the
+// table as the file has it.
+struct CardListOutputsChange
+{
+    int ordinal = 0;  // the entry's ordinal in the table
+    QString text;     // as the file has it
+    QString code;     // what the reader gets
+
+    friend bool operator==(const CardListOutputsChange &, const CardListOutputsChange &) = default;
+};
+
+// The changes among the entries of rows (the entry row of a full table left
+// out); an empty outputs text, which means no actions, is none.
+QList<CardListOutputsChange> CardListOutputsChanges(const QList<CardRow> &rows);
+
+// One red log line naming every changed entry; empty when there is none.
+QString CardListOutputsChangesText(const QList<CardListOutputsChange> &changes);
+
 } // namespace cards
 
 #endif

@@ -84,6 +84,7 @@ private slots:
     void linesBeyondTheTable();
     void roundTrip();
     void randomBytes();
+    void outputsTheReaderGetsOtherwise();
 };
 
 void tst_CardListFormat::initTestCase()
@@ -399,6 +400,31 @@ void tst_CardListFormat::randomBytes()
         for (qsizetype i = 0; i < parsed.rows.size(); ++i)
             QCOMPARE(parsed.rows[i][ColumnOrdinal], OrdinalText(int(i)));
     }
+}
+
+void tst_CardListFormat::outputsTheReaderGetsOtherwise()
+{
+    const QStringList texts{"0120", "9999", "abc", "-1", "21010", "2108", "", "12", " 0001", "2222"};
+    QList<CardRow> rows;
+    for (int i = 0; i < texts.size(); ++i)
+        rows.append(CardRow{OrdinalText(i), QString(), texts[i], QString::number(100 + i)});
+
+    const QList<CardListOutputsChange> changes = CardListOutputsChanges(rows);
+
+    QCOMPARE(changes, (QList<CardListOutputsChange>{{2, "9999", "0000"},
+                                                     {3, "abc", "0000"},
+                                                     {4, "-1", "0000"},
+                                                     {5, "21010", "0000"},
+                                                     {6, "2108", "2100"}}));
+    QCOMPARE(CardListOutputsChangesText(changes),
+             QStringLiteral("Коды выходов, которых нет у считывателя, будут записаны иначе (строка 2: «9999» как 0000; "
+                            "строка 3: «abc» как 0000; строка 4: «-1» как 0000; строка 5: «21010» как 0000; "
+                            "строка 6: «2108» как 2100)"));
+    QVERIFY(CardListOutputsChangesText({}).isEmpty());
+    // The 251st line of a full file stands in the entry row: not an entry.
+    QList<CardRow> full(MaxTableRows, CardRow{QString(), QString(), "0001", "5"});
+    full.last()[ColumnOutputs] = QStringLiteral("9999");
+    QVERIFY(CardListOutputsChanges(full).isEmpty());
 }
 
 QTEST_APPLESS_MAIN(tst_CardListFormat)
