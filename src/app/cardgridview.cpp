@@ -10,15 +10,17 @@ CardGridView::CardGridView(QWidget *parent) : QTableView(parent)
     connect(&m_delayedEdit, &QTimer::timeout, this, [this] { edit(currentIndex()); });
 }
 
-void CardGridView::CommitOpenEdit()
+QModelIndex CardGridView::CommitOpenEdit()
 {
     if (state() != EditingState)
-        return;
-    QWidget *editor = indexWidget(currentIndex());
+        return QModelIndex();
+    const QModelIndex edited = currentIndex();
+    QWidget *editor = indexWidget(edited);
     if (!editor)
-        return;
+        return QModelIndex();
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return edited;
 }
 
 void CardGridView::keyboardSearch(const QString &)

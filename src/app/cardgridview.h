@@ -20,8 +20,9 @@ public:
     explicit CardGridView(QWidget *parent = nullptr);
 
     // Puts the text of an open cell editor into its cell and closes the
-    // editor, as a command that reads or replaces the table needs.
-    void CommitOpenEdit();
+    // editor, as a command that reads or replaces the table needs. Returns
+    // the cell that was being edited; invalid when none was.
+    QModelIndex CommitOpenEdit();
 
     using QTableView::edit;
 

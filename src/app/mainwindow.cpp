@@ -177,12 +177,17 @@ void MainWindow::RouteCommand(Sender *sender, Signal signal, std::function<void(
 }
 
 template <typename Sender, typename Signal>
-void MainWindow::RouteReaderCommand(Sender *sender, Signal signal, std::function<void()> handler)
+void MainWindow::RouteReaderCommand(Sender *sender, Signal signal, std::function<void()> handler,
+                                    bool entryRowIsCard)
 {
-    RouteCommand(sender, signal, [this, handler = std::move(handler)] {
-        if (!ReaderConnected())
-            return;
-        handler();
+    connect(sender, signal, this, [this, handler = std::move(handler), entryRowIsCard] {
+        RunCommand(
+            [this, &handler] {
+                if (!ReaderConnected())
+                    return;
+                handler();
+            },
+            entryRowIsCard);
     });
 }
 
@@ -200,12 +205,40 @@ void MainWindow::RunRouted(const std::function<void()> &handler)
     FollowReplacedTable();
 }
 
-void MainWindow::RunCommand(const std::function<void()> &handler)
+template <typename Sender, typename Signal>
+void MainWindow::RouteEntriesCommand(Sender *sender, Signal signal, std::function<void()> handler)
+{
+    connect(sender, signal, this, [this, handler = std::move(handler)] { RunCommand(handler, true); });
+}
+
+void MainWindow::RunCommand(const std::function<void()> &handler, bool entryRowIsCard)
 {
     // The grid holds what is typed into a cell as typed: a command sees it
     // even while the cell's editor is still open.
     m_ui->Family->CommitOpenEdit();
+    if (entryRowIsCard)
+        RunHandler(this, [this] { CommitTypedEntryRow(); });
     RunRouted(handler);
+}
+
+void MainWindow::CommitTypedEntryRow()
+{
+    // Typed into the entry row and not entered: whether the editor is still
+    // open or closed as the click on the command took the focus, it is the
+    // card the user means. A row the tool filled (the 251st line of a file)
+    // is left alone.
+    const int entryRow = m_cards->entryRow();
+    if (!m_entryRowTyped || (m_cards->cell(entryRow, cards::ColumnSurname).trimmed().isEmpty()
+                             && m_cards->cell(entryRow, cards::ColumnCardNumber).trimmed().isEmpty()))
+        return;
+    const QModelIndex current = m_ui->Family->currentIndex();
+    const bool onEntryRow = current.isValid() && current.row() == entryRow;
+    const cards::EnterResult result =
+        m_cards->EnterKey(entryRow, onEntryRow ? current.column() : cards::ColumnCardNumber);
+    if (result.outcome == cards::EnterOutcome::TableFull)
+        ColorLog(cards::TableFullText(), LogColour::Red);
+    if (onEntryRow && result.currentRow >= 0 && result.currentRow != current.row())
+        MakeCurrentCardRow(result.currentRow);
 }
 
 void MainWindow::MakeRowZeroCurrent()
@@ -246,29 +279,42 @@ void MainWindow::ConnectHandlers()
     RouteCommand(m_ui->Exit1, &QAction::triggered, [this] { close(); });
     RouteCommand(m_ui->CardListtxt1, &QAction::triggered, [this] { m_cardListCommands->CardListtxt1Click(); });
     RouteCommand(m_ui->N2, &QAction::triggered, [this] { m_cardListCommands->N2Click(); });
-    RouteCommand(m_ui->CardListtxt2, &QAction::triggered, [this] { m_cardListCommands->CardListtxt2Click(); });
-    RouteCommand(m_ui->SaveCards1, &QAction::triggered, [this] { m_cardListCommands->SaveCards1Click(); });
+    RouteEntriesCommand(m_ui->CardListtxt2, &QAction::triggered, [this] { m_cardListCommands->CardListtxt2Click(); });
+    RouteEntriesCommand(m_ui->SaveCards1, &QAction::triggered, [this] { m_cardListCommands->SaveCards1Click(); });
     RouteCommand(m_ui->N3, &QAction::triggered, [this] { N3Click(this, *this, ExeFolder); });
     RouteCommand(m_ui->N5, &QAction::triggered, [this] { N5Click(this); });
-    RouteReaderCommand(m_ui->WriteAndVerify1, &QAction::triggered,
-                       [this] { m_serviceCommands->WriteAndVerifyClick(); });
-    RouteReaderCommand(m_ui->CompareWithReader1, &QAction::triggered,
-                       [this] { m_serviceCommands->CompareWithReaderClick(); });
-    RouteCommand(m_ui->CheckTable1, &QAction::triggered, [this] { m_serviceCommands->CheckTableClick(); });
-    RouteCommand(m_ui->ExportCsv1, &QAction::triggered, [this] { m_serviceCommands->ExportCsvClick(); });
+    RouteReaderCommand(
+        m_ui->WriteAndVerify1, &QAction::triggered, [this] { m_serviceCommands->WriteAndVerifyClick(); }, true);
+    RouteReaderCommand(
+        m_ui->CompareWithReader1, &QAction::triggered, [this] { m_serviceCommands->CompareWithReaderClick(); }, true);
+    RouteEntriesCommand(m_ui->CheckTable1, &QAction::triggered, [this] { m_serviceCommands->CheckTableClick(); });
+    RouteEntriesCommand(m_ui->ExportCsv1, &QAction::triggered, [this] { m_serviceCommands->ExportCsvClick(); });
     RouteCommand(m_ui->ImportCsv1, &QAction::triggered, [this] { m_serviceCommands->ImportCsvClick(); });
+    RouteEntriesCommand(m_ui->ExportXlsx1, &QAction::triggered, [this] { m_serviceCommands->ExportXlsxClick(); });
+    RouteCommand(m_ui->ImportXlsx1, &QAction::triggered, [this] { m_serviceCommands->ImportXlsxClick(); });
 
     RouteCommand(m_ui->Button1, &QPushButton::clicked, [this] { m_capture->Button1Click(); });
     RouteCommand(m_ui->DelButton2, &QPushButton::clicked, [this] { m_capture->DelButton2Click(); });
     RouteCommand(m_ui->btDel, &QPushButton::clicked, [this] { btDelClick(); });
     RouteCommand(m_ui->Family, &CardGridView::deletePressed, [this] { btDelClick(); });
-    RouteReaderCommand(m_ui->btSort, &QPushButton::clicked, [this] { m_transfer->WriteCardsToReader(); });
+    RouteReaderCommand(m_ui->btSort, &QPushButton::clicked, [this] { m_transfer->WriteCardsToReader(); }, true);
     RouteReaderCommand(m_ui->Button4, &QPushButton::clicked, [this] { m_transfer->ReadCardsFromReader(); });
     RouteReaderCommand(m_ui->btSaveConfig, &QPushButton::clicked, [this] {
         SettingsControls controls = ReaderSettingsControls();
         ::WriteReaderSettings(m_link, controls, *this);
     });
-    connect(m_cards.get(), &QAbstractItemModel::modelReset, this, [this] { MakeRowZeroCurrent(); });
+    connect(m_cards.get(), &QAbstractItemModel::modelReset, this, [this] {
+        m_entryRowTyped = false;
+        MakeRowZeroCurrent();
+    });
+    // Text put into the entry row one cell at a time is the user's (the
+    // tool fills the table as a whole).
+    connect(m_cards.get(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                const int entryRow = m_cards->entryRow();
+                if (topLeft.row() <= entryRow && bottomRight.row() >= entryRow)
+                    m_entryRowTyped = true;
+            });
 
     // FamilyClick follows every move of the current cell, by the user or by
     // the tool, and every click.

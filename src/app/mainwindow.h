@@ -112,14 +112,24 @@ private:
     template <typename Sender, typename Signal>
     void RouteCommand(Sender *sender, Signal signal, std::function<void()> handler);
     // A user's command that talks to the reader: with no reader open it only
-    // says so in the log, at once, and sends nothing.
+    // says so in the log, at once, and sends nothing. entryRowIsCard as for
+    // RouteEntriesCommand.
     template <typename Sender, typename Signal>
-    void RouteReaderCommand(Sender *sender, Signal signal, std::function<void()> handler);
+    void RouteReaderCommand(Sender *sender, Signal signal, std::function<void()> handler,
+                            bool entryRowIsCard = false);
     bool ReaderConnected();
+    // The same for a command that takes the table's entries (a write, a
+    // check, an export, a save): text being typed into the entry row is a
+    // new card for it, as Enter would have made it.
+    template <typename Sender, typename Signal>
+    void RouteEntriesCommand(Sender *sender, Signal signal, std::function<void()> handler);
     // Runs a handler inside RunHandler, then follows a table it replaced.
     void RunRouted(const std::function<void()> &handler);
     // Commits an open cell edit, then runs the command as RunRouted does.
-    void RunCommand(const std::function<void()> &handler);
+    // With entryRowIsCard, a surname or number typed into the entry row
+    // first makes the row an entry, as Enter does (CommitTypedEntryRow).
+    void RunCommand(const std::function<void()> &handler, bool entryRowIsCard = false);
+    void CommitTypedEntryRow();
     // After the table was cleared, loaded or read: row 0 current, and the
     // output boxes in step with it once the handler ends.
     void MakeRowZeroCurrent();
@@ -149,4 +159,6 @@ private:
     QMenu *m_readerMenu = nullptr;
     QStringList m_listedReaders;
     int m_readerInUse = -1;
+    // A cell of the entry row was set since the table was last replaced.
+    bool m_entryRowTyped = false;
 };

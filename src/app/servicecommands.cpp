@@ -13,6 +13,7 @@ namespace {
 // What a name typed without an extension gets, so that the file opens in a
 // spreadsheet with a double click.
 const QString CsvSuffix = QStringLiteral(".csv");
+const QString XlsxSuffix = QStringLiteral(".xlsx");
 
 } // namespace
 
@@ -38,6 +39,16 @@ QString ServiceCommands::ExportDialogTitle()
 QString ServiceCommands::ImportDialogTitle()
 {
     return QCoreApplication::translate("ServiceCommands", "Импорт списка карт из CSV");
+}
+
+QString ServiceCommands::ExportXlsxDialogTitle()
+{
+    return QCoreApplication::translate("ServiceCommands", "Экспорт списка карт в Excel");
+}
+
+QString ServiceCommands::ImportXlsxDialogTitle()
+{
+    return QCoreApplication::translate("ServiceCommands", "Импорт списка карт из Excel");
 }
 
 void ServiceCommands::WriteAndVerifyClick()
@@ -80,5 +91,42 @@ void ServiceCommands::ImportCsvClick()
                                                              QString());
     if (path.isEmpty())
         return;
-    cards::LogCardCsvImport(cards::ImportCardCsv(path, m_table), m_log);
+    ImportFrom(path, cards::CardSheetFormat::Csv);
+}
+
+void ServiceCommands::ExportXlsxClick()
+{
+    QString path = UserPrompts::Current().SaveFileName(m_parent, ExportXlsxDialogTitle(), cards::XlsxDialogFilter(),
+                                                       cards::XlsxProposedFileName());
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += XlsxSuffix;
+    cards::LogCardCsvExport(cards::ExportCardXlsx(path, m_table), m_log);
+}
+
+void ServiceCommands::ImportXlsxClick()
+{
+    const QString path = UserPrompts::Current().OpenFileName(m_parent, ImportXlsxDialogTitle(),
+                                                             cards::XlsxDialogFilter(), QString());
+    if (path.isEmpty())
+        return;
+    ImportFrom(path, cards::CardSheetFormat::Xlsx);
+}
+
+void ServiceCommands::ImportFrom(const QString &path, cards::CardSheetFormat format)
+{
+    // The refused records are in the log before the question, so that the
+    // user sees why while deciding.
+    bool notesLogged = false;
+    const auto askUser = [this, &notesLogged](const cards::ParsedCardCsv &parsed) {
+        cards::LogCardCsvNotes(parsed, m_log);
+        notesLogged = true;
+        return UserPrompts::Current().YesNoQuestion(m_parent, cards::PartialImportQuestionTitle(),
+                                                    cards::PartialImportQuestionText(parsed));
+    };
+    const cards::CardCsvImportResult result = format == cards::CardSheetFormat::Xlsx
+        ? cards::ImportCardXlsx(path, m_table, askUser)
+        : cards::ImportCardCsv(path, m_table, askUser);
+    cards::LogCardCsvImport(result, m_log, notesLogged);
 }

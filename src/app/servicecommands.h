@@ -7,6 +7,7 @@ class CardComparisonDialog;
 class LogSink;
 class QWidget;
 namespace cards {
+enum class CardSheetFormat;
 class CardTableModel;
 class CardTableTools;
 }
@@ -23,14 +24,20 @@ public:
     void CheckTableClick();        // "Проверить таблицу"
     void ExportCsvClick();         // "Экспорт CSV..."
     void ImportCsvClick();         // "Импорт CSV..."
+    void ExportXlsxClick();        // "Экспорт в Excel..."
+    void ImportXlsxClick();        // "Импорт из Excel..."
 
     // The comparison dialog, once a comparison has been shown.
     CardComparisonDialog *comparisonDialog() const;
 
     static QString ExportDialogTitle();
     static QString ImportDialogTitle();
+    static QString ExportXlsxDialogTitle();
+    static QString ImportXlsxDialogTitle();
 
 private:
+    void ImportFrom(const QString &path, cards::CardSheetFormat format);
+
     QWidget *m_parent;
     cards::CardTableTools &m_tools;
     cards::CardTableModel &m_table;

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <utility>
 
@@ -17,6 +18,16 @@ public:
     void InformationBox(QWidget *parent, const QString &title, const QString &text) override
     {
         QMessageBox::information(parent, title, text);
+    }
+    bool YesNoQuestion(QWidget *parent, const QString &title, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+        QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+        QPushButton *no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+        box.setDefaultButton(no);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == yes;
     }
     QString OpenFileName(QWidget *parent, const QString &title, const QString &filter,
                          const QString &proposedName) override

@@ -12,6 +12,8 @@ public:
     virtual ~UserPrompts() = default;
     virtual void ErrorBox(QWidget *parent, const QString &title, const QString &text) = 0;
     virtual void InformationBox(QWidget *parent, const QString &title, const QString &text) = 0;
+    // A question with the buttons "Да" and "Нет" ("Нет" the default): true for "Да".
+    virtual bool YesNoQuestion(QWidget *parent, const QString &title, const QString &text) = 0;
     // The chosen path, or the empty text when the user cancelled.
     virtual QString OpenFileName(QWidget *parent, const QString &title, const QString &filter,
                                  const QString &proposedName) = 0;

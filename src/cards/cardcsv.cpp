@@ -6,8 +6,14 @@
 #include "cards/outputscode.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringList>
 
 #include <array>
+#include <cmath>
+#include <optional>
 
 namespace cards {
 
@@ -50,13 +56,6 @@ constexpr ColumnName ColumnNames[] = {
     {Column::CardNumber, u"номера карт"},
 };
 
-struct CsvRecord
-{
-    int line = 0;
-    QStringList fields;
-    bool unclosedQuote = false;
-};
-
 // Splits text into records, RFC 4180 style, leniently: a quote inside an
 // unquoted field is kept as it is, and text after a closing quote is added to
 // the field.
@@ -67,9 +66,9 @@ public:
 
     bool atEnd() const { return m_pos >= m_text.size(); }
 
-    CsvRecord next()
+    SheetRecord next()
     {
-        CsvRecord record;
+        SheetRecord record;
         record.line = m_line;
         for (;;) {
             QString field;
@@ -77,8 +76,8 @@ public:
                 record.unclosedQuote = true;
             while (m_pos < m_text.size() && !endsField(m_text[m_pos]))
                 field += m_text[m_pos++];
-            if (record.fields.size() < MaxKeptFields)
-                record.fields.append(field);
+            if (record.cells.size() < MaxKeptFields)
+                record.cells.append({field, SheetCellKind::Text});
             if (m_pos < m_text.size() && m_text[m_pos] == m_separator) {
                 ++m_pos;
                 continue;
@@ -157,12 +156,12 @@ struct Layout
     int known() const { return (surname >= 0) + (outputs >= 0) + (cardNumber >= 0); }
 };
 
-Layout layoutOf(const QStringList &header)
+Layout layoutOf(const QList<SheetCell> &header)
 {
     Layout layout;
     for (int i = 0; i < header.size(); ++i) {
         int *slot = nullptr;
-        switch (columnNamed(header[i])) {
+        switch (columnNamed(header[i].text)) {
         case Column::Surname:
             slot = &layout.surname;
             break;
@@ -189,9 +188,12 @@ bool startsFormula(QStringView text)
     return i < text.size() && QStringView(FormulaStarts).contains(text[i]);
 }
 
-QString guarded(const QString &text)
+// A card number that reads as one ("-1") goes as it is; any other text that
+// a spreadsheet would run, or read as a number ("+79161234567"), is guarded.
+QString guarded(const QString &text, bool cardNumber)
 {
-    const bool guard = startsFormula(text) && (text.startsWith(FormulaGuard) || !ParseCardNumber(text));
+    const bool guard = startsFormula(text)
+        && (text.startsWith(FormulaGuard) || !cardNumber || !ParseCardNumber(text));
     return guard ? FormulaGuard + text : text;
 }
 
@@ -211,15 +213,15 @@ QString quoted(const QString &text)
     return Quote + doubled + Quote;
 }
 
-QString fieldAt(const CsvRecord &record, int column)
+SheetCell cellAt(const SheetRecord &record, int column)
 {
-    return column >= 0 ? record.fields.value(column) : QString();
+    return column >= 0 ? record.cells.value(column) : SheetCell();
 }
 
-bool isBlank(const CsvRecord &record)
+bool isBlank(const SheetRecord &record)
 {
-    for (const QString &field : record.fields) {
-        if (!field.trimmed().isEmpty())
+    for (const SheetCell &cell : record.cells) {
+        if (!cell.text.trimmed().isEmpty())
             return false;
     }
     return true;
@@ -230,20 +232,118 @@ CardCsvNote refusal(int line, const QString &reason)
     return {line, QCoreApplication::translate("CardCsv", "Строка %1 файла не загружена: %2").arg(line).arg(reason)};
 }
 
+// What a spreadsheet does to a number: it keeps 15 significant digits.
+constexpr int SpreadsheetDigits = 15;
+// Whole numbers up to this are stored exactly in a spreadsheet's number cell.
+constexpr double LargestExactWhole = 9007199254740992.0;  // 2^53
+
+QString spreadsheetDigitsHint()
+{
+    return QCoreApplication::translate("CardCsv", "электронная таблица хранит в числе только %1 цифр").arg(SpreadsheetDigits);
+}
+
+// A number in a spreadsheet's exponent form: "1.23456789012346E+19", "1,2E19".
+bool isExponentForm(QStringView text)
+{
+    static const QRegularExpression form(QStringLiteral("^[+-]?[0-9]+([.,][0-9]*)?[eE][+-]?[0-9]+$"));
+    return form.match(text).hasMatch();
+}
+
+// Plain decimal digits that a spreadsheet cannot have kept whole.
+bool hasTooManyDigitsForASpreadsheet(QStringView text)
+{
+    qsizetype digits = 0;
+    for (QChar c : text) {
+        if (!c.isDigit())
+            return false;
+        ++digits;
+    }
+    return digits > SpreadsheetDigits;
+}
+
+// The value of a workbook's number cell as text: a whole number in decimal,
+// otherwise as a spreadsheet shows it by default.
+QString numberCellText(const QString &stored, bool *whole = nullptr)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(stored.trimmed(), &ok);
+    const bool isWhole = ok && std::isfinite(value) && std::trunc(value) == value
+        && std::fabs(value) < LargestExactWhole;
+    if (whole)
+        *whole = isWhole;
+    if (isWhole)
+        return QString::number(qint64(value));
+    return ok ? QString::number(value, 'g', SpreadsheetDigits) : stored;
+}
+
+// The cell's text as the table holds it, number cells in the default form.
+QString cellText(const SheetCell &cell)
+{
+    return cell.kind == SheetCellKind::Number ? numberCellText(cell.text) : cell.text;
+}
+
+// The card number of a record as text, or a refusal.
+std::optional<QString> cardNumberText(const SheetRecord &record, const Layout &layout, ParsedCardCsv &parsed)
+{
+    const SheetCell cell = cellAt(record, layout.cardNumber);
+    if (cell.kind == SheetCellKind::Number) {
+        bool whole = false;
+        const QString text = numberCellText(cell.text, &whole);
+        if (!whole || text.startsWith(u'-')) {
+            parsed.refused.append(refusal(
+                record.line, QCoreApplication::translate("CardCsv", "номер карты «%1» хранится в таблице как число, а %2; "
+                                            "задайте столбцу «%3» текстовый формат и введите номера заново")
+                                 .arg(cell.text.trimmed(), spreadsheetDigitsHint(), CsvCardNumberHeader())));
+            return std::nullopt;
+        }
+        if (hasTooManyDigitsForASpreadsheet(text)) {
+            parsed.warned.append({record.line, QCoreApplication::translate("CardCsv", "Строка %1 файла: номер карты %2 хранится в таблице как "
+                                                              "число, а %3; проверьте номер или задайте столбцу "
+                                                              "«%4» текстовый формат")
+                                                   .arg(record.line)
+                                                   .arg(text, spreadsheetDigitsHint(), CsvCardNumberHeader())});
+        }
+        return text;
+    }
+    const QString number = unguarded(cell.text).trimmed();
+    if (cell.kind == SheetCellKind::Text && isExponentForm(number)) {
+        parsed.refused.append(refusal(record.line, QCoreApplication::translate("CardCsv", "номер карты «%1» записан как число в "
+                                                                  "экспоненциальной форме: %2, цифры номера "
+                                                                  "потеряны; используйте экспорт в Excel")
+                                                       .arg(number, spreadsheetDigitsHint())));
+        return std::nullopt;
+    }
+    if (cell.kind == SheetCellKind::Text && hasTooManyDigitsForASpreadsheet(number)) {
+        parsed.warned.append({record.line, QCoreApplication::translate("CardCsv", "Строка %1 файла: в номере карты %2 больше %3 цифр, а %4; "
+                                                          "если файл открывали в электронной таблице, проверьте "
+                                                          "номер или используйте экспорт в Excel")
+                                               .arg(record.line)
+                                               .arg(number)
+                                               .arg(SpreadsheetDigits)
+                                               .arg(spreadsheetDigitsHint())});
+    }
+    return number;
+}
+
 // The record as a table row, or why it is refused.
-std::optional<CardRow> takeRecord(const CsvRecord &record, const Layout &layout, ParsedCardCsv &parsed)
+std::optional<CardRow> takeRecord(const SheetRecord &record, const Layout &layout, ParsedCardCsv &parsed)
 {
     if (record.unclosedQuote) {
         parsed.refused.append(refusal(record.line, QCoreApplication::translate("CardCsv", "кавычки не закрыты")));
         return std::nullopt;
     }
-    const QString number = unguarded(fieldAt(record, layout.cardNumber)).trimmed();
-    const std::optional<CardNumber> value = ParseCardNumber(number);
+    const qsizetype warnedBefore = parsed.warned.size();
+    const std::optional<QString> number = cardNumberText(record, layout, parsed);
+    if (!number)
+        return std::nullopt;
+    const std::optional<CardNumber> value = ParseCardNumber(*number);
+    if (!value || *value == 0)
+        parsed.warned.resize(warnedBefore);
     if (!value) {
-        parsed.refused.append(refusal(record.line, number.isEmpty()
+        parsed.refused.append(refusal(record.line, number->isEmpty()
                                                        ? QCoreApplication::translate("CardCsv", "нет номера карты")
                                                        : QCoreApplication::translate("CardCsv", "номер карты «%1» не читается как число")
-                                                             .arg(number)));
+                                                             .arg(*number)));
         return std::nullopt;
     }
     if (*value == 0) {
@@ -251,7 +351,7 @@ std::optional<CardRow> takeRecord(const CsvRecord &record, const Layout &layout,
         return std::nullopt;
     }
 
-    const QString outputs = fieldAt(record, layout.outputs).trimmed();
+    const QString outputs = cellText(cellAt(record, layout.outputs)).trimmed();
     QString code = NoActionsCode();
     if (!outputs.isEmpty()) {
         code = NormaliseOutputsCode(outputs, LargestValidOutputsCode);
@@ -262,7 +362,58 @@ std::optional<CardRow> takeRecord(const CsvRecord &record, const Layout &layout,
                                                     .arg(outputs, code)});
         }
     }
-    return CardRow{OrdinalText(int(parsed.rows.size())), unguarded(fieldAt(record, layout.surname)), code, number};
+    const SheetCell surname = cellAt(record, layout.surname);
+    return CardRow{OrdinalText(int(parsed.rows.size())),
+                   surname.kind == SheetCellKind::Text ? unguarded(surname.text) : cellText(surname), code, *number};
+}
+
+// Every number that stands in more than one record, at its first line.
+void noteDuplicates(ParsedCardCsv &parsed)
+{
+    QHash<CardNumber, QList<int>> linesOf;
+    QList<CardNumber> order;
+    for (qsizetype i = 0; i < parsed.rows.size(); ++i) {
+        const CardNumber number = TextToCardNumber(parsed.rows[i][ColumnCardNumber]);
+        QList<int> &lines = linesOf[number];
+        if (lines.isEmpty())
+            order.append(number);
+        lines.append(parsed.lines[i]);
+    }
+    for (CardNumber number : order) {
+        const QList<int> &lines = linesOf[number];
+        if (lines.size() < 2)
+            continue;
+        QStringList shown;
+        for (int line : lines)
+            shown << QString::number(line);
+        parsed.warned.append({lines.first(), QCoreApplication::translate("CardCsv", "Номер карты %1 повторяется в строках файла %2")
+                                                 .arg(CardNumberText(number), shown.join(QStringLiteral(", ")))});
+    }
+}
+
+// The records after the header into the result.
+template <typename NextRecord>
+void takeRecords(const Layout &layout, NextRecord next, ParsedCardCsv &parsed)
+{
+    while (const std::optional<SheetRecord> record = next()) {
+        if (isBlank(*record) && !record->unclosedQuote)
+            continue;
+        if (parsed.rows.size() >= MaxCards) {
+            if (parsed.recordsOverLimit++ == 0)
+                parsed.firstLineOverLimit = record->line;
+            continue;
+        }
+        if (const std::optional<CardRow> row = takeRecord(*record, layout, parsed)) {
+            parsed.rows.append(*row);
+            parsed.lines.append(record->line);
+        }
+    }
+    noteDuplicates(parsed);
+    if (parsed.rows.isEmpty()) {
+        parsed.errorText = QCoreApplication::translate("CardCsv", "в файле нет ни одной карты");
+        return;
+    }
+    parsed.ok = true;
 }
 
 } // namespace
@@ -287,9 +438,9 @@ QByteArray FormatCardCsv(const QList<CardRow> &entries)
     QString text = CsvSurnameHeader() + WrittenSeparator + CsvOutputsHeader() + WrittenSeparator
         + CsvCardNumberHeader() + QLatin1String(WrittenLineEnd);
     for (const CardRow &entry : entries) {
-        text += quoted(guarded(entry[ColumnSurname])) + WrittenSeparator
+        text += quoted(guarded(entry[ColumnSurname], false)) + WrittenSeparator
             + QString::asprintf("%04d", CardListOutputsValue(entry[ColumnOutputs])) + WrittenSeparator
-            + quoted(guarded(entry[ColumnCardNumber])) + QLatin1String(WrittenLineEnd);
+            + quoted(guarded(entry[ColumnCardNumber], true)) + QLatin1String(WrittenLineEnd);
     }
     return QByteArray(Utf8Bom) + text.toUtf8();
 }
@@ -308,7 +459,7 @@ ParsedCardCsv ParseCardCsv(QByteArrayView data)
     // the most known columns.
     Layout layout;
     for (QChar candidate : Separators) {
-        const Layout found = layoutOf(CsvScanner(text, candidate).next().fields);
+        const Layout found = layoutOf(CsvScanner(text, candidate).next().cells);
         if (found.cardNumber >= 0 && found.known() > layout.known()) {
             layout = found;
             parsed.separator = candidate;
@@ -326,24 +477,47 @@ ParsedCardCsv ParseCardCsv(QByteArrayView data)
 
     CsvScanner scanner(text, parsed.separator);
     scanner.next();
-    while (!scanner.atEnd()) {
-        const CsvRecord record = scanner.next();
-        if (isBlank(record) && !record.unclosedQuote)
-            continue;
-        if (parsed.rows.size() >= MaxCards) {
-            if (parsed.recordsOverLimit++ == 0)
-                parsed.firstLineOverLimit = record.line;
-            continue;
-        }
-        if (const std::optional<CardRow> row = takeRecord(record, layout, parsed))
-            parsed.rows.append(*row);
-    }
-    if (parsed.rows.isEmpty()) {
-        parsed.errorText = QCoreApplication::translate("CardCsv", "в файле нет ни одной карты");
+    takeRecords(
+        layout,
+        [&scanner]() -> std::optional<SheetRecord> {
+            if (scanner.atEnd())
+                return std::nullopt;
+            return scanner.next();
+        },
+        parsed);
+    return parsed;
+}
+
+ParsedCardCsv ParseCardSheet(const QList<SheetRecord> &records)
+{
+    ParsedCardCsv parsed;
+    qsizetype next = 0;
+    while (next < records.size() && isBlank(records[next]))
+        ++next;
+    if (next == records.size()) {
+        parsed.errorText = QCoreApplication::translate("CardCsv", "лист пустой");
         return parsed;
     }
-    parsed.ok = true;
+    const Layout layout = layoutOf(records[next++].cells);
+    if (layout.cardNumber < 0) {
+        parsed.errorText =
+            QCoreApplication::translate("CardCsv", "в первой строке листа нет столбца «%1»").arg(CsvCardNumberHeader());
+        return parsed;
+    }
+    takeRecords(
+        layout,
+        [&records, &next]() -> std::optional<SheetRecord> {
+            if (next >= records.size())
+                return std::nullopt;
+            return records[next++];
+        },
+        parsed);
     return parsed;
+}
+
+int RefusedRecordCount(const ParsedCardCsv &parsed)
+{
+    return int(parsed.refused.size()) + parsed.recordsOverLimit;
 }
 
 QString CsvOverLimitText(const ParsedCardCsv &parsed)

@@ -308,8 +308,8 @@ QString CardListOutputsChangesText(const QList<CardListOutputsChange> &changes)
         return QString();
     QStringList named;
     for (const CardListOutputsChange &change : changes)
-        named << QStringLiteral("строка %1: «%2» как %3").arg(change.ordinal).arg(change.text, change.code);
-    return QStringLiteral("Коды выходов, которых нет у считывателя, будут записаны иначе (%1)")
+        named << QCoreApplication::translate("CardListFormat", "строка %1: «%2» как %3").arg(change.ordinal).arg(change.text, change.code);
+    return QCoreApplication::translate("CardListFormat", "Коды выходов, которых нет у считывателя, будут записаны иначе (%1)")
         .arg(named.join(QStringLiteral("; ")));
 }
 

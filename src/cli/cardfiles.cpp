@@ -4,6 +4,7 @@
 #include "cards/cardcsv.h"
 #include "cards/cardlistformat.h"
 #include "cards/cardtablecheck.h"
+#include "cards/cardxlsx.h"
 #include "cards/wholefile.h"
 #include "clifailure.h"
 #include "console.h"
@@ -60,7 +61,7 @@ void RefuseIfAny(const QStringList &problems, const QString &shown)
 
 QList<cards::CardRow> TakeCsv(const cards::ParsedCardCsv &csv, const QString &shown)
 {
-    for (const cards::CardCsvNote &note : csv.changed)
+    for (const cards::CardCsvNote &note : csv.changed + csv.warned)
         console::Err(shown + QStringLiteral(": ") + note.text);
     QStringList problems;
     for (const cards::CardCsvNote &note : csv.refused)
@@ -76,12 +77,14 @@ QList<cards::CardRow> TakeCsv(const cards::ParsedCardCsv &csv, const QString &sh
 // An entry without a readable card number, or with the number 0, would reach
 // the reader as card 0. A file with such lines is most likely not a card file
 // at all (a JSON export, a wrong file), and writing it would replace a good
-// table with rubbish; so it is refused whole. Repeated numbers stay warnings.
+// table with rubbish; so it is refused whole. Repeated numbers and numbers
+// not written plainly ("-1", "0xFF") stay warnings.
 void RefuseEntriesWithoutCard(const QList<cards::CardRow> &rows, const QString &shown)
 {
     QStringList problems;
     for (const cards::CardTableFinding &finding : cards::CheckCardTable(rows)) {
-        if (finding.kind != cards::CardTableFinding::Kind::Duplicate)
+        if (finding.kind == cards::CardTableFinding::Kind::Zero
+            || finding.kind == cards::CardTableFinding::Kind::Unreadable)
             problems << cards::CardTableFindingText(finding);
     }
     RefuseIfAny(problems, shown);
@@ -92,6 +95,8 @@ void RefuseEntriesWithoutCard(const QList<cards::CardRow> &rows, const QString &
 QList<cards::CardRow> ReadCardFile(const QString &path)
 {
     const QByteArray bytes = ReadAll(path);
+    if (cards::LooksLikeZipPackage(bytes))
+        return TakeCsv(cards::ParseCardXlsx(bytes), Shown(path));
     QList<cards::CardRow> rows;
     if (std::optional<ParsedCardJson> json = ParseCardJson(bytes)) {
         // What cards read --format json gave, taken back.
@@ -112,6 +117,9 @@ QList<cards::CardRow> ReadCardFile(const QString &path)
     if (rows.isEmpty())
         throw CliFailure{ExitUsage, QStringLiteral("%1 holds no card").arg(Shown(path))};
     RefuseEntriesWithoutCard(rows, Shown(path));
+    const QString changes = cards::CardListOutputsChangesText(cards::CardListOutputsChanges(rows));
+    if (!changes.isEmpty())
+        console::Err(Shown(path) + QStringLiteral(": ") + changes);
     return rows;
 }
 

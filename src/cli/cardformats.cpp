@@ -3,6 +3,9 @@
 #include "cardjson.h"
 #include "cards/cardcsv.h"
 #include "cards/cardlistformat.h"
+#include "cards/cardxlsx.h"
+#include "clifailure.h"
+#include "exitcode.h"
 
 #include <QStringList>
 
@@ -18,6 +21,13 @@ const QList<CardFormat> &CardFormats()
         {QStringLiteral("csv"), QStringLiteral("csv"),
          [](const QList<cards::CardRow> &rows) { return cards::FormatCardCsv(rows); }},
         {QStringLiteral("json"), QStringLiteral("json"), FormatCardJson},
+        {QStringLiteral("xlsx"), QStringLiteral("xlsx"),
+         [](const QList<cards::CardRow> &rows) {
+             QString reason;
+             if (const std::optional<QByteArray> workbook = cards::FormatCardXlsx(rows, &reason))
+                 return *workbook;
+             throw CliFailure{ExitUsage, QStringLiteral("cannot make the workbook: %1").arg(reason)};
+         }},
     };
     return formats;
 }

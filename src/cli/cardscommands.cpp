@@ -5,6 +5,7 @@
 #include "cardformats.h"
 #include "cards/cardcsv.h"
 #include "cards/cardlistformat.h"
+#include "cards/cardxlsx.h"
 #include "cards/cardtablecheck.h"
 #include "cards/cardtabletools.h"
 #include "cards/cardtransfer.h"

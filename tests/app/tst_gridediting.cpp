@@ -138,14 +138,22 @@ void tst_GridEditing::commandsCommitAnOpenEdit_data()
     QTest::addColumn<int>("column"); // the cell being edited
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("saved"); // the card list file written, when the command writes one
+    QTest::addColumn<int>("row");          // 1: the entry row, below the one entry
     const int surname = cards::ColumnSurname;
+    const int number = cards::ColumnCardNumber;
     QTest::newRow("menu Сохранить в CardList.txt") << "CardListtxt2" << surname << "Petrov"
-                                                    << QByteArray("Petrov;0001;77\r\n");
-    QTest::newRow("menu Сохранить...") << "SaveCards1" << surname << "Petrov" << QByteArray("Petrov;0001;77\r\n");
-    QTest::newRow("button Сохранить карты") << "btSort" << int(cards::ColumnCardNumber) << "88" << QByteArray();
-    QTest::newRow("F1") << "F1" << surname << "Petrov" << QByteArray();
-    QTest::newRow("menu Exit") << "Exit1" << surname << "Petrov" << QByteArray();
-    QTest::newRow("close box") << "close" << surname << "Petrov" << QByteArray();
+                                                    << QByteArray("Petrov;0001;77\r\n") << 0;
+    QTest::newRow("menu Сохранить...") << "SaveCards1" << surname << "Petrov" << QByteArray("Petrov;0001;77\r\n") << 0;
+    QTest::newRow("button Сохранить карты") << "btSort" << number << "88" << QByteArray() << 0;
+    QTest::newRow("F1") << "F1" << surname << "Petrov" << QByteArray() << 0;
+    QTest::newRow("menu Exit") << "Exit1" << surname << "Petrov" << QByteArray() << 0;
+    QTest::newRow("close box") << "close" << surname << "Petrov" << QByteArray() << 0;
+    // In the entry row, what is being typed is a new card.
+    QTest::newRow("entry row, menu Сохранить в CardList.txt")
+        << "CardListtxt2" << number << "31337" << QByteArray("Ivanov;0001;77\r\n;0000;31337\r\n") << 1;
+    QTest::newRow("entry row, menu Сохранить...")
+        << "SaveCards1" << surname << "Petrov" << QByteArray("Ivanov;0001;77\r\nPetrov;0000;\r\n") << 1;
+    QTest::newRow("entry row, button Сохранить карты") << "btSort" << number << "31337" << QByteArray() << 1;
 }
 
 // What is being typed into a cell is in the table before any command acts.
@@ -155,6 +163,7 @@ void tst_GridEditing::commandsCommitAnOpenEdit()
     QFETCH(int, column);
     QFETCH(QString, typed);
     QFETCH(QByteArray, saved);
+    QFETCH(int, row);
     SetHelpOpener([](const QUrl &) { return true; });
     m_prompts->saveAnswer = m_dataFolder->filePath(QStringLiteral("chosen.txt"));
     m_script->onWrite = [this](const QByteArray &written) {
@@ -163,7 +172,7 @@ void tst_GridEditing::commandsCommitAnOpenEdit()
     };
     table().LoadRows({{QStringLiteral("  1"), QStringLiteral("Ivanov"), QStringLiteral("0001"), QStringLiteral("77")}});
     showWindow();
-    clickCell(0, column);
+    clickCell(row, column);
     QTest::keyClick(grid(), Qt::Key_F2);
     QVERIFY(openEditor());
     openEditor()->selectAll();
@@ -179,14 +188,24 @@ void tst_GridEditing::commandsCommitAnOpenEdit()
         m_window->findChild<QAction *>(command)->trigger();
     QTRY_VERIFY(!openEditor());
 
-    QCOMPARE(table().cell(0, column), typed);
+    QCOMPARE(table().cell(row, column), typed);
+    if (row == 1) {
+        QCOMPARE(table().rowCount(), 3);
+        QCOMPARE(table().row(1), (cards::CardRow{QStringLiteral("  2"), column == cards::ColumnSurname ? typed : QString(),
+                                                QStringLiteral("0000"), column == cards::ColumnCardNumber ? typed : QString()}));
+    }
     if (command == "CardListtxt2")
         QCOMPARE(ReadAll(m_dataFolder->filePath(QStringLiteral("CardList.txt"))), saved);
     if (command == "SaveCards1")
         QCOMPARE(ReadAll(m_prompts->saveAnswer), saved);
-    if (command == "btSort") {
+    if (command == "btSort" && row == 0) {
         // The one record sent carries the typed number 88.
         QCOMPARE(m_script->writes.value(1).left(8), QByteArray::fromHex("5800000000000000"));
+    }
+    if (command == "btSort" && row == 1) {
+        // Two records, 77 and the typed 31337 (0x7A69), sorted.
+        QCOMPARE(m_script->writes.value(0), QByteArray("WRITECARD=0,24;"));
+        QCOMPARE(m_script->writes.value(1).mid(12, 8), QByteArray::fromHex("697A000000000000"));
     }
 }
 

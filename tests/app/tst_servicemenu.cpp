@@ -1,4 +1,5 @@
 #include "cardcomparisondialog.h"
+#include "cards/cardrecord.h"
 #include "cards/cardtablemodel.h"
 #include "fakecardreader.h"
 #include "filebytes.h"
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +45,9 @@ private slots:
     void importReportsRefusedLines();
     void readerCommandsWithoutAReader_data();
     void readerCommandsWithoutAReader();
+    void excelExportThenImport();
+    void numberTypedInTheEntryRowIsACard_data();
+    void numberTypedInTheEntryRowIsACard();
 
 private:
     // Opens "Сервис" on the menu bar and clicks the item with that text.
@@ -152,6 +157,7 @@ void tst_ServiceMenu::menuStandsAfterChanges()
     QCOMPARE(items, (QStringList{"WriteAndVerify1=Записать и проверить",
                                  "CompareWithReader1=Сравнить со считывателем", "CheckTable1=Проверить таблицу",
                                  "ExportCsv1=Экспорт CSV...", "ImportCsv1=Импорт CSV...",
+                                 "ExportXlsx1=Экспорт в Excel...", "ImportXlsx1=Импорт из Excel...",
                                  "ReaderMenu1=Считыватель"}));
 }
 
@@ -213,7 +219,7 @@ void tst_ServiceMenu::writeAndVerifyCatchesCorruption()
     const QStringList lines = log();
     QCOMPARE(lines.mid(lines.size() - 2),
              (QStringList{"R Проверка не пройдена: таблица считывателя отличается от записанной, различий - 1",
-                          "R Запись 1: записано карта 100, выходы 2000; в считывателе карта 101, выходы 2000"}));
+                          "R Карта 100 (строка 2): записано карта 100, выходы 2000; в считывателе карта 101, выходы 2000"}));
 }
 
 void tst_ServiceMenu::checkRunsBeforeEveryWrite()
@@ -224,7 +230,7 @@ void tst_ServiceMenu::checkRunsBeforeEveryWrite()
 
     QCOMPARE(log(), (QStringList{"R Номер карты 7 повторяется в строках 1, 2",
                                  "R Строка 3: номер карты «abc» не читается как число", "B Ждите ... 0 ",
-                                 "B Записано карт - 3"}));
+                                 "R Записано карт - 3, из них с номером 0: 1"}));
     QCOMPARE(m_reader->stored.size(), 36);
 }
 
@@ -303,12 +309,103 @@ void tst_ServiceMenu::importReportsRefusedLines()
     setEntries(ThreeEntries);
     m_prompts->openAnswer = path;
 
+    // "Нет": the table stays as it was.
+    m_prompts->questionAnswer = false;
+    choose("Импорт CSV...");
+    QCOMPARE(rows(), ThreeEntries + QList<CardRow>{CardRow{}});
+    // "Да": the cards that were taken replace it.
+    m_prompts->questionAnswer = true;
     choose("Импорт CSV...");
 
     QCOMPARE(rows(), (QList<CardRow>{{"  1", "Семёнов", "0000", "77"}, CardRow{}}));
     QCOMPARE(log(), (QStringList{"R Строка 2 файла не загружена: номер карты 0",
+                                 "B Импорт CSV отменён: таблица не изменена",
+                                 "R Строка 2 файла не загружена: номер карты 0",
                                  "B Импорт CSV: загружено карт - 1, отклонено строк - 1 (разделитель «,», UTF-8)"}));
-    QVERIFY(m_prompts->boxes.isEmpty());
+    QCOMPARE(m_prompts->boxes.size(), 2);
+    QCOMPARE(m_prompts->boxes[0].kind, QStringLiteral("question"));
+    QCOMPARE(m_prompts->boxes[0].text,
+             QStringLiteral("Строк файла не загружено: 1 (причины - в журнале).\nЗаменить таблицу остальными картами (1)?"));
+}
+
+void tst_ServiceMenu::excelExportThenImport()
+{
+    QTemporaryDir folder;
+    const QList<CardRow> entries = {
+        {"  1", "+79161234567", "0001", "12345678901234567890"},
+        {"  2", "=1+2", "2000", "00123"},
+    };
+    setEntries(entries);
+    m_prompts->saveAnswer = folder.filePath("staff");
+    choose("Экспорт в Excel...");
+    QVERIFY(QFile::exists(folder.filePath("staff.xlsx")));
+
+    m_window->cardTable().ClearCardTable();
+    m_prompts->openAnswer = folder.filePath("staff.xlsx");
+    choose("Импорт из Excel...");
+
+    QCOMPARE(rows(), entries + QList<CardRow>{CardRow{}});
+    QCOMPARE(m_prompts->dialogs,
+             (QStringList{"save|Экспорт списка карт в Excel|Excel (*.xlsx *.XLSX)|CardList.xlsx",
+                          "open|Импорт списка карт из Excel|Excel (*.xlsx *.XLSX)|"}));
+    QCOMPARE(log(), (QStringList{"B Экспорт в Excel: записано карт - 2",
+                                 "B Импорт из Excel: загружено карт - 2, отклонено строк - 0"}));
+}
+
+void tst_ServiceMenu::numberTypedInTheEntryRowIsACard_data()
+{
+    QTest::addColumn<QString>("command");  // a menu item, or "btSort" for the button
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expectedLine");
+
+    QTest::newRow("write and verify") << "Записать и проверить" << "31337"
+                                      << "B Проверено: таблица считывателя совпадает (4 карт)";
+    QTest::newRow("write and verify, a blank after the number") << "Записать и проверить" << "777 "
+                                                                << "B Проверено: таблица считывателя совпадает (4 карт)";
+    QTest::newRow("the write button, a blank before the number") << "btSort" << " 888" << "B Записано карт - 4";
+    QTest::newRow("check") << "Проверить таблицу" << "31337" << "B Проверка таблицы: замечаний нет (карт - 4)";
+    QTest::newRow("compare") << "Сравнить со считывателем" << "31337"
+                             << "B Сравнение со считывателем: только в таблице - 4, только в считывателе - 0, "
+                                "выходы различаются - 0, совпадают - 0";
+}
+
+void tst_ServiceMenu::numberTypedInTheEntryRowIsACard()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, typed);
+    QFETCH(QString, expectedLine);
+    setEntries(ThreeEntries);
+    QApplication::setActiveWindow(m_window);
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    auto *grid = m_window->findChild<QTableView *>("Family");
+    grid->setFocus();
+    const QModelIndex entryCell = m_window->cardTable().index(3, cards::ColumnCardNumber);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(entryCell).center());
+    QCOMPARE(grid->currentIndex(), entryCell);
+    // Typed, and no Enter.
+    QTest::keyClicks(grid, typed.left(1));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, typed.mid(1));
+    QCOMPARE(editor->text(), typed);
+
+    if (command == QLatin1String("btSort"))
+        QTest::mouseClick(m_window->findChild<QPushButton *>("btSort"), Qt::LeftButton);
+    else
+        choose(command);
+
+    QCOMPARE(rows(), (ThreeEntries + QList<CardRow>{{"  4", "", "0000", typed}, CardRow{}}));
+    QVERIFY2(log().contains(expectedLine), qPrintable(log().join('\n')));
+    QVERIFY2(log().filter(QRegularExpression("^R ")).isEmpty(), qPrintable(log().join('\n')));
+    if (command.startsWith(QLatin1String("Записать")) || command == QLatin1String("btSort")) {
+        // The reader got the number, sorted among the others.
+        QList<cards::CardRecord> records;
+        for (qsizetype at = 0; at + cards::CardRecordSize <= m_reader->stored.size(); at += cards::CardRecordSize)
+            records << cards::DecodeCardRecord(std::span<const quint8, cards::CardRecordSize>(
+                reinterpret_cast<const quint8 *>(m_reader->stored.constData() + at), cards::CardRecordSize));
+        QCOMPARE(records.size(), 4);
+        QCOMPARE(records.last().CardNumber, typed.trimmed().toULongLong());
+    }
 }
 
 void tst_ServiceMenu::readerCommandsWithoutAReader_data()

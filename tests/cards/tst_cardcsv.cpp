@@ -66,6 +66,11 @@ private slots:
     void brokenUtf16ReadsAsItWritesBack_data();
     void brokenUtf16ReadsAsItWritesBack();
     void refusedAndChangedRecords();
+    void refusedRecordsNeedConsent();
+    void spreadsheetDamage_data();
+    void spreadsheetDamage();
+    void repeatedNumbersNamed();
+    void surnamesThatReadAsNumbersGuarded();
     void limitOfTheTable();
     void fileRefused_data();
     void fileRefused();
@@ -106,9 +111,17 @@ void tst_CardCsv::roundTripThroughFile()
 
     QCOMPARE(EntryRows(loaded), AwkwardEntries());
     QCOMPARE(loaded.cell(loaded.entryRow(), ColumnCardNumber), QString());
+    // A CSV file may have passed through a spreadsheet: a 20-digit number is
+    // worth a look, and repeated cards are named, even in the tool's own file.
     QCOMPARE(log.entries(),
-             QList<RecordingLog::Line>{{QStringLiteral("Импорт CSV: загружено карт - 8, отклонено строк - 0 "
-                                                       "(разделитель «;», UTF-8)")}});
+             (QList<RecordingLog::Line>{
+                 {QStringLiteral("Номер карты 42 повторяется в строках файла 3, 4"), LogColour::Red},
+                 {QStringLiteral("Строка 6 файла: в номере карты 18446744073709551615 больше 15 цифр, а электронная "
+                                 "таблица хранит в числе только 15 цифр; если файл открывали в электронной таблице, "
+                                 "проверьте номер или используйте экспорт в Excel"),
+                  LogColour::Red},
+                 {QStringLiteral("Номер карты 18446744073709551615 повторяется в строках файла 6, 9"), LogColour::Red},
+                 {QStringLiteral("Импорт CSV: загружено карт - 8, отклонено строк - 0 (разделитель «;», UTF-8)")}}));
 }
 
 void tst_CardCsv::importDialects_data()
@@ -247,8 +260,15 @@ void tst_CardCsv::refusedAndChangedRecords()
     CardTableModel table;
     RecordingLog log;
 
-    LogCardCsvImport(ImportCardCsv(path, table), log);
+    int asked = 0;
+    LogCardCsvImport(ImportCardCsv(path, table,
+                                   [&asked](const ParsedCardCsv &parsed) {
+                                       ++asked;
+                                       return RefusedRecordCount(parsed) == 5;
+                                   }),
+                     log);
 
+    QCOMPARE(asked, 1);
     QCOMPARE(EntryRows(table),
              (Rows{Entry(0, QStringLiteral("Первый"), QStringLiteral("0001"), QStringLiteral("101")),
                    Entry(1, QStringLiteral("Выходы 3"), QStringLiteral("0000"), QStringLiteral("107")),
@@ -258,7 +278,8 @@ void tst_CardCsv::refusedAndChangedRecords()
         "Строка 3 файла не загружена: нет номера карты",
         "Строка 4 файла не загружена: номер карты «abc» не читается как число",
         "Строка 6 файла не загружена: номер карты 0",
-        "Строка 7 файла не загружена: номер карты «1,23E+12» не читается как число",
+        "Строка 7 файла не загружена: номер карты «1,23E+12» записан как число в экспоненциальной форме: "
+        "электронная таблица хранит в числе только 15 цифр, цифры номера потеряны; используйте экспорт в Excel",
         "Строка 8 файла: код выходов «3000» заменён на 0000",
         "Строка 9 файла: код выходов «да» заменён на 0000",
         "Строка 11 файла не загружена: кавычки не закрыты",
@@ -266,6 +287,96 @@ void tst_CardCsv::refusedAndChangedRecords()
     };
     QCOMPARE(log.lines, expected);
     QCOMPARE(log.redLines(), expected.mid(0, expected.size() - 1));
+}
+
+void tst_CardCsv::refusedRecordsNeedConsent()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("part.csv"));
+    WriteAll(path, QStringLiteral("Номер карты\r\n5\r\nabc\r\n").toUtf8());
+    CardTableModel table;
+    table.LoadRows({Entry(0, QStringLiteral("Был"), QStringLiteral("0001"), QStringLiteral("7"))});
+    const Rows before = EntryRows(table);
+    RecordingLog log;
+
+    // No one to ask, or a "Нет": the table stays.
+    LogCardCsvImport(ImportCardCsv(path, table), log);
+    LogCardCsvImport(ImportCardCsv(path, table, [](const ParsedCardCsv &) { return false; }), log);
+
+    QCOMPARE(EntryRows(table), before);
+    QCOMPARE(log.lines.last(), QStringLiteral("Импорт CSV отменён: таблица не изменена"));
+    QCOMPARE(log.redLines(), QStringList(2, QStringLiteral("Строка 3 файла не загружена: номер карты «abc» не читается как число")));
+
+    const ParsedCardCsv parsed = ParseCardCsv(ReadAll(path));
+    QCOMPARE(PartialImportQuestionText(parsed),
+             QStringLiteral("Строк файла не загружено: 1 (причины - в журнале).\nЗаменить таблицу остальными картами (1)?"));
+}
+
+void tst_CardCsv::spreadsheetDamage_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("taken");     // empty when refused
+    QTest::addColumn<QString>("noteHas");   // empty when no note
+
+    QTest::newRow("15 digits are safe") << "123456789012345" << "123456789012345" << QString();
+    QTest::newRow("16 digits may be rounded") << "9007199254740990" << "9007199254740990"
+                                               << "больше 15 цифр";
+    QTest::newRow("20 digits between blanks")
+        << " 12345678901234567890 " << "12345678901234567890" << "используйте экспорт в Excel";
+    QTest::newRow("exponent form, point") << "1.23456789012346E+19" << QString() << "экспоненциальной форме";
+    QTest::newRow("exponent form, comma, lower case") << "1,23457e+019" << QString() << "экспоненциальной форме";
+    QTest::newRow("hex digits are no exponent") << "0x1E5" << "0x1E5" << QString();
+}
+
+void tst_CardCsv::spreadsheetDamage()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, taken);
+    QFETCH(QString, noteHas);
+
+    const ParsedCardCsv parsed = ParseCardCsv((QStringLiteral("Фамилия;Номер карты\r\nИванов;") + number).toUtf8());
+
+    const QList<CardCsvNote> notes = parsed.refused + parsed.warned;
+    if (noteHas.isEmpty()) {
+        QVERIFY(notes.isEmpty());
+    } else {
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes[0].line, 2);
+        QVERIFY2(notes[0].text.contains(noteHas), qPrintable(notes[0].text));
+        QVERIFY2(notes[0].text.contains(QStringLiteral("15 цифр")), qPrintable(notes[0].text));
+    }
+    if (taken.isEmpty()) {
+        QVERIFY(!parsed.ok);
+        QCOMPARE(parsed.refused.size(), 1);
+    } else {
+        QVERIFY(parsed.ok);
+        QCOMPARE(parsed.rows.value(0).at(ColumnCardNumber), taken);
+    }
+}
+
+void tst_CardCsv::repeatedNumbersNamed()
+{
+    // "05" and "5" are one card to the reader.
+    const ParsedCardCsv parsed = ParseCardCsv(QByteArray("Номер карты\r\n5\r\n6\r\n05\r\n6\r\n5\r\n"));
+
+    QVERIFY(parsed.ok);
+    QCOMPARE(parsed.rows.size(), 5);
+    QCOMPARE(parsed.warned,
+             (Notes{{2, QStringLiteral("Номер карты 5 повторяется в строках файла 2, 4, 6")},
+                    {3, QStringLiteral("Номер карты 6 повторяется в строках файла 3, 5")}}));
+}
+
+void tst_CardCsv::surnamesThatReadAsNumbersGuarded()
+{
+    const Rows entries{Entry(0, QStringLiteral("+79161234567"), QStringLiteral("0001"), QStringLiteral("-1")),
+                       Entry(1, QStringLiteral("-5"), QStringLiteral("0001"), QStringLiteral("5"))};
+
+    const QByteArray bytes = FormatCardCsv(entries);
+
+    QVERIFY2(bytes.contains("\r\n'+79161234567;0001;-1\r\n'-5;0001;5\r\n"), bytes.constData());
+    const ParsedCardCsv back = ParseCardCsv(bytes);
+    QVERIFY(back.ok);
+    QCOMPARE(back.rows, entries);
 }
 
 void tst_CardCsv::limitOfTheTable()

@@ -199,6 +199,8 @@ private slots:
     void restoreNamesReadersAndFilesWithoutTheOther();
     void jsonExportIsTakenBack();
     void csvIsToldFromContent();
+    void excelWorkbooksBothWays();
+    void doubtfulEntriesAreNamed();
     void fileWithoutCardsIsRefused_data();
     void fileWithoutCardsIsRefused();
     void readToFileOnFullDiskKeepsOldFile();
@@ -809,6 +811,54 @@ void tst_E2eCli::csvIsToldFromContent()
     QVERIFY(RunCli({"cards", "read", "--reader", SerialA}).out.contains("4294967297"));
 }
 
+void tst_E2eCli::excelWorkbooksBothWays()
+{
+    QVERIFY(startReaders());
+    QVERIFY(writeFile("two.txt", "Иванов;0120;12345678901234567890\r\nB;2001;4294967296\r\n"));
+    QCOMPARE(RunCli({"cards", "write", path("two.txt"), "--reader", SerialA}).exitCode, 0);
+
+    // A workbook to a file and to standard output, the same bytes but for its time stamp.
+    const Run toFile = RunCli({"cards", "read", "--reader", SerialA, "--format", "xlsx", "-o", path("a.xlsx")});
+    QCOMPARE(toFile.exitCode, 0);
+    const Run toOut = RunCli({"cards", "read", "--reader", SerialA, "--format", "xlsx"});
+    QCOMPARE(toOut.exitCode, 0);
+    QVERIFY(toOut.out.startsWith("PK\x03\x04"));
+
+    // Told from its content, from a file or standard input: 20 digits kept.
+    QCOMPARE(RunCli({"cards", "compare", path("a.xlsx"), "--reader", SerialA}).exitCode, 0);
+    QCOMPARE(RunCli({"cards", "write", "-", "--reader", SerialB}, toOut.out).exitCode, 0);
+    QVERIFY(RunCli({"cards", "read", "--reader", SerialB}).out.contains(";0120;12345678901234567890\r\n"));
+
+    // A workbook whose spreadsheet stored numbers as numbers is refused whole.
+    const Run refused = RunCli({"cards", "write", QStringLiteral(CARD_TEST_DATA "/libreoffice-numbers.xlsx"),
+                                "--reader", SerialB});
+    QCOMPARE(refused.exitCode, 2);
+    QVERIFY2(refused.err.contains("not every card can be taken, nothing was written"), refused.err);
+    QVERIFY2(refused.err.contains("Строка 4 файла не загружена: номер карты «1.23456789012346E+019» хранится в "
+                                  "таблице как число"),
+             refused.err);
+    QVERIFY(RunCli({"cards", "read", "--reader", SerialB}).out.contains("12345678901234567890"));
+}
+
+void tst_E2eCli::doubtfulEntriesAreNamed()
+{
+    QVERIFY(startReaders());
+    // Written as they stand, each named on standard error.
+    QVERIFY(writeFile("odd.txt", "A;9999;100\r\nB;2108;-1\r\nC;0001;0xFF\r\n"));
+    const Run run = RunCli({"cards", "write", path("odd.txt"), "--reader", SerialA});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains("строка 1: «9999» как 0000; строка 2: «2108» как 2100"), run.err);
+    QVERIFY2(run.err.contains("Строка 2: номер карты «-1» считыватель получит как 18446744073709551615"), run.err);
+    QVERIFY2(run.err.contains("Строка 3: номер карты «0xFF» считыватель получит как 255"), run.err);
+    QCOMPARE(RunCli({"cards", "read", "--reader", SerialA}).out,
+             QByteArray(";0000;100\r\n;0001;255\r\n;2100;18446744073709551615\r\n"));
+
+    // A CSV that passed through a spreadsheet: the rounded number is taken with a warning.
+    const Run csv = RunCli({"cards", "write", "-", "--reader", SerialA}, "Номер карты\r\n9007199254740990\r\n");
+    QCOMPARE(csv.exitCode, 0);
+    QVERIFY2(csv.err.contains("в номере карты 9007199254740990 больше 15 цифр"), csv.err);
+}
+
 void tst_E2eCli::fileWithoutCardsIsRefused_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -1056,7 +1106,7 @@ void tst_E2eCli::badUsageExitsTwo_data()
     QTest::newRow("speed not a number") << QStringList{"settings", "--speed", "fast"}
                                         << QByteArray("--speed takes a positive decimal number");
     QTest::newRow("format unknown") << QStringList{"cards", "read", "--format", "xml"}
-                                    << QByteArray("--format is list, csv or json");
+                                    << QByteArray("--format is list, csv, json or xlsx");
     QTest::newRow("reader and all") << QStringList{"cards", "write", "f.txt", "--all", "--reader", "X"}
                                     << QByteArray("--reader and --all exclude each other");
     QTest::newRow("file missing") << QStringList{"cards", "write", "/nonexistent/cards.txt"}

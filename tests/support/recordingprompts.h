@@ -13,7 +13,7 @@ class RecordingPrompts final : public UserPrompts
 public:
     struct Box
     {
-        QString kind; // "error" or "information"
+        QString kind; // "error", "information" or "question"
         QString title;
         QString text;
     };
@@ -25,6 +25,8 @@ public:
     // What the next file dialogs answer: a path, or empty for a cancel.
     QString openAnswer;
     QString saveAnswer;
+    // What the next questions answer: true for "Да".
+    bool questionAnswer = false;
     QStringList dialogs; // "open|title|filter|proposed" per file dialog shown
 
     void ErrorBox(QWidget *, const QString &title, const QString &text) override
@@ -34,6 +36,11 @@ public:
     void InformationBox(QWidget *, const QString &title, const QString &text) override
     {
         boxes.append({QStringLiteral("information"), title, text});
+    }
+    bool YesNoQuestion(QWidget *, const QString &title, const QString &text) override
+    {
+        boxes.append({QStringLiteral("question"), title, text});
+        return questionAnswer;
     }
     QString OpenFileName(QWidget *, const QString &title, const QString &filter,
                          const QString &proposedName) override
