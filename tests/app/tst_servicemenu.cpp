@@ -359,9 +359,9 @@ void tst_ServiceMenu::numberTypedInTheEntryRowIsACard_data()
     QTest::addColumn<QString>("expectedLine");
 
     QTest::newRow("write and verify") << "Записать и проверить" << "31337"
-                                      << "B Проверено: таблица считывателя совпадает (4 карт)";
+                                      << "B Проверено: таблица считывателя совпадает (4 карты)";
     QTest::newRow("write and verify, a blank after the number") << "Записать и проверить" << "777 "
-                                                                << "B Проверено: таблица считывателя совпадает (4 карт)";
+                                                                << "B Проверено: таблица считывателя совпадает (4 карты)";
     QTest::newRow("the write button, a blank before the number") << "btSort" << " 888" << "B Записано карт - 4";
     QTest::newRow("check") << "Проверить таблицу" << "31337" << "B Проверка таблицы: замечаний нет (карт - 4)";
     QTest::newRow("compare") << "Сравнить со считывателем" << "31337"
