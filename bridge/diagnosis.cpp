@@ -98,6 +98,11 @@ std::string udevProperty(const std::string &udevData, const std::string &key)
 std::vector<std::string> diagnosePort(const PortFacts &facts)
 {
     std::vector<std::string> lines;
+    if (facts.allowList == PortFacts::AllowList::Unreadable) {
+        lines.push_back(Line("unreadableallowlist").port(facts).field("allowlist", facts.allowListPath)
+                            .field("reason", facts.allowListProblem).text());
+        return lines;
+    }
     if (facts.allowList != PortFacts::AllowList::Listed) {
         const char *kind = facts.allowList == PortFacts::AllowList::Missing ? "noallowlist" : "notallowed";
         lines.push_back(Line(kind).port(facts).field("allowlist", facts.allowListPath).text());

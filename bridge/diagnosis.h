@@ -4,6 +4,7 @@
 // A line is a kind, then fields "key=value", separated by tabs:
 //   notallowed  port id product allowlist   the ID is not in the allow-list
 //   noallowlist port id product allowlist   there is no allow-list file
+//   unreadableallowlist port id product allowlist reason   it exists but cannot be read
 //   noaccess    port id product group fix   open refused with EACCES/EPERM;
 //               group: the node's group when its members may use the port;
 //               fix: rule (install the udev rule, reload, replug),

@@ -95,9 +95,11 @@ void DiagnosisStore::noteListing(const UsbScanNotes &notes, const std::vector<Li
         facts.usbId = formatId(port.id);
         facts.product = port.product;
         facts.allowListPath = allowListPath;
-        facts.allowList = !notes.allowListFound ? PortFacts::AllowList::Missing
-            : port.allowed                      ? PortFacts::AllowList::Listed
-                                                : PortFacts::AllowList::NotListed;
+        facts.allowList = !notes.allowListFound            ? PortFacts::AllowList::Missing
+            : !notes.allowListProblem.empty()              ? PortFacts::AllowList::Unreadable
+            : port.allowed                                 ? PortFacts::AllowList::Listed
+                                                           : PortFacts::AllowList::NotListed;
+        facts.allowListProblem = notes.allowListProblem;
         facts.vanished = port.devicePath.empty();
         if (port.allowed && !facts.vanished) {
             facts.openErrno = accessErrno(port.devicePath);

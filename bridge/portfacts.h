@@ -16,7 +16,7 @@ struct ProcessEntry {
 };
 
 struct PortFacts {
-    enum class AllowList { Missing, NotListed, Listed };
+    enum class AllowList { Missing, Unreadable, NotListed, Listed };
 
     std::string port;          // its device file; empty when the port has vanished
     std::string serial;        // the serial it is listed under, for a refused open; else empty
@@ -24,6 +24,7 @@ struct PortFacts {
     std::string product;       // the USB device's product string, when it has one
     AllowList allowList = AllowList::Listed;
     std::string allowListPath;
+    std::string allowListProblem; // why it was not read, when Unreadable
 
     // The port's USB device is attached but its terminal is gone.
     bool vanished = false;

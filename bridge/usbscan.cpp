@@ -3,11 +3,14 @@
 #include "registry.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
@@ -36,15 +39,43 @@ std::string trimmed(const std::string &text)
     return text.substr(first, last - first + 1);
 }
 
+SmallFileRead readSmallFileOrWhy(const std::string &path, std::string &text, std::size_t limit)
+{
+    text.clear();
+    // Without blocking: a named pipe in place of a file must not stop the
+    // listing; and only a regular file is read (sysfs and /proc files are).
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {errno == ENOENT ? SmallFileRead::Missing : SmallFileRead::Unreadable, errno};
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return {SmallFileRead::NotRegular, 0};
+    }
+    text.assign(limit + 1, '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = read(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            close(fd);
+            text.clear();
+            return {SmallFileRead::Unreadable, error};
+        }
+        if (n == 0)
+            break;
+        done += std::size_t(n);
+    }
+    close(fd);
+    text.resize(done);
+    return {text.size() <= limit ? SmallFileRead::Read : SmallFileRead::TooLong, 0};
+}
+
 bool readSmallFile(const std::string &path, std::string &text, std::size_t limit)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    text.assign(limit + 1, '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    text.resize(std::size_t(in.gcount()));
-    return text.size() <= limit;
+    return readSmallFileOrWhy(path, text, limit).outcome == SmallFileRead::Read;
 }
 
 std::string realPath(const std::string &path)
@@ -85,11 +116,15 @@ std::string usbDeviceFolder(const std::string &sysRoot, const std::string &ttyFo
 std::vector<VidPid> parseAllowList(const std::string &text)
 {
     std::vector<VidPid> allowed;
-    std::istringstream lines(text);
+    // Editors on some systems put a UTF-8 byte-order mark before the first line.
+    constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+    const std::size_t skip = text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+    std::istringstream lines(text.substr(skip));
     std::string line;
     while (std::getline(lines, line)) {
-        line = trimmed(line);
-        if (line.empty() || line.front() == '#')
+        // A comment runs from '#' to the end of the line, after an ID too.
+        line = trimmed(line.substr(0, line.find('#')));
+        if (line.empty())
             continue;
         if (const auto pair = parseVidPid(line))
             allowed.push_back(*pair);
@@ -102,13 +137,19 @@ std::vector<ListedDevice> listUsbPorts(const std::string &sysRoot, const std::st
 {
     std::vector<ListedDevice> ports;
     std::string allowText;
-    const bool allowListRead = readSmallFile(allowListPath, allowText, kMaxAllowListBytes);
-    if (!allowListRead && !allowText.empty())
+    const SmallFileRead read = readSmallFileOrWhy(allowListPath, allowText, kMaxAllowListBytes);
+    const bool allowListRead = read.outcome == SmallFileRead::Read;
+    if (read.outcome == SmallFileRead::TooLong)
         std::fprintf(stderr, "libOVUSB: %s is longer than %zu bytes; no USB port is listed\n",
                      allowListPath.c_str(), kMaxAllowListBytes);
     const std::vector<VidPid> allowed = allowListRead ? parseAllowList(allowText) : std::vector<VidPid>();
     if (notes) {
-        notes->allowListFound = allowListRead || !allowText.empty();
+        notes->allowListFound = read.outcome != SmallFileRead::Missing;
+        notes->allowListProblem = read.outcome == SmallFileRead::TooLong
+            ? "longer than " + std::to_string(kMaxAllowListBytes) + " bytes"
+            : read.outcome == SmallFileRead::NotRegular ? std::string("not a regular file")
+            : read.outcome == SmallFileRead::Unreadable ? std::string(std::strerror(read.error))
+                                                        : std::string();
         notes->allowed = allowed;
     }
     if (allowed.empty() && !notes)

@@ -13,8 +13,9 @@ namespace ovusb {
 
 using VidPid = std::pair<uint16_t, uint16_t>;
 
-// The allow-list's text: one "vvvv:pppp" a line; blank lines, lines starting
-// with '#' and lines that are not such a pair are ignored.
+// The allow-list's text: one "vvvv:pppp" a line; a UTF-8 byte-order mark at
+// the start, comments from '#' to the end of a line, blank lines and lines
+// that are not such a pair are ignored.
 std::vector<VidPid> parseAllowList(const std::string &text);
 
 // A USB serial port seen while listing, whether listed or not.
@@ -29,6 +30,9 @@ struct SeenPort {
 // What a listing saw, for the diagnosis of the ports it left out.
 struct UsbScanNotes {
     bool allowListFound = false;
+    // Why an allow-list that exists was not read (unreadable, not a regular
+    // file, too long); empty when it was read or is missing.
+    std::string allowListProblem;
     std::vector<VidPid> allowed;
     std::vector<SeenPort> ports;
 };
@@ -45,8 +49,16 @@ std::vector<ListedDevice> listUsbPorts(const std::string &sysRoot, const std::st
 std::string usbDeviceFolder(const std::string &sysRoot, const std::string &ttyFolder);
 // Nothing sensible in a sysfs attribute, /proc file or udev entry is longer.
 constexpr std::size_t kMaxSmallFileBytes = 64 * 1024;
-// The whole file, when it can be read and holds at most `limit` bytes.
+// The whole file, when it is a regular file that can be read and holds at
+// most `limit` bytes; a pipe or a device is never waited for.
 bool readSmallFile(const std::string &path, std::string &text, std::size_t limit = kMaxSmallFileBytes);
+// The same, saying what stood in the way.
+struct SmallFileRead {
+    enum Outcome { Read, Missing, Unreadable, NotRegular, TooLong };
+    Outcome outcome = Read;
+    int error = 0; // errno, for Unreadable
+};
+SmallFileRead readSmallFileOrWhy(const std::string &path, std::string &text, std::size_t limit = kMaxSmallFileBytes);
 std::string trimmed(const std::string &text);
 // The path with every link resolved; empty when it does not exist.
 std::string realPath(const std::string &path);

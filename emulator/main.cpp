@@ -4,6 +4,7 @@
 #include "options.h"
 #include "statefile.h"
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -15,6 +16,9 @@ constexpr int kUsageError = 2;
 
 int main(int argc, char **argv)
 {
+    // A write past the file size limit (ulimit -f) fails as a full disk does:
+    // the state file stays as it was and the emulator goes on.
+    std::signal(SIGXFSZ, SIG_IGN);
     EmulatorOptions options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
@@ -26,6 +30,9 @@ int main(int argc, char **argv)
         return 0;
     }
     ReaderState state;
+    // A write cut short by kill -9 leaves its temporary file behind.
+    if (!options.stateFile.empty())
+        removeStaleStateTemporaries(options.stateFile);
     if (!options.stateFile.empty() && !loadStateFile(options.stateFile, state, error)) {
         std::fprintf(stderr, "reader-emulator: %s\n", error.c_str());
         return kUsageError;

@@ -3,9 +3,15 @@
 #include "cardrecord.h"
 #include "settingrules.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -15,6 +21,37 @@ namespace {
 
 // A state file of 250 cards is under 10 KiB; anything far larger is not one.
 constexpr std::size_t kMaxStateFileBytes = 1024 * 1024;
+
+// A temporary state file: the state file's name, this, the writer's pid,
+// '-' and mkstemp's six characters.
+constexpr char kTemporaryInfix[] = ".tmp-";
+constexpr std::size_t kMkstempSuffixLength = 6;
+
+bool isMkstempSuffix(const std::string &text)
+{
+    return text.size() == kMkstempSuffixLength
+           && std::all_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// Whether the name (after the state file's name) is one of a temporary file
+// whose writer is gone.
+bool isStaleTemporarySuffix(const std::string &rest)
+{
+    if (rest.size() == kMkstempSuffixLength + 1 && rest[0] == '.')
+        return isMkstempSuffix(rest.substr(1));
+    const std::string infix = kTemporaryInfix;
+    if (rest.compare(0, infix.size(), infix) != 0)
+        return false;
+    const std::string tail = rest.substr(infix.size());
+    const auto dash = tail.find('-');
+    if (dash == std::string::npos || dash == 0 || !isMkstempSuffix(tail.substr(dash + 1)))
+        return false;
+    const std::string pidText = tail.substr(0, dash);
+    if (!std::all_of(pidText.begin(), pidText.end(), [](char c) { return c >= '0' && c <= '9'; }) || pidText.size() > 9)
+        return false;
+    const pid_t pid = pid_t(std::stol(pidText));
+    return pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
+}
 
 std::string systemError(const std::string &what, const std::string &path)
 {
@@ -108,6 +145,13 @@ bool parseState(const std::string &text, ReaderState &state, std::string &error)
 
 bool loadStateFile(const std::string &path, ReaderState &state, std::string &error)
 {
+    // A pipe would stop the emulator until someone writes to it, a device
+    // such as /dev/zero never ends.
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = path + ": not a regular file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (errno == ENOENT)
@@ -131,7 +175,7 @@ bool loadStateFile(const std::string &path, ReaderState &state, std::string &err
 
 bool saveStateFile(const std::string &path, const ReaderState &state, std::string &error)
 {
-    std::string temporary = path + ".XXXXXX";
+    std::string temporary = path + kTemporaryInfix + std::to_string(getpid()) + "-XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
         error = systemError("cannot create a file beside", path);
@@ -155,4 +199,29 @@ bool saveStateFile(const std::string &path, const ReaderState &state, std::strin
         ::close(dirFd);
     }
     return true;
+}
+
+int removeStaleStateTemporaries(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(folder.c_str()), closedir);
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (const dirent *entry = readdir(dir.get())) {
+        const std::string entryName = entry->d_name;
+        if (entryName.size() <= name.size() || entryName.compare(0, name.size(), name) != 0
+            || !isStaleTemporarySuffix(entryName.substr(name.size())))
+            continue;
+        const std::string entryPath = folder + '/' + entryName;
+        struct stat st {};
+        // Only regular files of this user: nothing else was ever written here.
+        if (lstat(entryPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
+            continue;
+        if (unlink(entryPath.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
 }

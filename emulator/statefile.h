@@ -22,7 +22,13 @@ bool parseState(const std::string &text, ReaderState &state, std::string &error)
 // A missing file leaves `state` as it is and succeeds.
 bool loadStateFile(const std::string &path, ReaderState &state, std::string &error);
 // Written to a temporary file beside it, synced, then renamed over it: a crash
-// never leaves half a file.
+// never leaves half a file. The temporary file is named
+// "<path>.tmp-<pid>-XXXXXX", after the process that writes it.
 bool saveStateFile(const std::string &path, const ReaderState &state, std::string &error);
+
+// Removes the temporary files that saveStateFile left beside path when its
+// process was killed: those of a process that no longer runs, and those of
+// the older naming "<path>.XXXXXX". Returns how many were removed.
+int removeStaleStateTemporaries(const std::string &path);
 
 #endif

@@ -108,6 +108,11 @@ QString DiagnosisText(const QString &bridgeLine)
         return QCoreApplication::translate("DiagnosisText", "Порт %1 (устройство %2) не открыт: нет списка разрешённых устройств %3; "
                               "установите пакет или запишите в %3 строку «%4» и переподключите считыватель")
             .arg(line.field("port"), DeviceName(line), line.field("allowlist"), line.field("id"));
+    if (kind == QLatin1String("unreadableallowlist"))
+        return QStringLiteral("Порт %1 (устройство %2) не открыт: список разрешённых устройств %3 не читается (%4); "
+                              "сделайте его обычным файлом, доступным для чтения всем "
+                              "(«sudo chmod 644 %3»), и переподключите считыватель")
+            .arg(line.field("port"), DeviceName(line), line.field("allowlist"), line.field("reason"));
     if (kind == QLatin1String("noaccess"))
         return NoAccessText(line);
     if (kind == QLatin1String("busy"))

@@ -63,6 +63,11 @@ void TestBridgeAllowList::listsOnlyAllowedPorts_data()
     QTest::newRow("malformed lines") << true << QByteArray("1209-0001\n1209\nxyzw:0001\n")
                                      << QList<QByteArray>{};
     QTest::newRow("no allow-list") << false << QByteArray() << QList<QByteArray>{};
+    QTest::newRow("UTF-8 byte-order mark before the first line")
+        << true << QByteArray("\xEF\xBB\xBF" "1209:0001\n") << QList<QByteArray>{"ttyACM1", "FAKEUSB1"};
+    QTest::newRow("comments after the IDs")
+        << true << QByteArray("1209:0001 # the readers\ndead:beef# the other one\n")
+        << QList<QByteArray>{"FAKEACM1", "ttyACM1", "FAKEUSB1"};
 
     // Long lists are read to their end, and a line counts only as a whole.
     constexpr int kLongListBytes = 64 * 1024;

@@ -7,8 +7,14 @@
 #include "fakeporttree.h"
 
 #include <QProcess>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +46,8 @@ private slots:
     void portsLeftOut_data();
     void portsLeftOut();
     void busyPortNamesItsHolder();
+    void unreadableAllowListIsNamed_data();
+    void unreadableAllowListIsNamed();
     void textNeedsRoomForItsEnd();
 
 private:
@@ -81,6 +89,9 @@ void TestBridgeDiagnostics::portsLeftOut_data()
     QTest::newRow("no allow-list")
         << QByteArray() << QList<QByteArray>{}
         << line("noallowlist", kReader, allowList) + line("noallowlist", kAdapter, allowList);
+    QTest::newRow("byte-order mark and a comment after the ID: the line counts")
+        << QByteArray("\xEF\xBB\xBF" "1209:0001 # the reader\n") << QList<QByteArray>{"FAKEACM1"}
+        << line("notallowed", kAdapter, allowList);
     QTest::newRow("both allowed, both usable")
         << QByteArray("1209:0001\n1a86:7523\n") << QList<QByteArray>{"FAKEACM1", "ttyUSB0"} << QByteArray();
 }
@@ -122,6 +133,42 @@ void TestBridgeDiagnostics::busyPortNamesItsHolder()
     QCOMPARE(VX_OpenDevice(VX_FLAGS_DEFAULT, "FAKEACM1", &handle), 0);
     QCOMPARE(diagnostics(), line("notallowed", kAdapter, allowList));
     VX_CloseDevice(&handle);
+}
+
+void TestBridgeDiagnostics::unreadableAllowListIsNamed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("named pipe") << "fifo" << QByteArray("not a regular file");
+    QTest::newRow("folder") << "folder" << QByteArray("not a regular file");
+    QTest::newRow("no permission to read") << "unreadable" << QByteArray(std::strerror(EACCES));
+}
+
+// An allow-list that exists but cannot be read is not "missing": the line
+// names it and the reason, and a pipe does not stop the listing.
+void TestBridgeDiagnostics::unreadableAllowListIsNamed()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, reason);
+    if (kind == QLatin1String("unreadable") && geteuid() == 0)
+        QSKIP("root reads every file");
+    QVERIFY(m_tree.setAllowList(QByteArray()));
+    const QByteArray path = QFile::encodeName(m_tree.allowListPath());
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(mkfifo(path.constData(), 0644), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(m_tree.allowListPath()));
+    else
+        QVERIFY(m_tree.setAllowList("1209:0001\n") && chmod(path.constData(), 0) == 0);
+
+    QCOMPARE(listedSerials(), QList<QByteArray>{});
+    const QByteArray tail = "\tallowlist=" + path + "\treason=" + reason;
+    QCOMPARE(diagnostics(), line("unreadableallowlist", kReader, tail) + line("unreadableallowlist", kAdapter, tail));
+
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().rmdir(m_tree.allowListPath()));
+    else
+        QVERIFY(QFile::remove(m_tree.allowListPath()));
 }
 
 void TestBridgeDiagnostics::textNeedsRoomForItsEnd()

@@ -4,6 +4,7 @@
 #include "bridgeabi.h"
 #include "emulatorprocess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -97,6 +98,7 @@ private slots:
     void cardTableWrite();
     void acknowledgesOnlyFullBlocks();
     void stateSurvivesRestart();
+    void staleTemporariesRemovedAtStart();
     void faultOptions();
     void corruptRecordFault();
     void badCommandLine_data();
@@ -276,6 +278,34 @@ void TestEmulator::stateSurvivesRestart()
     QCOMPARE(exchange(handle, "DEVICE_MODE=?;"), QByteArray("DEVICE_MODE=0;"));
     QCOMPARE(exchange(handle, "READCARD=1;"), QByteArray("READCARD=1,36;"));
     QCOMPARE(readExactly(handle, int(table.size())), table);
+}
+
+// A state write cut off by kill -9 leaves its temporary file; the next start
+// removes those of processes that are gone, and nothing else.
+void TestEmulator::staleTemporariesRemovedAtStart()
+{
+    QTemporaryDir dir;
+    const QString stateFile = dir.filePath("state.txt");
+    QProcess gone;
+    gone.start(QStringLiteral("/bin/true"));
+    QVERIFY(gone.waitForFinished());
+    const qint64 gonePid = gone.processId() > 0 ? gone.processId() : 999999999;
+    const QStringList stale{"state.txt.Ab12Cd", QStringLiteral("state.txt.tmp-%1-Xy34Zw").arg(gonePid)};
+    const QStringList kept{"state.txt.bak", QStringLiteral("state.txt.tmp-%1-Qr56St").arg(QCoreApplication::applicationPid()),
+                           "state.txt.Ab12Cd.txt", "other.txt.Ab12Cd"};
+    for (const QString &name : stale + kept) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("mode=1\n") > 0);
+    }
+
+    EmulatorProcess emulator;
+    QVERIFY(connect(emulator, {"--state", stateFile}));
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    QStringList expected = kept;
+    expected.sort();
+    left.sort();
+    QCOMPARE(left, expected);
 }
 
 void TestEmulator::faultOptions()

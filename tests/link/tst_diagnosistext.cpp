@@ -72,6 +72,12 @@ void tst_DiagnosisText::messages_data()
         << "Порт /dev/ttyUSB0 (устройство 1a86:7523) не открыт: нет списка разрешённых устройств "
            "/etc/ovusb/devices; установите пакет или запишите в /etc/ovusb/devices строку «1a86:7523» "
            "и переподключите считыватель";
+    QTest::newRow("allow-list that cannot be read")
+        << "unreadableallowlist\tport=/dev/ttyUSB0\tid=1a86:7523\tproduct=\tallowlist=/etc/ovusb/devices"
+           "\treason=Permission denied"
+        << "Порт /dev/ttyUSB0 (устройство 1a86:7523) не открыт: список разрешённых устройств /etc/ovusb/devices "
+           "не читается (Permission denied); сделайте его обычным файлом, доступным для чтения всем "
+           "(«sudo chmod 644 /etc/ovusb/devices»), и переподключите считыватель";
     QTest::newRow("no access: rule or group")
         << "noaccess\t" + port + "\tgroup=dialout\tfix=rule"
         << "Нет доступа к /dev/ttyACM0 (считыватель 1209:0001): установите правило udev из пакета, " + reload
