@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QWidget>
 
 #include <stdexcept>
 
@@ -116,22 +117,70 @@ QString CardListCommands::UnsavedFileName(const QDateTime &when)
     return when.toString(QStringLiteral("'CardList-unsaved-'yyyyMMdd-HHmmss'.txt'"));
 }
 
-QString CardListCommands::KeepUnsavedTable(TableLoss loss)
+QString CardListCommands::SaveChangesQuestion()
 {
-    if (!m_table.isModified() || m_table.entryCount() == 0)
-        return QString();
+    return QStringLiteral("Сохранить изменения в таблице карт?");
+}
+
+bool CardListCommands::ConfirmTableLoss()
+{
+    if (!HasUnsavedTable())
+        return true;
+    const QString title = m_parent ? m_parent->window()->windowTitle() : QString();
+    switch (UserPrompts::Current().AskSaveChanges(m_parent, title, SaveChangesQuestion())) {
+    case UserPrompts::SaveChanges::Discard:
+        return true;
+    case UserPrompts::SaveChanges::Save:
+        CardListtxt2Click();
+        return !m_table.isModified();
+    case UserPrompts::SaveChanges::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool CardListCommands::HasUnsavedTable() const
+{
+    return m_table.isModified() && m_table.entryCount() > 0;
+}
+
+CardListCommands::TableKeeping CardListCommands::KeepUnsavedTable(TableLoss loss)
+{
+    if (!HasUnsavedTable())
+        return TableKeeping::NothingToKeep;
     const QDir folder(m_dataFolder);
     const QString name = UnsavedFileName(QDateTime::currentDateTime());
+    // A second loss within the same second keeps the first file; so does
+    // anything else standing at the name, a link included.
+    constexpr int MaxCopies = 100;
     QString path = folder.filePath(name);
-    // A second loss within the same second keeps the first file.
-    for (int copy = 2; QFileInfo::exists(path); ++copy)
+    cards::CardListWriteResult result;
+    for (int copy = 2; copy <= MaxCopies; ++copy) {
+        result = cards::WriteCardListFile(path, m_table, cards::CardListWrite::NewOnly);
+        if (result.ok || !result.existed)
+            break;
         path = folder.filePath(QFileInfo(name).completeBaseName() + QStringLiteral("-%1.txt").arg(copy));
-    if (!WriteTo(path))
-        return QString();
+    }
+    if (!result.ok) {
+        m_log.ColorLog(result.errorText, LogColour::Red);
+        m_log.ColorLog(loss == TableLoss::ReaderRemoved
+                           ? QCoreApplication::translate("CardListCommands",
+                                 "Считыватель отключён: несохранённый список карт (%1) не записан в файл "
+                                 "и оставлен в таблице")
+                                 .arg(cards::CardCount(m_table.entryCount()))
+                           : QCoreApplication::translate("CardListCommands",
+                                 "Считыватель подключён: несохранённый список карт (%1) не записан в файл "
+                                 "и оставлен в таблице, таблица считывателя не загружена")
+                                 .arg(cards::CardCount(m_table.entryCount())),
+                       LogColour::Red);
+        return TableKeeping::NotKept;
+    }
+    for (const cards::CardListReplacement &replacement : result.replacements)
+        m_log.ColorLog(cards::CardListReplacementText(replacement), LogColour::Red);
     const QString line = loss == TableLoss::ReaderRemoved
         ? QCoreApplication::translate("CardListCommands", "Считыватель отключён: несохранённый список карт (%1) записан в файл %2")
         : QCoreApplication::translate("CardListCommands", "Считыватель подключён: таблица заменена картами считывателя, "
                          "несохранённый список карт (%1) записан в файл %2");
     m_log.ColorLog(line.arg(cards::CardCount(m_table.entryCount()), QDir::toNativeSeparators(path)), LogColour::Red);
-    return path;
+    return TableKeeping::Kept;
 }

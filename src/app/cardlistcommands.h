@@ -29,13 +29,31 @@ public:
         ReplacedOnConnect, // the reader came: its table replaces the grid's
     };
 
+    // What became of a table about to go.
+    enum class TableKeeping {
+        NothingToKeep, // unchanged since the last write, read, load or save, or empty
+        Kept,          // written to a file of its own, named by a red line
+        NotKept,       // the file could not be written (red lines say why): the table must stay
+    };
+
     // Before the table is emptied or replaced without the user asking: when
-    // its entries changed since the last write, read, load or save, writes
-    // them (atomically, in the card list format) to UnsavedFileName() in the
-    // data folder and logs a red line saying why and naming that file.
-    // Returns the file written, empty when there was nothing to keep or the
-    // write failed (then logged).
-    QString KeepUnsavedTable(TableLoss loss);
+    // its entries changed since the last write, read, load or save (or its
+    // surnames since the last load or save), writes them (atomically, in the
+    // card list format, as a new file) to UnsavedFileName() in the data
+    // folder and logs a red line saying why and naming that file.
+    TableKeeping KeepUnsavedTable(TableLoss loss);
+
+    // Whether the table holds entries changed since the last write, read,
+    // load or save (surnames: load or save).
+    bool HasUnsavedTable() const;
+
+    // Before the user's command replaces or drops the table (exit, a load,
+    // an import): when it has unsaved changes, asks "Сохранить изменения в
+    // таблице карт?". True to go on: the answer was "Не сохранять", or
+    // "Сохранить" and the table was saved to CardList.txt. False after
+    // "Отмена" or a save that failed (logged), when the table must stay.
+    bool ConfirmTableLoss();
+    static QString SaveChangesQuestion();
 
     // "CardList-unsaved-YYYYMMDD-HHMMSS.txt" for the moment given.
     static QString UnsavedFileName(const QDateTime &when);

@@ -1,6 +1,8 @@
 #include "eventlogfile.h"
 
+#include "cards/wholefile.h"
 #include "logsink.h"
+#include "xdgfolders.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -37,8 +39,8 @@ EventLogFile::EventLogFile(QString folder)
 
 QString EventLogFile::DefaultFolder()
 {
-    const QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
-    if (!stateHome.isEmpty() && QDir::isAbsolutePath(stateHome))
+    const QString stateHome = AbsoluteXdgFolder("XDG_STATE_HOME");
+    if (!stateHome.isEmpty())
         return QDir(stateHome).filePath(QCoreApplication::applicationName());
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
 }
@@ -57,9 +59,10 @@ bool EventLogFile::Append(const QString &text, int colour)
     }
     if (!RotateFor(line.size()))
         return false;
-    QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size()) {
-        m_error = file.errorString();
+    // Never through a link, never into a pipe or a device: a pipe would
+    // stop the window at its first line.
+    if (const std::optional<QString> reason = cards::AppendToFile(m_path, line)) {
+        m_error = *reason;
         return false;
     }
     return true;
@@ -68,7 +71,7 @@ bool EventLogFile::Append(const QString &text, int colour)
 bool EventLogFile::RotateFor(qint64 lineBytes)
 {
     const QFileInfo current(m_path);
-    if (!current.exists() || current.size() + lineBytes < MaxEventLogBytes)
+    if (!current.isFile() || current.isSymLink() || current.size() + lineBytes < MaxEventLogBytes)
         return true;
     QFile::remove(oldPath());
     if (!QFile::rename(m_path, oldPath())) {

@@ -1,8 +1,9 @@
 #include "inifile.h"
 
+#include "cards/wholefile.h"
+
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <vector>
 
@@ -201,39 +202,34 @@ IniFile::IniFile(QString path)
 {
 }
 
-QByteArray IniFile::ReadString(QByteArrayView section, QByteArrayView key, const QByteArray &defaultValue) const
+QByteArray IniFile::ReadString(QByteArrayView section, QByteArrayView key, const QByteArray &defaultValue,
+                               QString *readError) const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (readError)
+        readError->clear();
+    const QFileInfo info(m_path);
+    if (!info.exists() && !info.isSymLink())
         return defaultValue;
-    return IniValue(file.readAll(), section, key).value_or(defaultValue);
+    QByteArray content;
+    if (const std::optional<QString> reason = cards::ReadWholeFile(m_path, content, MaxIniFileBytes)) {
+        if (readError)
+            *readError = *reason;
+        return defaultValue;
+    }
+    return IniValue(content, section, key).value_or(defaultValue);
 }
 
 void IniFile::WriteString(QByteArrayView section, QByteArrayView key, QByteArrayView value)
 {
     QByteArray old;
-    const bool exists = QFile::exists(m_path);
-    if (exists) {
-        // A file that cannot be read is not replaced: its other lines would be lost.
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw WriteError(m_path);
-        old = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw WriteError(m_path);
-    }
+    const QFileInfo info(m_path);
+    const bool exists = info.exists() || info.isSymLink();
+    // A file that cannot be read is not replaced: its other lines would be lost.
+    if (exists && cards::ReadWholeFile(m_path, old, MaxIniFileBytes))
+        throw WriteError(m_path);
     const QByteArray updated = WithIniValue(old, section, key, value);
     if (exists && updated == old)
         return;
-
-    // Unbuffered, so that a write cut short (a full disk, a size limit) shows
-    // in the count written: buffered, the short write would only happen in
-    // commit(), which then takes the cut file for the whole one.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(updated) != updated.size()) {
-        file.cancelWriting();
-        throw WriteError(m_path);
-    }
-    if (!file.commit())
+    if (cards::WriteWholeFile(m_path, updated))
         throw WriteError(m_path);
 }

@@ -34,16 +34,26 @@ public:
         explicit WriteError(const QString &path);
     };
 
+    // The largest INI file read: one key and a few more lines need far less,
+    // and a device or a huge file given by mistake must not fill the memory.
+    static constexpr qint64 MaxIniFileBytes = 64 * 1024;
+
     explicit IniFile(QString path);
 
     // The key's value, or defaultValue when the file, the section or the key
-    // is missing or the file cannot be read.
-    QByteArray ReadString(QByteArrayView section, QByteArrayView key, const QByteArray &defaultValue) const;
+    // is missing or the file cannot be read. Only a regular file of at most
+    // MaxIniFileBytes is read (a pipe or a device is never opened for
+    // reading); readError, when given, gets the reason when the file exists
+    // but was not read, and is emptied otherwise.
+    QByteArray ReadString(QByteArrayView section, QByteArrayView key, const QByteArray &defaultValue,
+                          QString *readError = nullptr) const;
 
     // Sets the key, creating the file, the section or the key where missing.
-    // The file is replaced as a whole (QSaveFile), so a failed write leaves
-    // it as it was; a file that would not change is not written. Throws
-    // WriteError when the file cannot be read or written.
+    // The file is replaced as a whole, so a failed write leaves it as it was;
+    // a file that would not change is not written. Only a regular file (or a
+    // link to one) is replaced; a device, a pipe, a folder or a link that leads
+    // nowhere is left alone. Throws WriteError when the file cannot be read
+    // or written.
     void WriteString(QByteArrayView section, QByteArrayView key, QByteArrayView value);
 
     const QString &path() const { return m_path; }

@@ -1,12 +1,22 @@
 #include "eventlogfile.h"
 #include "mainwindow.h"
 #include "uilanguage.h"
+#include "xdgfolders.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
+#ifdef SIGXFSZ
+    // A write past the file size limit (ulimit -f) is a failed write that the
+    // tool reports, not the end of the process and of the table on screen.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    // Before Qt or the tool looks at a folder variable.
+    IgnoreRelativeXdgFolders();
     QApplication app(argc, argv);
     // Names the per-user folder (~/.config/reader-config) that an installed
     // copy keeps its state in.

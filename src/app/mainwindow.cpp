@@ -21,6 +21,7 @@
 #include "readertext.h"
 #include "servicecommands.h"
 #include "settingscontrols.h"
+#include "showntext.h"
 #include "userprompts.h"
 #include "windowstate.h"
 
@@ -277,8 +278,14 @@ void MainWindow::ConnectHandlers()
           [this] { m_supervisor->OnDeviceChange(ConnectionSupervisor::DevNodesChanged); });
     Route(&m_supervisor->Timer2, &QTimer::timeout, [this] { m_capture->PollNewCard(); });
     RouteCommand(m_ui->Exit1, &QAction::triggered, [this] { close(); });
-    RouteCommand(m_ui->CardListtxt1, &QAction::triggered, [this] { m_cardListCommands->CardListtxt1Click(); });
-    RouteCommand(m_ui->N2, &QAction::triggered, [this] { m_cardListCommands->N2Click(); });
+    RouteCommand(m_ui->CardListtxt1, &QAction::triggered, [this] {
+        if (m_cardListCommands->ConfirmTableLoss())
+            m_cardListCommands->CardListtxt1Click();
+    });
+    RouteCommand(m_ui->N2, &QAction::triggered, [this] {
+        if (m_cardListCommands->ConfirmTableLoss())
+            m_cardListCommands->N2Click();
+    });
     RouteEntriesCommand(m_ui->CardListtxt2, &QAction::triggered, [this] { m_cardListCommands->CardListtxt2Click(); });
     RouteEntriesCommand(m_ui->SaveCards1, &QAction::triggered, [this] { m_cardListCommands->SaveCards1Click(); });
     RouteCommand(m_ui->N3, &QAction::triggered, [this] { N3Click(this, *this, ExeFolder); });
@@ -289,9 +296,15 @@ void MainWindow::ConnectHandlers()
         m_ui->CompareWithReader1, &QAction::triggered, [this] { m_serviceCommands->CompareWithReaderClick(); }, true);
     RouteEntriesCommand(m_ui->CheckTable1, &QAction::triggered, [this] { m_serviceCommands->CheckTableClick(); });
     RouteEntriesCommand(m_ui->ExportCsv1, &QAction::triggered, [this] { m_serviceCommands->ExportCsvClick(); });
-    RouteCommand(m_ui->ImportCsv1, &QAction::triggered, [this] { m_serviceCommands->ImportCsvClick(); });
+    RouteCommand(m_ui->ImportCsv1, &QAction::triggered, [this] {
+        if (m_cardListCommands->ConfirmTableLoss())
+            m_serviceCommands->ImportCsvClick();
+    });
     RouteEntriesCommand(m_ui->ExportXlsx1, &QAction::triggered, [this] { m_serviceCommands->ExportXlsxClick(); });
-    RouteCommand(m_ui->ImportXlsx1, &QAction::triggered, [this] { m_serviceCommands->ImportXlsxClick(); });
+    RouteCommand(m_ui->ImportXlsx1, &QAction::triggered, [this] {
+        if (m_cardListCommands->ConfirmTableLoss())
+            m_serviceCommands->ImportXlsxClick();
+    });
 
     RouteCommand(m_ui->Button1, &QPushButton::clicked, [this] { m_capture->Button1Click(); });
     RouteCommand(m_ui->DelButton2, &QPushButton::clicked, [this] { m_capture->DelButton2Click(); });
@@ -444,12 +457,24 @@ void MainWindow::FormCreate(const QString &dataFolder)
     ExeFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
     DataFolderPath = dataFolder.isEmpty() ? DataFolder(ExeFolder)
                                           : QDir(dataFolder).absolutePath() + QLatin1Char('/');
-    RunHandler(this, [this] { m_windowState->LoadWindowState(this, m_ui->cbCheckReadCards, DataFolderPath); });
+    RunHandler(this, [this] {
+        const QString problem = m_windowState->LoadWindowState(this, m_ui->cbCheckReadCards, DataFolderPath);
+        if (!problem.isEmpty())
+            ColorLog(problem, LogColour::Red);
+    });
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     m_ui->Family->CommitOpenEdit();
+    // A changed table is saved or given up by the user's word, never lost
+    // without one; "Отмена" keeps the window open.
+    bool goOn = false;
+    RunHandler(this, [&] { goOn = m_cardListCommands->ConfirmTableLoss(); });
+    if (!goOn) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     RunHandler(this, [this] { FormDestroy(); });
 }
@@ -506,25 +531,28 @@ void MainWindow::ClearLog()
 
 void MainWindow::ColorLog(const QString &text, int colour)
 {
-    ::ColorLog(m_ui->mLog, text, colour);
-    if (!m_eventLogFile || m_eventLogFile->Append(text, colour) || m_eventLogFileFailed)
+    // Serial numbers, replies, process and file names come from outside:
+    // their control characters are shown as escapes, in the window and the file.
+    const QString shown = ShownText(text);
+    ::ColorLog(m_ui->mLog, shown, colour);
+    if (!m_eventLogFile || m_eventLogFile->Append(shown, colour) || m_eventLogFileFailed)
         return;
     // Said once: the lines go on being tried, and the window keeps them all.
     m_eventLogFileFailed = true;
     ::ColorLog(m_ui->mLog,
                QCoreApplication::translate("MainWindow", "Журнал не записан в файл %1: %2")
-                   .arg(QDir::toNativeSeparators(m_eventLogFile->path()), m_eventLogFile->errorText()),
+                   .arg(ShownText(QDir::toNativeSeparators(m_eventLogFile->path())), m_eventLogFile->errorText()),
                LogColour::Red);
 }
 
 void MainWindow::ShowSerialNumber(const QString &text)
 {
-    m_ui->Panel1->setText(text);
+    m_ui->Panel1->setText(ShownText(text));
 }
 
 void MainWindow::ShowVersion(const QString &text)
 {
-    m_ui->Panel2->setText(text);
+    m_ui->Panel2->setText(ShownText(text));
 }
 
 void MainWindow::SetCardGridColumnWidths()
@@ -553,9 +581,11 @@ void MainWindow::ClearCardTable()
 {
     // The reader has gone: the grid is emptied, but a table typed or edited
     // since it was last written, read, loaded or saved is kept in a file.
+    // A table that could not be kept stays in the grid.
     m_ui->Family->CommitOpenEdit();
-    m_cardListCommands->KeepUnsavedTable(CardListCommands::TableLoss::ReaderRemoved);
-    m_cards->ClearCardTable();
+    if (m_cardListCommands->KeepUnsavedTable(CardListCommands::TableLoss::ReaderRemoved)
+        != CardListCommands::TableKeeping::NotKept)
+        m_cards->ClearCardTable();
 }
 
 void MainWindow::ReadCardsFromReader()
@@ -564,7 +594,8 @@ void MainWindow::ReadCardsFromReader()
     // edited meanwhile is kept in a file first, as when the reader goes away.
     m_transfer->ReadCardsFromReader([this] {
         m_ui->Family->CommitOpenEdit();
-        m_cardListCommands->KeepUnsavedTable(CardListCommands::TableLoss::ReplacedOnConnect);
+        return m_cardListCommands->KeepUnsavedTable(CardListCommands::TableLoss::ReplacedOnConnect)
+               != CardListCommands::TableKeeping::NotKept;
     });
 }
 

@@ -6,6 +6,7 @@
 #include "userprompts.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -82,6 +83,12 @@ void ServiceCommands::ExportCsvClick()
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += CsvSuffix;
+    const QFileInfo target(path);
+    if ((target.exists() || target.isSymLink())
+        && !UserPrompts::Current().ConfirmReplace(
+            m_parent, ExportDialogTitle(),
+            QStringLiteral("Файл %1 уже существует. Заменить его?").arg(QDir::toNativeSeparators(path))))
+        return;
     cards::LogCardCsvExport(cards::ExportCardCsv(path, m_table), m_log);
 }
 

@@ -20,6 +20,15 @@ public:
     virtual QString SaveFileName(QWidget *parent, const QString &title, const QString &filter,
                                  const QString &proposedName) = 0;
 
+    // The answers to "save the changes first?".
+    enum class SaveChanges { Save, Discard, Cancel };
+    // Asks with the buttons "Сохранить", "Не сохранять" and "Отмена" (also
+    // Escape and the close box). The real message box unless overridden.
+    virtual SaveChanges AskSaveChanges(QWidget *parent, const QString &title, const QString &text);
+    // Asks with the buttons "Заменить" and "Отмена"; true to replace. The
+    // real message box unless overridden.
+    virtual bool ConfirmReplace(QWidget *parent, const QString &title, const QString &text);
+
     // The prompts in use; the real dialogs unless a test replaced them.
     static UserPrompts &Current();
     // Replaces the prompts in use (null restores the real dialogs) and

@@ -3,6 +3,8 @@
 #include "inifile.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -226,9 +228,15 @@ bool WindowState::PlacedByCompositor() const
     return m_platformName.startsWith(QLatin1String("wayland"));
 }
 
-void WindowState::LoadWindowState(QWidget *window, QCheckBox *readCards, const QString &dataFolder)
+QString WindowState::LoadWindowState(QWidget *window, QCheckBox *readCards, const QString &dataFolder)
 {
-    WindowStateText = IniFile(IniPath(dataFolder)).ReadString(IniSection, IniKey, QByteArray());
+    QString readError;
+    const QString path = IniPath(dataFolder);
+    WindowStateText = IniFile(path).ReadString(IniSection, IniKey, QByteArray(), &readError);
+    const QString problem = readError.isEmpty()
+        ? QString()
+        : QCoreApplication::translate("WindowState", "Файл %1 не прочитан (%2): окно открыто с начальными размерами")
+              .arg(QDir::toNativeSeparators(path), readError);
     const WindowStateNumbers numbers = ParseWindowState(WindowStateText);
     SavedTop = numbers.values[0];
     SavedLeft = numbers.values[1];
@@ -246,7 +254,7 @@ void WindowState::LoadWindowState(QWidget *window, QCheckBox *readCards, const Q
         const QSize designed = window->frameGeometry().size();
         const QSize fitted = FittedFrameSize(QPoint(0, 0), designed);
         if (fitted == designed)
-            return;
+            return problem;
         // The content scrolls in the direction that was cut; the other
         // direction gets room for the scroll bar where the screen has it.
         const bool widthCut = fitted.width() < designed.width();
@@ -262,7 +270,7 @@ void WindowState::LoadWindowState(QWidget *window, QCheckBox *readCards, const Q
         window->resize(client);
         if (margins.isNull() && !PlacedByCompositor())
             new FrameSizeKeeper(window, QSize(widthCut ? fitted.width() : 0, heightCut ? fitted.height() : 0));
-        return;
+        return problem;
     }
 
     readCards->setChecked(SavedReadCards > 0);
@@ -292,6 +300,7 @@ void WindowState::LoadWindowState(QWidget *window, QCheckBox *readCards, const Q
         m_normalFrameAtLoad = applied;
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
     }
+    return problem;
 }
 
 void WindowState::FormDestroy(const QWidget *window, const QCheckBox *readCards, const QString &dataFolder)

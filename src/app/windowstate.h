@@ -57,7 +57,10 @@ public:
     // to it; the numbers read stay as they were.
     // Fewer than five numbers apply nothing but the designed place, 0,0,
     // which is asked for explicitly so that a window manager keeps it.
-    void LoadWindowState(QWidget *window, QCheckBox *readCards, const QString &dataFolder);
+    // A CR.ini that exists but is not read (not a regular file, too large,
+    // unreadable) counts as one without the key; the text for a red line
+    // saying so is returned, empty otherwise.
+    QString LoadWindowState(QWidget *window, QCheckBox *readCards, const QString &dataFolder);
 
     // At exit: compares the frame's top, left, width and height (of its
     // normal state when maximized), the check box (1 or 0) and the maximized

@@ -41,14 +41,14 @@ QString noWindows1251Reason()
     return QCoreApplication::translate("CardListFile", "кодировка windows-1251 недоступна");
 }
 
-// Creates an empty file where none exists. A file that appears meanwhile is
-// left alone, since the load that follows reads it.
+// Creates an empty file where nothing stands, never through a link. A file
+// that appears meanwhile is left alone, since the load that follows reads it.
 bool createEmptyFile(const QString &path, QString *reason)
 {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || QFileInfo::exists(path))
+    const std::optional<QString> failure = CreateNewFile(path, QByteArray());
+    if (!failure || QFileInfo(path).isFile())
         return true;
-    *reason = file.errorString();
+    *reason = *failure;
     return false;
 }
 
@@ -79,7 +79,7 @@ QString CardListReadText(int skippedBlankLines)
     return text + QCoreApplication::translate("CardListFile", " (пропущено пустых строк: %1)").arg(skippedBlankLines);
 }
 
-CardListWriteResult WriteCardListFile(const QString &path, const CardTableModel &table)
+CardListWriteResult WriteCardListFile(const QString &path, const CardTableModel &table, CardListWrite how)
 {
     CardListWriteResult result;
     if (!Windows1251Available()) {
@@ -90,7 +90,10 @@ CardListWriteResult WriteCardListFile(const QString &path, const CardTableModel 
     const QList<CardRow> entries = EntryRows(table);
     const CardListBytes file = FormatCardList(entries);
 
-    if (const auto reason = WriteWholeFile(path, file.bytes)) {
+    const std::optional<QString> reason = how == CardListWrite::NewOnly
+        ? CreateNewFile(path, file.bytes, &result.existed)
+        : WriteWholeFile(path, file.bytes);
+    if (reason) {
         result.errorText = writeError(path, *reason);
         return result;
     }

@@ -37,12 +37,22 @@ struct CardListWriteResult
     QString errorText;                          // when !ok: "Не удалось записать файл <path>: <reason>"
     QList<CardListReplacement> replacements;    // when ok: entries saved with characters replaced
     int entriesWritten = 0;
+    bool existed = false;                       // when !ok after NewOnly: something stood at the path
+};
+
+// Whether a save may replace a file.
+enum class CardListWrite {
+    Replace, // a regular file is replaced, a missing one created
+    NewOnly, // only a file that does not exist yet is created
 };
 
 // Writes every entry of the table (never the entry row) to the file at path.
 // The file is replaced as a whole only when all of it was written: a save that
 // fails leaves the old file as it was. A table without entries gives an empty file.
-CardListWriteResult WriteCardListFile(const QString &path, const CardTableModel &table);
+// Only a regular file is replaced: a device, a pipe, a folder or a link that
+// leads nowhere is refused and left alone.
+CardListWriteResult WriteCardListFile(const QString &path, const CardTableModel &table,
+                                      CardListWrite how = CardListWrite::Replace);
 
 // What a load does when the file does not exist.
 enum class MissingCardList {

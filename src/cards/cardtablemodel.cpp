@@ -29,11 +29,17 @@ CardTableModel::CardTableModel(QObject *parent)
     , m_rows(1)
 {
     // Every change reaches a view through these signals, so they tell what changed.
-    connect(this, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft) {
-        if (topLeft.row() < entryRow())
-            m_modified = true;
-    });
+    connect(this, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                if (topLeft.row() >= entryRow())
+                    return;
+                m_modified = true;
+                if (topLeft.column() <= ColumnSurname && bottomRight.column() >= ColumnSurname)
+                    m_surnamesModified = true;
+            });
     const auto rowsChanged = [this] { m_modified = true; };
+    // A table put in whole (a load, an import) may bring surnames that no file holds.
+    connect(this, &QAbstractItemModel::modelReset, this, [this] { m_surnamesModified = true; });
     connect(this, &QAbstractItemModel::rowsInserted, this, rowsChanged);
     connect(this, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
     connect(this, &QAbstractItemModel::modelReset, this, rowsChanged);

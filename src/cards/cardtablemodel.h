@@ -95,8 +95,13 @@ public:
     // or the table replaced) since the last setModified(false), which the
     // write to the reader, the read from it, a file load and a file save call.
     // Text typed into the entry row alone is no change of the entries.
-    bool isModified() const { return m_modified; }
-    void setModified(bool modified) { m_modified = modified; }
+    // The reader keeps no surnames: a surname changed since the last file
+    // load or save keeps the table modified after a write to the reader.
+    bool isModified() const { return m_modified || m_surnamesModified; }
+    void setModified(bool modified) { m_modified = m_surnamesModified = modified; }
+    // After the table was written to the reader: the entries are kept there,
+    // the surnames are not.
+    void MarkWrittenToReader() { m_modified = false; }
 
     // Replaces the whole table by the given rows, in order, with one reset:
     // the same as ClearCardTable followed by writing each row. Rows beyond
@@ -156,6 +161,7 @@ private:
 
     QList<CardRow> m_rows;
     bool m_modified = false;
+    bool m_surnamesModified = false;
 };
 
 } // namespace cards

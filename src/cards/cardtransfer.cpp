@@ -163,7 +163,7 @@ bool CardTransfer::WriteCardsToReader()
         m_pause(BlockPauseMs);
         remaining -= TransferBlockSize;
     }
-    m_table.setModified(false);
+    m_table.MarkWrittenToReader();
     const int zeros = ZeroCardCount(CardImageRecords());
     if (zeros > 0)
         m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Записано карт - %1, %2").arg(n).arg(ZeroCardsText(zeros)),
@@ -243,15 +243,15 @@ void CardTransfer::LogWriteFailure(const QString &reason, const QString &where)
     m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Ошибка записи карт: %1 (%2)").arg(reason, where), LogColour::Red);
 }
 
-void CardTransfer::ReadCardsFromReader(const std::function<void()> &beforeReplacing)
+void CardTransfer::ReadCardsFromReader(const std::function<bool()> &beforeReplacing)
 {
     if (!m_link.isLoaded())
         return;
     const std::optional<qint64> announced = ReceiveCardTable();
     if (!announced)
         return;
-    if (beforeReplacing)
-        beforeReplacing();
+    if (beforeReplacing && !beforeReplacing())
+        return;
     m_table.ClearCardTable();
     m_table.setModified(false);
     if (*announced == 0)

@@ -111,8 +111,8 @@ public:
     // When fewer bytes arrive than announced only the whole records that
     // arrived are shown, with a red line giving both counts. beforeReplacing,
     // when given, runs once the reply is usable, just before the grid is
-    // cleared.
-    void ReadCardsFromReader(const std::function<void()> &beforeReplacing = {});
+    // cleared; when it returns false the grid keeps its entries.
+    void ReadCardsFromReader(const std::function<bool()> &beforeReplacing = {});
 
     // The reader's table into the staging area only, the grid untouched:
     // its records in the reader's order (at most MaxCards, whole records

@@ -8,6 +8,7 @@
 #include "cards/wholefile.h"
 #include "clifailure.h"
 #include "console.h"
+#include "showntext.h"
 
 #include <QFile>
 #include <QStringList>
@@ -54,15 +55,19 @@ QByteArray ReadAll(const QString &path)
 void RefuseIfAny(const QStringList &problems, const QString &shown)
 {
     if (!problems.isEmpty()) {
+        // One line per problem, whatever the file's lines hold.
+        QStringList lines;
+        for (const QString &problem : problems)
+            lines << ShownText(problem);
         throw CliFailure{ExitUsage, QStringLiteral("%1: not every card can be taken, nothing was written:\n%2")
-                                        .arg(shown, problems.join(QLatin1Char('\n')))};
+                                        .arg(shown, lines.join(QLatin1Char('\n')))};
     }
 }
 
 QList<cards::CardRow> TakeCsv(const cards::ParsedCardCsv &csv, const QString &shown)
 {
     for (const cards::CardCsvNote &note : csv.changed + csv.warned)
-        console::Err(shown + QStringLiteral(": ") + note.text);
+        console::Err(shown + QStringLiteral(": ") + ShownText(note.text));
     QStringList problems;
     for (const cards::CardCsvNote &note : csv.refused)
         problems << note.text;
@@ -131,7 +136,9 @@ void WriteOutput(const QString &path, const QByteArray &bytes)
             throw CliFailure{ExitUsage, QStringLiteral("cannot write to standard output")};
         return;
     }
-    if (const std::optional<QString> reason = cards::WriteWholeFile(path, bytes))
+    // A regular file is replaced whole; a device or a pipe (/dev/null,
+    // /dev/stdout, a FIFO) is written into as a shell redirection does.
+    if (const std::optional<QString> reason = cards::WriteWholeFile(path, bytes, cards::OtherTarget::WriteInto))
         throw CliFailure{ExitUsage, QStringLiteral("cannot write %1: %2").arg(path, *reason)};
 }
 

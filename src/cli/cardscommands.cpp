@@ -136,7 +136,7 @@ void PrintComparison(const cards::CardTableComparison &comparison, bool json)
                                  {"onlyInFile", DifferencesAsJson(comparison.onlyInGrid)},
                                  {"onlyInReader", DifferencesAsJson(comparison.onlyInReader)},
                                  {"outputsDiffer", DifferencesAsJson(comparison.outputsDiffer)}};
-        console::OutBytes(QJsonDocument(result).toJson(QJsonDocument::Indented));
+        console::OutBytes(console::JsonText(QJsonDocument(result)));
         return;
     }
     for (const CardDifference &d : comparison.all()) {

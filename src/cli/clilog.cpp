@@ -1,6 +1,7 @@
 #include "clilog.h"
 
 #include "console.h"
+#include "showntext.h"
 
 namespace cli {
 
@@ -19,7 +20,8 @@ CliLog::CliLog(QString readerSerial, bool verbose) : m_serial(std::move(readerSe
 
 void CliLog::ColorLog(const QString &text, int colour)
 {
-    const QString line = m_serial + QStringLiteral(": ") + text.trimmed();
+    // Log lines are single lines; what came from the reader is escaped whole.
+    const QString line = ShownText(m_serial + QStringLiteral(": ") + text.trimmed());
     if (colour == LogColour::Red) {
         m_errors << text;
         console::Err(line);

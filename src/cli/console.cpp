@@ -1,6 +1,12 @@
 #include "console.h"
 
+#include "showntext.h"
+
+#include <QJsonDocument>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -38,7 +44,7 @@ Capture::~Capture()
 
 void Out(const QString &line)
 {
-    Write(stdout, line.toUtf8() + '\n');
+    Write(stdout, ShownText(line, LineBreaks::Kept).toUtf8() + '\n');
 }
 
 void OutBytes(const QByteArray &bytes)
@@ -46,16 +52,23 @@ void OutBytes(const QByteArray &bytes)
     Write(stdout, bytes);
 }
 
-bool OutFlushed()
+bool OutFlushed(QString *reason)
 {
     if (capture)
         return true;
-    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    const int error = errno;
+    if (reason)
+        *reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("write error");
+    errno = error; // for the caller, who may tell a closed pipe from a full disk
+    return false;
 }
 
 void Err(const QString &line)
 {
-    ErrBytes(line.toUtf8() + '\n');
+    ErrBytes(ShownText(line, LineBreaks::Kept).toUtf8() + '\n');
 }
 
 void ErrBytes(const QByteArray &bytes)
@@ -64,6 +77,22 @@ void ErrBytes(const QByteArray &bytes)
     Write(stderr, bytes);
     if (!capture)
         std::fflush(stderr);
+}
+
+QByteArray JsonText(const QJsonDocument &document)
+{
+    const QString text = QString::fromUtf8(document.toJson(QJsonDocument::Indented));
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        // Below a space only the layout's own line feeds stand raw: JSON
+        // escapes the rest inside strings already.
+        if (c.unicode() >= u' ' && NeedsEscaping(QStringView(&c, 1)))
+            out += QString::asprintf("\\u%04x", unsigned(c.unicode()));
+        else
+            out += c;
+    }
+    return out.toUtf8();
 }
 
 bool ErrIsTerminal()
@@ -80,7 +109,7 @@ void Progress(const QString &text)
     if (capture || !ErrIsTerminal())
         return;
     // Carriage return, the text, and the rest of the line cleared.
-    Write(stderr, "\r" + text.toUtf8() + "\x1b[K");
+    Write(stderr, "\r" + ShownText(text).toUtf8() + "\x1b[K");
     std::fflush(stderr);
     progressShown = true;
 }

@@ -3,8 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+class QJsonDocument;
+
 // reader-cli's standard streams: results on standard output, errors and
-// progress on standard error, texts in UTF-8.
+// progress on standard error, texts in UTF-8. Texts reach the terminal with
+// their control characters escaped (ShownText), line feeds kept.
 namespace cli::console {
 
 // While one lives, what its thread writes to either stream is held in it
@@ -26,11 +29,17 @@ private:
 };
 
 void Out(const QString &line);          // the line and a line end
-void OutBytes(const QByteArray &bytes); // as they are
-// False once standard output can no longer be written (a closed pipe).
-bool OutFlushed();
+void OutBytes(const QByteArray &bytes); // as they are: a card file's bytes
+// False once standard output can no longer be written (a closed pipe, a full
+// disk); reason, when given, gets why.
+bool OutFlushed(QString *reason = nullptr);
 void Err(const QString &line);
 void ErrBytes(const QByteArray &bytes); // as they are
+
+// The document as indented JSON text in which the characters that JSON lets
+// stand raw but a terminal acts on (DEL, C1 controls, bidi controls) are
+// written as \u escapes too: the value read back is the same.
+QByteArray JsonText(const QJsonDocument &document);
 
 bool ErrIsTerminal();
 // Rewrites the progress line in place; nothing unless standard error is a terminal.

@@ -10,6 +10,7 @@
 #include "readersession.h"
 #include "readersettings.h"
 #include "settingsvalues.h"
+#include "showntext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,7 +31,7 @@ void PrintJson(const QJsonValue &value)
 {
     const QJsonDocument document = value.isArray() ? QJsonDocument(value.toArray())
                                                    : QJsonDocument(value.toObject());
-    console::OutBytes(document.toJson(QJsonDocument::Indented));
+    console::OutBytes(console::JsonText(document));
 }
 
 QJsonObject ReaderIdentity(const AttachedReader &reader)
@@ -153,9 +154,11 @@ int RunList(const CliRequest &request)
             list.append(entry);
         } else {
             const QString why = status.status == InUse ? InUseText(status.holders) : status.status;
+            // One line per reader, whatever its serial and version hold.
             console::Out(QStringLiteral("%1  %2  %3")
-                             .arg(QString::fromLatin1(reader.serial), UsbIdText(reader),
-                                  status.status == Ok ? *status.version : QLatin1Char('(') + why + QLatin1Char(')')));
+                             .arg(ShownText(QString::fromLatin1(reader.serial)), UsbIdText(reader),
+                                  ShownText(status.status == Ok ? *status.version
+                                                                : QLatin1Char('(') + why + QLatin1Char(')'))));
         }
     }
     if (request.json)
@@ -183,9 +186,9 @@ int RunInfo(const CliRequest &request)
         info.insert("speed", held.speed ? QJsonValue(held.values.speed.toInt()) : QJsonValue());
         PrintJson(info);
     } else {
-        console::Out(QStringLiteral("serial   %1").arg(serial.value_or(session.serial())));
+        console::Out(QStringLiteral("serial   %1").arg(ShownText(serial.value_or(session.serial()))));
         console::Out(QStringLiteral("usb      %1").arg(UsbIdText(session.reader())));
-        console::Out(QStringLiteral("version  %1").arg(version.value_or(QStringLiteral("(no reply)"))));
+        console::Out(QStringLiteral("version  %1").arg(ShownText(version.value_or(QStringLiteral("(no reply)")))));
         PrintSettings(held);
     }
     return SettingsStatus(held, session);

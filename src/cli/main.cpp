@@ -5,9 +5,11 @@
 #include "console.h"
 #include "writeinterruption.h"
 #include "cards/conversionerror.h"
+#include "xdgfolders.h"
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 
@@ -32,18 +34,8 @@ int Dispatch(const cli::CliRequest &request)
     return cli::ExitUsage;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+int Run()
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("reader-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(APP_VERSION_TEXT));
-#ifdef SIGPIPE
-    // A closed standard output shows as a failed write, which ends the command.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-    cli::interruption::Install();
     try {
         const cli::CliRequest request = cli::ParseCommandLine(QCoreApplication::arguments());
         if (request.help) {
@@ -62,4 +54,31 @@ int main(int argc, char *argv[])
         cli::console::Err(QStringLiteral("reader-cli: a reply of the reader is not understood: ") + error.message());
         return cli::ExitRefused;
     }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    IgnoreRelativeXdgFolders();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("reader-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(APP_VERSION_TEXT));
+#ifdef SIGPIPE
+    // A closed standard output shows as a failed write, which ends the command.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef SIGXFSZ
+    // A write past the file size limit (ulimit -f) fails as a full disk does.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    cli::interruption::Install();
+    const int status = Run();
+    // Results that never reached standard output (a full disk, /dev/full)
+    // are a failure, whatever the command did.
+    QString reason;
+    if (cli::console::OutFlushed(&reason) || errno == EPIPE)
+        return status; // a reader of the pipe that has gone wants nothing more
+    cli::console::Err(QStringLiteral("reader-cli: cannot write to standard output: ") + reason);
+    return status == cli::ExitDone ? cli::ExitUsage : status;
 }

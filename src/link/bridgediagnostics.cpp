@@ -1,6 +1,7 @@
 #include "bridgediagnostics.h"
 
 #include "diagnosistext.h"
+#include "showntext.h"
 
 #include <QByteArray>
 
@@ -37,7 +38,12 @@ QStringList ReaderDiagnoses(const ReaderBridge &bridge)
     for (const QByteArray &line : lines) {
         if (line.trimmed().isEmpty())
             continue;
-        const QString message = DiagnosisText(QString::fromUtf8(line));
+        // The fields hold names from sysfs and /proc: each is read with its
+        // control characters and stray bytes escaped, the tabs between them kept.
+        QStringList fields;
+        for (const QByteArray &field : line.split('\t'))
+            fields << ShownBytes(field);
+        const QString message = DiagnosisText(fields.join(QLatin1Char('\t')));
         if (!messages.contains(message))
             messages << message;
     }

@@ -1,4 +1,5 @@
 #include "devicewatcher.h"
+#include "xdgfolders.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -36,7 +37,8 @@ DeviceWatcher::DeviceWatcher(QObject *parent, QString devFolder, QString registr
 
 QString DeviceWatcher::RegistryFolder()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    // A relative value counts as none, as it does for the bridge.
+    const QString runtime = AbsoluteXdgFolder("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty())
         return QDir(runtime).filePath(QStringLiteral("ovusb"));
 #ifdef Q_OS_UNIX

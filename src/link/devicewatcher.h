@@ -26,7 +26,8 @@ public:
     explicit DeviceWatcher(QObject *parent = nullptr, QString devFolder = QStringLiteral("/dev"),
                            QString registryFolder = RegistryFolder());
 
-    // $XDG_RUNTIME_DIR/ovusb, or /tmp/ovusb-<uid> where that is unset.
+    // $XDG_RUNTIME_DIR/ovusb, or /tmp/ovusb-<uid> where that is unset or
+    // not an absolute path.
     static QString RegistryFolder();
 
     // The red log line for a watch that failed at start (then the folders

@@ -6,15 +6,17 @@
 #include "recordinglog.h"
 #include "recordingprompts.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
 #ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/resource.h>
+#include "filekinds.h"
+#include "filesizelimit.h"
 #endif
 
 using cards::CardRow;
@@ -43,30 +45,6 @@ const QList<CardRow> SomeEntries = {
     {QStringLiteral("  2"), QStringLiteral("Сидоров"), QStringLiteral("2000"), QStringLiteral("222")},
 };
 
-#ifdef Q_OS_LINUX
-// Files of this process cannot grow beyond the limit while it lives: a write
-// past it fails as on a full disk (EFBIG instead of the SIGXFSZ signal).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, m_old.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
-#endif
 
 } // namespace
 
@@ -83,6 +61,9 @@ private slots:
     void roundTripThroughCardList();
     void replacedCharactersAndDroppedLinesAreReported();
     void blankLinesAreSkippedAndCounted();
+    void saveAndOpenOverEveryKind_data();
+    void saveAndOpenOverEveryKind();
+    void unsavedTableNeverGoesThroughALink();
 };
 
 void tst_CardListCommands::openMissingFileShowsErrorAndChangesNothing_data()
@@ -275,6 +256,109 @@ void tst_CardListCommands::blankLinesAreSkippedAndCounted()
     QCOMPARE(log.entries(),
              (QList<LogLine>{{QStringLiteral("Чтение списка из файла (пропущено пустых строк: 3)"), LogColour::Black}}));
 }
+
+
+#ifdef Q_OS_LINUX
+void tst_CardListCommands::saveAndOpenOverEveryKind_data()
+{
+    QTest::addColumn<FileKind>("kind");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("opened");
+    for (const auto &[name, kind] : AllFileKinds()) {
+        const bool regular = kind == FileKind::Regular || kind == FileKind::LinkToRegular;
+        const bool saved = regular || kind == FileKind::Absent;
+        const bool opened = regular || kind == FileKind::Absent || kind == FileKind::ReadOnlyFolder
+                            || kind == FileKind::FullDisk;
+        QTest::addRow("%s", name) << kind << saved << opened;
+    }
+}
+
+// "Сохранить в CardList.txt" and "Открыть CardList.txt" over whatever stands
+// there: only a regular file (or a link to one) is replaced, a missing one is
+// created, and a device, a pipe, a folder or a link that leads nowhere is
+// refused in red and left as it was; nothing waits on a pipe.
+void tst_CardListCommands::saveAndOpenOverEveryKind()
+{
+    QFETCH(FileKind, kind);
+    QFETCH(bool, saved);
+    QFETCH(bool, opened);
+    QTemporaryDir dir;
+    const QByteArray old = "Old;0001;1\r\n";
+    FileKindFixture file(dir.path(), QStringLiteral("CardList.txt"), kind, old);
+    if (!file.ready())
+        QSKIP(qPrintable(file.why));
+    CardTableModel table;
+    table.LoadRows(SomeEntries);
+    RecordingLog log;
+    CardListCommands commands(nullptr, table, log, QFileInfo(file.path).path());
+
+    {
+        const auto limit = file.limitWrites();
+        commands.CardListtxt2Click();
+    }
+    QCOMPARE(log.lines.size(), 1);
+    QCOMPARE(log.colours[0], saved ? LogColour::Black : LogColour::Red);
+    if (!saved)
+        QVERIFY2(log.lines[0].startsWith(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(file.path)
+                                         + QStringLiteral(": ")),
+                 qPrintable(log.lines[0]));
+    QCOMPARE(table.isModified(), !saved);
+    QVERIFY(file.nodeUnchanged());
+    if (kind == FileKind::LinkToRegular)
+        QVERIFY(file.isLink());
+    const QByteArray expected = Windows1251(QStringLiteral("Иванов;0001;111\r\nСидоров;2000;222\r\n"));
+    if (saved)
+        QCOMPARE(file.regularContent(), expected);
+    else if (kind == FileKind::ReadOnlyFolder || kind == FileKind::FullDisk)
+        QCOMPARE(file.regularContent(), old);
+
+    log.lines.clear();
+    log.colours.clear();
+    commands.CardListtxt1Click();
+    QCOMPARE(log.lines.size(), 1);
+    QCOMPARE(log.colours[0], opened ? LogColour::Black : LogColour::Red);
+    QCOMPARE(table.entryCount(), opened ? (saved ? 2 : (kind == FileKind::Absent ? 0 : 1)) : 2);
+    QVERIFY(file.nodeUnchanged());
+}
+
+// The file that keeps an unsaved table is always a new one: a link standing at
+// its name, even one that leads nowhere, is passed by, never written through.
+void tst_CardListCommands::unsavedTableNeverGoesThroughALink()
+{
+    QTemporaryDir dir;
+    CardTableModel table;
+    table.LoadRows(SomeEntries);
+    RecordingLog log;
+    CardListCommands commands(nullptr, table, log, dir.path());
+    // Links at the names of this second and the next few, and at their copies.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList links;
+    for (int second = 0; second < 3; ++second) {
+        const QString name = CardListCommands::UnsavedFileName(now.addSecs(second));
+        links << name << QFileInfo(name).completeBaseName() + QStringLiteral("-2.txt");
+    }
+    for (const QString &name : links)
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere-") + name), dir.filePath(name)));
+
+    QCOMPARE(commands.KeepUnsavedTable(CardListCommands::TableLoss::ReaderRemoved),
+             CardListCommands::TableKeeping::Kept);
+
+    for (const QString &name : links) {
+        QVERIFY(QFileInfo(dir.filePath(name)).isSymLink());
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("nowhere-") + name)));
+    }
+    const QStringList written = QDir(dir.path()).entryList({QStringLiteral("CardList-unsaved-*")}, QDir::Files);
+    QCOMPARE(written.size(), 1);
+    QVERIFY2(!links.contains(written[0]), qPrintable(written[0]));
+    QCOMPARE(ReadAll(dir.filePath(written[0])), Windows1251(QStringLiteral("Иванов;0001;111\r\nСидоров;2000;222\r\n")));
+    QCOMPARE(log.colours.last(), LogColour::Red);
+    QVERIFY(log.lines.last().endsWith(QDir::toNativeSeparators(dir.filePath(written[0]))));
+}
+#else
+void tst_CardListCommands::saveAndOpenOverEveryKind_data() {}
+void tst_CardListCommands::saveAndOpenOverEveryKind() { QSKIP("Linux only"); }
+void tst_CardListCommands::unsavedTableNeverGoesThroughALink() { QSKIP("Linux only"); }
+#endif
 
 QTEST_MAIN(tst_CardListCommands)
 #include "tst_cardlistcommands.moc"

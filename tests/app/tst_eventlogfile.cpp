@@ -1,5 +1,9 @@
 #include "eventlogfile.h"
 #include "filebytes.h"
+#include "filekinds.h"
+#include "mainwindow.h"
+#include "recordingprompts.h"
+#include "showntext.h"
 #include "logsink.h"
 
 #include <QDateTime>
@@ -8,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 
 class tst_EventLogFile : public QObject
 {
@@ -19,6 +24,8 @@ private slots:
     void unwritableFolderIsReported();
     void defaultFolder_data();
     void defaultFolder();
+    void windowLogOfEveryKind_data();
+    void windowLogOfEveryKind();
 };
 
 void tst_EventLogFile::initTestCase()
@@ -125,6 +132,63 @@ void tst_EventLogFile::defaultFolder()
         QCOMPARE(folder, stateHome + QLatin1Char('/') + QCoreApplication::applicationName());
     else
         QCOMPARE(folder, QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+}
+
+
+void tst_EventLogFile::windowLogOfEveryKind_data()
+{
+    QTest::addColumn<FileKind>("kind");
+    QTest::addColumn<bool>("appended");
+    for (const auto &[name, kind] : AllFileKinds()) {
+        const bool appended = kind == FileKind::Regular || kind == FileKind::Absent || kind == FileKind::ReadOnlyFolder;
+        QTest::addRow("%s", name) << kind << appended;
+    }
+}
+
+// events.log as whatever may stand there, written by the window: appended
+// to only as a regular file, never through a link, never waited for as a
+// pipe; else one red line in the window says so. A line that carries
+// control characters from outside reaches neither the window nor the file raw.
+void tst_EventLogFile::windowLogOfEveryKind()
+{
+    QFETCH(FileKind, kind);
+    QFETCH(bool, appended);
+    QTemporaryDir dir;
+    const QByteArray old = "2001-02-03T04:05:06.000 I earlier line\n";
+    FileKindFixture file(dir.path(), EventLogFile::FileName(), kind, old);
+    if (!file.ready())
+        QSKIP(qPrintable(file.why));
+    RecordingPrompts prompts;
+    QTemporaryDir data;
+    MainWindow window([]() -> const ReaderBridge * { return nullptr; }, data.path(), QFileInfo(file.path).path());
+    window.supervisor().Timer1.stop();
+    auto *log = window.findChild<QTextEdit *>("mLog");
+    log->clear();
+
+    const QString raw = QStringLiteral("VID = 1209, PID = 0001, Serial Number = \x1b]2;PWNED\x07\x1b[1;31mX\u202e\u0085");
+    const QString shown = QStringLiteral("VID = 1209, PID = 0001, Serial Number = \\x1b]2;PWNED\\x07\\x1b[1;31mX\\u202e\\u0085");
+    {
+        const auto limit = file.limitWrites();
+        window.ColorLog(raw, LogColour::Black);
+        window.ColorLog(QStringLiteral("second"), LogColour::Black);
+    }
+
+    QStringList lines = log->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), shown);
+    QCOMPARE(lines.size(), appended ? 2 : 3);
+    if (!appended)
+        QVERIFY2(lines[1].startsWith(QStringLiteral("Журнал не записан в файл ")), qPrintable(lines[1]));
+    QVERIFY(file.nodeUnchanged());
+    const QByteArray content = file.regularContent();
+    if (appended) {
+        QVERIFY(content.startsWith(kind == FileKind::Absent ? QByteArray() : old));
+        const QString text = QString::fromUtf8(content);
+        QVERIFY2(text.contains(QStringLiteral(" I ") + shown + QLatin1Char('\n')), qPrintable(text));
+        for (const QChar c : text)
+            QVERIFY2(c == QLatin1Char('\n') || !NeedsEscaping(QStringView(&c, 1)), qPrintable(text));
+    } else if (kind == FileKind::LinkToRegular || kind == FileKind::FullDisk) {
+        QCOMPARE(content, old);
+    }
 }
 
 QTEST_MAIN(tst_EventLogFile)

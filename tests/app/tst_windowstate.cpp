@@ -1,4 +1,5 @@
 #include "filebytes.h"
+#include "filekinds.h"
 #include "filesizelimit.h"
 #include "handlerguard.h"
 #include "inifile.h"
@@ -92,6 +93,9 @@ private slots:
     void failedWriteShowsErrorBox();
 #ifdef Q_OS_UNIX
     void fullDiskKeepsOldFile();
+    void crIniOfEveryKind_data();
+    void crIniOfEveryKind();
+    void oversizedCrIniGivesDefaults();
 #endif
     void hugeStoredSizeIsClamped_data();
     void hugeStoredSizeIsClamped();
@@ -327,6 +331,80 @@ void tst_WindowState::fullDiskKeepsOldFile()
              QStringList{QStringLiteral("CR.ini")});
 }
 #endif
+
+void tst_WindowState::crIniOfEveryKind_data()
+{
+    QTest::addColumn<FileKind>("kind");
+    QTest::addColumn<bool>("read");    // its window state applied at start
+    QTest::addColumn<bool>("problem"); // a red line at start
+    QTest::addColumn<bool>("written"); // the state written at exit; else the error box
+    for (const auto &[name, kind] : AllFileKinds()) {
+        const bool regular = kind == FileKind::Regular || kind == FileKind::LinkToRegular
+                             || kind == FileKind::ReadOnlyFolder || kind == FileKind::FullDisk;
+        const bool writable = kind == FileKind::Regular || kind == FileKind::LinkToRegular || kind == FileKind::Absent;
+        QTest::addRow("%s", name) << kind << regular << (!regular && kind != FileKind::Absent) << writable;
+    }
+}
+
+// CR.ini as whatever may stand there: the window starts at once (a pipe is
+// not waited for, a device not read), says in red when it could not read the
+// file, and at exit replaces only a regular file, leaving any other node as it
+// was and showing the error box instead.
+void tst_WindowState::crIniOfEveryKind()
+{
+    QFETCH(FileKind, kind);
+    QFETCH(bool, read);
+    QFETCH(bool, problem);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    const QByteArray old = "[COMMON]\nMainForm=10,20,700,500,1\n";
+    FileKindFixture file(dir.path(), QStringLiteral("CR.ini"), kind, old);
+    if (!file.ready())
+        QSKIP(qPrintable(file.why));
+    const QString folder = QFileInfo(file.path).path() + QLatin1Char('/');
+    RecordingPrompts prompts;
+    WindowState state;
+    m_readCards.setChecked(false);
+
+    const QString startProblem = state.LoadWindowState(&m_window, &m_readCards, folder);
+    QCOMPARE(SavedFields(state), (read ? QList<int>{10, 20, 700, 500, 1} : QList<int>{0, 0, 0, 0, 0}));
+    QCOMPARE(!startProblem.isEmpty(), problem);
+    if (problem)
+        QVERIFY2(startProblem.contains(QDir::toNativeSeparators(file.path)), qPrintable(startProblem));
+
+    PlaceFrame(m_window, QRect(30, 40, 600, 400));
+    {
+        const auto limit = file.limitWrites();
+        RunHandler(&m_window, [&] { state.FormDestroy(&m_window, &m_readCards, folder); });
+    }
+    QCOMPARE(prompts.boxes.size(), written ? 0 : 1);
+    QVERIFY(file.nodeUnchanged());
+    if (kind == FileKind::LinkToRegular)
+        QVERIFY(file.isLink());
+    const QByteArray now = file.regularContent();
+    if (written)
+        QVERIFY2(now.contains("MainForm=40,30,600,400,"), now.constData());
+    else if (read)
+        QCOMPARE(now, old);
+}
+
+void tst_WindowState::oversizedCrIniGivesDefaults()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CR.ini"));
+    const QByteArray big = "[COMMON]\nMainForm=10,20,700,500,1\n;" + QByteArray(IniFile::MaxIniFileBytes, 'x') + '\n';
+    WriteAll(path, big);
+    RecordingPrompts prompts;
+    WindowState state;
+    const QString problem = state.LoadWindowState(&m_window, &m_readCards, dir.path());
+    QCOMPARE(SavedFields(state), (QList<int>{0, 0, 0, 0, 0}));
+    QVERIFY2(problem.contains(QDir::toNativeSeparators(path)), qPrintable(problem));
+    // Not replaced at exit either: its other lines would be lost.
+    PlaceFrame(m_window, QRect(30, 40, 600, 400));
+    RunHandler(&m_window, [&] { state.FormDestroy(&m_window, &m_readCards, dir.path()); });
+    QCOMPARE(prompts.boxes.size(), 1);
+    QCOMPARE(ReadAll(path), big);
+}
 
 void tst_WindowState::hugeStoredSizeIsClamped_data()
 {

@@ -77,11 +77,53 @@ private slots:
     void fillFromCardImageAtLimit();
     void fillKeepsSurnamesAndLongerGrid();
     void numbersAboveSignedRangeSurviveReadAndWrite();
+    void modifiedUntilSavedOrWritten_data();
+    void modifiedUntilSavedOrWritten();
 
 private:
     std::unique_ptr<CardTableModel> m_table;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
+
+void tst_CardTableModel::modifiedUntilSavedOrWritten_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("afterWrite"); // modified once the table was written to the reader
+    QTest::newRow("a surname") << "surname" << true;
+    QTest::newRow("a card number") << "number" << false;
+    QTest::newRow("the outputs") << "outputs" << false;
+    QTest::newRow("a row deleted") << "delete" << false;
+    QTest::newRow("the entry row's surname only") << "entry row" << false;
+}
+
+// The reader keeps no surnames: a table whose surnames changed since the last
+// load or save stays modified after a write to the reader, and the other
+// changes do not.
+void tst_CardTableModel::modifiedUntilSavedOrWritten()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, afterWrite);
+    CardTableModel &t = *m_table;
+    t.LoadRows({{"  1", "Petrov", "0001", "4242"}, {"  2", "", "0000", "77"}});
+    t.setModified(false);
+
+    if (change == QLatin1String("surname"))
+        t.setData(t.index(0, ColumnSurname), QStringLiteral("Ivanov"));
+    else if (change == QLatin1String("number"))
+        t.setData(t.index(0, ColumnCardNumber), QStringLiteral("4243"));
+    else if (change == QLatin1String("outputs"))
+        t.SetOutputAction(0, 1, 2);
+    else if (change == QLatin1String("delete"))
+        QVERIFY(t.DeleteSelectedRow(1));
+    else
+        t.setData(t.index(t.entryRow(), ColumnSurname), QStringLiteral("Ivanov"));
+    QCOMPARE(t.isModified(), change != QLatin1String("entry row"));
+
+    t.MarkWrittenToReader();
+    QCOMPARE(t.isModified(), afterWrite);
+    t.setModified(false); // saved or loaded
+    QVERIFY(!t.isModified());
+}
 
 void tst_CardTableModel::init()
 {

@@ -6,6 +6,9 @@
 #include "programrun.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +29,7 @@ private slots:
     void noReaderNamesThePortsLeftOut_data();
     void noReaderNamesThePortsLeftOut();
     void busyReaderNamesItsHolder();
+    void controlCharactersReachNoOutputRaw();
 
 private:
     ProgramRun runCli(const QStringList &arguments) const;
@@ -109,6 +113,76 @@ void tst_CliDiagnosis::busyReaderNamesItsHolder()
 
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished(kRunTimeoutMs));
+}
+
+namespace {
+
+// Every byte below a space but the line feed, DEL, and every C1 or bidi
+// control character of the text read as UTF-8: what a terminal acts on.
+QByteArray RawControls(const QByteArray &output)
+{
+    QByteArray found;
+    for (const char c : output) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\n') || byte == 0x7f)
+            found += c;
+    }
+    const QString text = QString::fromUtf8(output);
+    for (const QChar c : text) {
+        if ((c.unicode() >= 0x80 && c.unicode() <= 0x9f) || (c.unicode() >= 0x202a && c.unicode() <= 0x202e)
+            || (c.unicode() >= 0x2066 && c.unicode() <= 0x2069))
+            found += QString(c).toUtf8();
+    }
+    return found;
+}
+
+} // namespace
+
+// A serial number from sysfs, a process name from /proc and a card file's
+// lines that carry terminal commands, C1 controls and a bidi override: every
+// output of reader-cli shows them escaped, JSON as JSON escapes, none raw.
+void tst_CliDiagnosis::controlCharactersReachNoOutputRaw()
+{
+    constexpr FakePort oddReader = {"ttyACM0", "1-2", "1209", "0001", "\x1b]2;PWNED\x07\x9b" "X", "Reader"};
+    QVERIFY(m_tree.create());
+    QVERIFY(m_tree.addPort(oddReader));
+    QVERIFY(m_tree.setAllowList("1209:0001\n"));
+
+    // The port answers nothing: listed with no version.
+    const ProgramRun list = runCli({"list"});
+    QCOMPARE(list.exitCode, 0);
+    QCOMPARE(list.out, QByteArray("\\x1b]2;PWNED\\x07\\u009bX  1209:0001  (no reply)\n"));
+    const ProgramRun json = runCli({"list", "--json"});
+    QCOMPARE(json.exitCode, 0);
+    QCOMPARE(RawControls(json.out), QByteArray());
+    QVERIFY2(json.out.contains("\\u001b]2;PWNED\\u0007\\u009bX"), json.out);
+    // The value read back is the serial itself.
+    QCOMPARE(QJsonDocument::fromJson(json.out).array().at(0)["serial"].toString(),
+             QString::fromLatin1("\x1b]2;PWNED\x07\x9b" "X"));
+
+    const QString oddName = QString::fromUtf8("hold\xe2\x80\xae\xc2\x85");
+    const QString holderPath = m_programDir.filePath(oddName);
+    QVERIFY(QFile::link(QStringLiteral(PORTHOLDER_PATH), holderPath));
+    QProcess holder;
+    holder.start(holderPath, {m_tree.devicePath(oddReader.tty)});
+    QVERIFY(holder.waitForReadyRead(kRunTimeoutMs));
+    const ProgramRun info = runCli({"info"});
+    QCOMPARE(info.exitCode, 3);
+    QCOMPARE(RawControls(info.err), QByteArray());
+    QVERIFY2(info.err.contains(QStringLiteral("занят программой hold\\u202e\\u0085 (pid %1)")
+                                   .arg(holder.processId()).toUtf8()),
+             info.err);
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(kRunTimeoutMs));
+
+    QFile cards(m_runtime.filePath("odd.txt"));
+    QVERIFY(cards.open(QIODevice::WriteOnly));
+    QVERIFY(cards.write("A;2101;\x1b]0;PWNED\x07\r\nB;0001;12\xe2\x80\xae" "34\r\n") > 0);
+    cards.close();
+    const ProgramRun write = runCli({"cards", "write", cards.fileName(), "--all"});
+    QCOMPARE(write.exitCode, 2);
+    QCOMPARE(RawControls(write.err), QByteArray());
+    QVERIFY2(write.err.contains("\\x1b]0;PWNED\\x07"), write.err);
 }
 
 QTEST_GUILESS_MAIN(tst_CliDiagnosis)

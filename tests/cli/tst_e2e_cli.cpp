@@ -1,6 +1,7 @@
 // reader-cli as a script runs it: the real program with the real bridge
 // beside it, against two emulated readers with serials of their own.
 #include "emulatorprocess.h"
+#include "filekinds.h"
 #include "filesizelimit.h"
 #include "programrun.h"
 
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +18,9 @@
 #include <QTest>
 
 #include <memory>
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -112,6 +117,38 @@ Run RunCliOnTerminal(const QStringList &arguments, const QString &outPath)
     return run;
 }
 
+// Runs reader-cli as a shell with "ulimit -f" runs it: files cannot grow past
+// fileSizeLimit bytes (0: no limit) and SIGXFSZ has its default action, which
+// ends a program that does not ignore it. Standard output goes to outPath when
+// given.
+Run RunCliLimited(const QStringList &arguments, rlim_t fileSizeLimit, const QString &outPath = QString())
+{
+    QProcess process;
+    process.setChildProcessModifier([fileSizeLimit] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        if (fileSizeLimit > 0) {
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = fileSizeLimit;
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+    });
+    if (!outPath.isEmpty())
+        process.setStandardOutputFile(outPath);
+    process.start(ReaderCli(), arguments);
+    Run run;
+    process.closeWriteChannel();
+    if (!process.waitForFinished(RunTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
 // A card list file of count cards, numbers above 2^32, outputs of every kind.
 QByteArray CardListOf(int count, quint64 firstNumber = 5000000000ull)
 {
@@ -204,6 +241,12 @@ private slots:
     void fileWithoutCardsIsRefused_data();
     void fileWithoutCardsIsRefused();
     void readToFileOnFullDiskKeepsOldFile();
+    void readIntoEveryKindOfFile_data();
+    void readIntoEveryKindOfFile();
+    void fileSizeLimitIsAnErrorNotADeath_data();
+    void fileSizeLimitIsAnErrorNotADeath();
+    void unwritableStandardOutputExitsTwo_data();
+    void unwritableStandardOutputExitsTwo();
     void cardsReadFormats_data();
     void cardsReadFormats();
     void watchPrintsPresentedCard();
@@ -920,6 +963,120 @@ void tst_E2eCli::readToFileOnFullDiskKeepsOldFile()
     QFile backup(path("backup.txt"));
     QVERIFY(backup.open(QIODevice::ReadOnly));
     QCOMPARE(backup.readAll(), QByteArray("old backup\r\n"));
+}
+
+void tst_E2eCli::readIntoEveryKindOfFile_data()
+{
+    QTest::addColumn<FileKind>("kind");
+    QTest::addColumn<int>("exitCode");
+    for (const auto &[name, kind] : AllFileKinds()) {
+        const bool written = kind == FileKind::Regular || kind == FileKind::Absent || kind == FileKind::LinkToRegular
+                             || kind == FileKind::LinkToDevice || kind == FileKind::Fifo;
+        QTest::addRow("%s", name) << kind << (written ? 0 : 2);
+    }
+}
+
+// "-o" as a shell redirection takes it: a regular file is replaced whole, a
+// device or a pipe is written into and stays what it is; a folder, a link
+// that leads nowhere, a folder that cannot be written and a full disk are
+// errors that leave everything as it was. A full disk here is "ulimit -f".
+void tst_E2eCli::readIntoEveryKindOfFile()
+{
+    QFETCH(FileKind, kind);
+    QFETCH(int, exitCode);
+    QVERIFY(startReaders());
+    QVERIFY(writeFile("cards.txt", CardListOf(250)));
+    QCOMPARE(RunCli({"cards", "write", path("cards.txt"), "--reader", SerialA}).exitCode, 0);
+    const QByteArray table = RunCli({"cards", "read", "--reader", SerialA}).out;
+    QCOMPARE(table.count('\n'), 250);
+
+    const QByteArray old = "old backup\r\n";
+    FileKindFixture file(m_runtime->path(), QStringLiteral("backup.txt"), kind, old);
+    if (!file.ready())
+        QSKIP(qPrintable(file.why));
+    // A pipe's reader, whose buffer takes the whole table.
+    const int pipe = kind == FileKind::Fifo ? open(QFile::encodeName(file.path).constData(), O_RDONLY | O_NONBLOCK) : -1;
+    if (pipe >= 0)
+        fcntl(pipe, F_SETPIPE_SZ, 1024 * 1024);
+
+    const Run run = RunCliLimited({"cards", "read", "--reader", SerialA, "-o", file.path},
+                                  kind == FileKind::FullDisk ? 1024 : 0);
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode != 0)
+        QVERIFY2(run.err.startsWith("reader-cli: cannot write " + file.path.toUtf8() + ": "), run.err);
+    QVERIFY(file.nodeUnchanged());
+    if (kind == FileKind::LinkToRegular)
+        QVERIFY(file.isLink());
+    if (pipe >= 0) {
+        QByteArray received(table.size() + 1, '\0');
+        const ssize_t n = read(pipe, received.data(), size_t(received.size()));
+        close(pipe);
+        QCOMPARE(received.first(qMax<ssize_t>(n, 0)), table);
+    }
+    const QByteArray content = file.regularContent();
+    if (kind == FileKind::Regular || kind == FileKind::Absent || kind == FileKind::LinkToRegular)
+        QCOMPARE(content, table);
+    else if (kind == FileKind::ReadOnlyFolder || kind == FileKind::FullDisk)
+        QCOMPARE(content, old);
+    QStringList left = QDir(QFileInfo(file.path).path()).entryList(QDir::Files | QDir::Hidden);
+    left.removeIf([](const QString &name) { return !name.startsWith(QLatin1String(".backup")); });
+    QCOMPARE(left, QStringList());
+}
+
+void tst_E2eCli::fileSizeLimitIsAnErrorNotADeath_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("toStandardOutput"); // standard output is a regular file under the limit
+    QTest::newRow("cards read -o") << QStringList{"cards", "read", "--reader", SerialA, "-o", "OUT"} << false;
+    QTest::newRow("cards read to standard output") << QStringList{"cards", "read", "--reader", SerialA} << true;
+    QTest::newRow("help to standard output") << QStringList{"--help"} << true;
+}
+
+// Under "ulimit -f" a write past the limit is a failed write (exit 2 with a
+// message), not the end of the program by SIGXFSZ.
+void tst_E2eCli::fileSizeLimitIsAnErrorNotADeath()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, toStandardOutput);
+    QVERIFY(startReaders());
+    QVERIFY(writeFile("cards.txt", CardListOf(250)));
+    QCOMPARE(RunCli({"cards", "write", path("cards.txt"), "--reader", SerialA}).exitCode, 0);
+    arguments.replaceInStrings(QStringLiteral("OUT"), path("out.txt"));
+
+    const Run run = RunCliLimited(arguments, 16, toStandardOutput ? path("stdout.txt") : QString());
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(toStandardOutput ? QByteArray("cannot write to standard output")
+                                               : "cannot write " + path("out.txt").toUtf8()),
+             run.err);
+}
+
+void tst_E2eCli::unwritableStandardOutputExitsTwo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("list") << QStringList{"list"};
+    QTest::newRow("list --json") << QStringList{"list", "--json"};
+    QTest::newRow("info") << QStringList{"info", "--reader", SerialB};
+    QTest::newRow("settings") << QStringList{"settings", "--reader", SerialB};
+    QTest::newRow("cards write") << QStringList{"cards", "write", "CARDS", "--reader", SerialB, "--verify"};
+    QTest::newRow("cards compare") << QStringList{"cards", "compare", "CARDS", "--reader", SerialB};
+    QTest::newRow("cards read") << QStringList{"cards", "read", "--reader", SerialB};
+}
+
+// Results that never reached standard output (a full disk: /dev/full) are a
+// failure the script hears of, not an exit 0.
+void tst_E2eCli::unwritableStandardOutputExitsTwo()
+{
+    QFETCH(QStringList, arguments);
+    QVERIFY(startReaders());
+    QVERIFY(writeFile("cards.txt", CardListOf(3)));
+    arguments.replaceInStrings(QStringLiteral("CARDS"), path("cards.txt"));
+    // The reader holds the file's table: a compare finds no difference, a read
+    // has cards to print; only the output fails.
+    QCOMPARE(RunCli({"cards", "write", path("cards.txt"), "--reader", SerialB}).exitCode, 0);
+
+    const Run run = RunCliLimited(arguments, 0, QStringLiteral("/dev/full"));
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains("reader-cli: cannot write to standard output: "), run.err);
 }
 
 void tst_E2eCli::cardsReadFormats_data()

@@ -3,8 +3,11 @@
 #include "mainwindow.h"
 #include "readerbridge.h"
 #include "recordingprompts.h"
+#include "showntext.h"
 #include "testdatafolder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -33,6 +36,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void busyPortShowsItsHolderInRed();
+    void controlCharactersFromOutsideAreEscaped();
 
 private:
     QStringList redLines() const;
@@ -93,6 +97,49 @@ void tst_E2eDiagnosis::busyPortShowsItsHolderInRed()
     QCOMPARE(redLines(), (QStringList{busy, notAllowed}));
     QCOMPARE(m_window->findChild<QLabel *>("Panel1")->text(), QStringLiteral("Serial"));
     QVERIFY(m_prompts.boxes.isEmpty());
+}
+
+// A reader whose USB serial number carries terminal commands, held by a
+// program whose name carries a C1 control and a bidi override: the event log
+// and events.log show every one of them escaped, none raw.
+void tst_E2eDiagnosis::controlCharactersFromOutsideAreEscaped()
+{
+    delete m_window;
+    m_window = nullptr;
+    m_holder.closeWriteChannel();
+    QVERIFY(m_holder.waitForFinished(kStartMs));
+
+    constexpr FakePort oddReader = {"ttyACM0", "1-2", "1209", "0001", "\x1b]2;PWNED\x07\x1b[1;31mX", "Reader"};
+    QVERIFY(m_tree.create());
+    QVERIFY(m_tree.addPort(oddReader));
+    QVERIFY(m_tree.setAllowList("1209:0001\n"));
+    const QString oddName = QString::fromUtf8("hold\xe2\x80\xae\xc2\x85");
+    const QString holderPath = m_runtime.filePath(oddName);
+    QVERIFY(QFile::link(QStringLiteral(PORTHOLDER_PATH), holderPath));
+    QProcess holder;
+    holder.start(holderPath, {m_tree.devicePath(oddReader.tty)});
+    QVERIFY(holder.waitForReadyRead(kStartMs));
+
+    QTemporaryDir state;
+    m_window = new MainWindow([] { return LoadReaderBridge(QStringLiteral(TEST_BRIDGE_DIR)); }, TestDataFolder(),
+                              state.path());
+    m_window->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!redLines().isEmpty(), kStartMs);
+    const QString log = m_window->findChild<QTextEdit *>("mLog")->toPlainText();
+    QFile file(QDir(state.path()).filePath(QStringLiteral("events.log")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString saved = QString::fromUtf8(file.readAll());
+
+    const QString serialLine = QStringLiteral("VID = 1209, PID = 0001, Serial Number = \\x1b]2;PWNED\\x07\\x1b[1;31mX");
+    const QString holderText = QStringLiteral("занят программой hold\\u202e\\u0085 (pid %1)").arg(holder.processId());
+    for (const QString &text : {log, saved}) {
+        QVERIFY2(text.contains(serialLine), qPrintable(text));
+        QVERIFY2(text.contains(holderText), qPrintable(text));
+        for (const QChar c : text)
+            QVERIFY2(c == QLatin1Char('\n') || !NeedsEscaping(QStringView(&c, 1)), qPrintable(ShownText(text)));
+    }
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(kStartMs));
 }
 
 QTEST_MAIN(tst_E2eDiagnosis)

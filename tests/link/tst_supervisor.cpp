@@ -1,5 +1,6 @@
 #include "cards/cardtablemodel.h"
 #include "filebytes.h"
+#include "filekinds.h"
 #include "handlerguard.h"
 #include "logcolours.h"
 #include "mainwindow.h"
@@ -23,6 +24,8 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include <algorithm>
+
 // The connection supervisor on the real main window, against a scripted bridge.
 class tst_Supervisor : public QObject
 {
@@ -41,6 +44,8 @@ private slots:
     void unplugClosesAndBlanks();
     void unplugKeepsAnUnsavedTable_data();
     void unplugKeepsAnUnsavedTable();
+    void tableStaysWhenItsFileFails_data();
+    void tableStaysWhenItsFileFails();
     void eventLogFileKeepsWhatTheCheckClears();
     void readOnConnect_data();
     void readOnConnect();
@@ -323,6 +328,86 @@ void tst_Supervisor::unplugKeepsAnUnsavedTable()
     const QString line = QStringLiteral("Считыватель отключён: несохранённый список карт (2 карты) записан в файл ")
                          + QDir::toNativeSeparators(path);
     QCOMPARE(logText(), QStringLiteral("Считыватель не подключён\n") + line + QLatin1Char('\n'));
+}
+
+void tst_Supervisor::tableStaysWhenItsFileFails_data()
+{
+    QTest::addColumn<bool>("onConnect"); // the reader came with "read cards on connection"; else it went
+    QTest::addColumn<QString>("failure");
+    for (const bool onConnect : {false, true}) {
+        const char *when = onConnect ? "reader plugged in" : "reader unplugged";
+        QTest::addRow("%s, read-only folder", when) << onConnect << "read-only folder";
+        QTest::addRow("%s, full disk", when) << onConnect << "full disk";
+    }
+}
+
+// A table that was typed and cannot be kept in its file stays in the grid,
+// and the log says that it does; nothing half-written is left.
+void tst_Supervisor::tableStaysWhenItsFileFails()
+{
+    QFETCH(bool, onConnect);
+    QFETCH(QString, failure);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    if (!onConnect)
+        connectReader();
+    m_window->findChild<QCheckBox *>("cbCheckReadCards")->setChecked(onConnect);
+    m_script->replies.insert("READCARD=1;", "READCARD=1,12;");
+    m_script->readStream = QByteArray::fromHex("64000000000000000a000000");
+
+    auto *grid = m_window->findChild<QTableView *>("Family");
+    const QRect cell = grid->visualRect(m_window->cardTable().index(m_window->cardTable().entryRow(),
+                                                                     cards::ColumnCardNumber));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::keyClick(grid, '4');
+    QTest::keyClicks(QApplication::focusWidget(), "242");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const cards::CardRow typed = m_window->cardTable().row(0);
+    QCOMPARE(typed[cards::ColumnCardNumber], QStringLiteral("4242"));
+
+    {
+        std::unique_ptr<FolderLock> lock;
+        std::unique_ptr<FileSizeLimit> limit;
+        if (failure == "read-only folder") {
+            lock = std::make_unique<FolderLock>(dataFolder());
+            if (!lock->locked())
+                QSKIP(qPrintable(lock->why));
+        } else {
+            limit = std::make_unique<FileSizeLimit>(FileKindFixture::FullDiskBytes);
+            QVERIFY(limit->active());
+        }
+        if (onConnect) {
+            m_script->devices = {{0x1209, 0x0001, "OV000123"}};
+            m_window->supervisor().Timer1Timer();
+            QVERIFY(m_window->link().hasFlag(LinkReady));
+        } else {
+            unplug();
+        }
+    }
+
+    QCOMPARE(m_window->cardTable().entryCount(), 1);
+    QCOMPARE(m_window->cardTable().row(0), typed);
+    QVERIFY(m_window->cardTable().isModified());
+    QCOMPARE(unsavedFiles(), QStringList());
+    QCOMPARE(QDir(dataFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    const QStringList red = redLogLines();
+    const QString failed = QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(dataFolder())
+                           + QStringLiteral("/CardList-unsaved-");
+    QVERIFY2(std::any_of(red.begin(), red.end(), [&](const QString &line) { return line.startsWith(failed); }),
+             qPrintable(logText()));
+    QVERIFY(!red.isEmpty());
+    QCOMPARE(red.last(), onConnect ? QStringLiteral("Считыватель подключён: несохранённый список карт (1) не записан "
+                                                    "в файл и оставлен в таблице, таблица считывателя не загружена")
+                                   : QStringLiteral("Считыватель отключён: несохранённый список карт (1) не записан "
+                                                    "в файл и оставлен в таблице"));
+    // Once the folder takes files again, the next loss keeps the table there.
+    if (!onConnect) {
+        m_window->findChild<QCheckBox *>("cbCheckReadCards")->setChecked(false);
+        connectReader();
+    }
+    unplug();
+    QCOMPARE(unsavedFiles().size(), 1);
+    QCOMPARE(m_window->cardTable().entryCount(), 0);
 }
 
 // The log file keeps the lines that the next link check empties from the

@@ -28,6 +28,24 @@ public:
     // What the next questions answer: true for "Да".
     bool questionAnswer = false;
     QStringList dialogs; // "open|title|filter|proposed" per file dialog shown
+    // The questions asked ("save|text" or "replace|text"), and their answers.
+    // With realQuestions the real message boxes come up, for a test that
+    // answers them with the mouse or the keyboard.
+    QStringList questions;
+    SaveChanges saveChangesAnswer = SaveChanges::Discard;
+    bool replaceAnswer = true;
+    bool realQuestions = false;
+
+    SaveChanges AskSaveChanges(QWidget *parent, const QString &title, const QString &text) override
+    {
+        questions << QStringLiteral("save|") + text;
+        return realQuestions ? UserPrompts::AskSaveChanges(parent, title, text) : saveChangesAnswer;
+    }
+    bool ConfirmReplace(QWidget *parent, const QString &title, const QString &text) override
+    {
+        questions << QStringLiteral("replace|") + text;
+        return realQuestions ? UserPrompts::ConfirmReplace(parent, title, text) : replaceAnswer;
+    }
 
     void ErrorBox(QWidget *, const QString &title, const QString &text) override
     {
