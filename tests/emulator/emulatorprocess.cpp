@@ -2,6 +2,9 @@
 
 #include <QDeadlineTimer>
 
+#include <csignal>
+#include <sys/resource.h>
+
 EmulatorProcess::~EmulatorProcess()
 {
     if (m_process.state() != QProcess::NotRunning && !quit()) {
@@ -23,6 +26,17 @@ bool EmulatorProcess::start(const QStringList &arguments)
     const QByteArray ready = waitForLine("ready ");
     m_linkPath = QString::fromLocal8Bit(ready.mid(int(qstrlen("ready "))).trimmed());
     return !ready.isNull();
+}
+
+void EmulatorProcess::limitFileSize(unsigned long bytes)
+{
+    m_process.setChildProcessModifier([bytes] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
 }
 
 void EmulatorProcess::send(const QByteArray &line)

@@ -23,6 +23,9 @@ public:
 
     // Starts it and waits for its "ready <link>" line.
     bool start(const QStringList &arguments = {});
+    // Before start: runs it as after "ulimit -f bytes" in a shell, files unable
+    // to grow past bytes and SIGXFSZ at its default action.
+    void limitFileSize(unsigned long bytes);
     // Sends one console command without waiting for anything.
     void send(const QByteArray &line);
     // Sends one console command and waits for a line starting with `reply`.

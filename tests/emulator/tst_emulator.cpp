@@ -99,6 +99,7 @@ private slots:
     void acknowledgesOnlyFullBlocks();
     void stateSurvivesRestart();
     void staleTemporariesRemovedAtStart();
+    void fileSizeLimitFailsTheSaveOnly();
     void faultOptions();
     void corruptRecordFault();
     void badCommandLine_data();
@@ -306,6 +307,31 @@ void TestEmulator::staleTemporariesRemovedAtStart()
     expected.sort();
     left.sort();
     QCOMPARE(left, expected);
+}
+
+// Under "ulimit -f" a state file that cannot be written is a refused save,
+// the old file kept; the emulator does not end by SIGXFSZ.
+void TestEmulator::fileSizeLimitFailsTheSaveOnly()
+{
+    QTemporaryDir dir;
+    const QString stateFile = dir.filePath("state.txt");
+    const QByteArray old = "mode=1\n";
+    {
+        QFile file(stateFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(old), old.size());
+    }
+    EmulatorProcess emulator;
+    emulator.limitFileSize(4);
+    VX_HANDLE handle = connect(emulator, {"--state", stateFile});
+    QVERIFY(handle);
+    QCOMPARE(exchange(handle, "MODBUS_ADDR=1A;"), QByteArray("MODBUS_ADDR=1A;"));
+    QCOMPARE(exchange(handle, "SAVECONFIG=1;"), QByteArray("ERROR=SAVECONFIG;"));
+    QCOMPARE(exchange(handle, "MODBUS_ADDR=?;"), QByteArray("MODBUS_ADDR=1A;"));
+    QFile file(stateFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"state.txt"});
 }
 
 void TestEmulator::faultOptions()
