@@ -75,6 +75,19 @@ void ServiceCommands::CheckTableClick()
     m_tools.CheckTable();
 }
 
+// An export onto a file that exists, or onto a link, replaces it only when
+// the user agrees.
+bool ServiceCommands::ReplaceConfirmed(const QString &path, const QString &title) const
+{
+    const QFileInfo target(path);
+    if (!target.exists() && !target.isSymLink())
+        return true;
+    return UserPrompts::Current().ConfirmReplace(
+        m_parent, title,
+        QCoreApplication::translate("ServiceCommands", "Файл %1 уже существует. Заменить его?")
+            .arg(QDir::toNativeSeparators(path)));
+}
+
 void ServiceCommands::ExportCsvClick()
 {
     QString path = UserPrompts::Current().SaveFileName(m_parent, ExportDialogTitle(), cards::CsvDialogFilter(),
@@ -83,11 +96,7 @@ void ServiceCommands::ExportCsvClick()
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += CsvSuffix;
-    const QFileInfo target(path);
-    if ((target.exists() || target.isSymLink())
-        && !UserPrompts::Current().ConfirmReplace(
-            m_parent, ExportDialogTitle(),
-            QStringLiteral("Файл %1 уже существует. Заменить его?").arg(QDir::toNativeSeparators(path))))
+    if (!ReplaceConfirmed(path, ExportDialogTitle()))
         return;
     cards::LogCardCsvExport(cards::ExportCardCsv(path, m_table), m_log);
 }
@@ -109,6 +118,8 @@ void ServiceCommands::ExportXlsxClick()
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += XlsxSuffix;
+    if (!ReplaceConfirmed(path, ExportXlsxDialogTitle()))
+        return;
     cards::LogCardCsvExport(cards::ExportCardXlsx(path, m_table), m_log);
 }
 

@@ -37,6 +37,7 @@ public:
 
 private:
     void ImportFrom(const QString &path, cards::CardSheetFormat format);
+    bool ReplaceConfirmed(const QString &path, const QString &title) const;
 
     QWidget *m_parent;
     cards::CardTableTools &m_tools;

@@ -132,7 +132,7 @@ void tst_TableQuestion::choose(const char *menuName, const QString &item)
     QTRY_VERIFY(menu->isVisible());
     QAction *chosen = nullptr;
     for (QAction *action : menu->actions()) {
-        if (action->text() == item)
+        if (QString(action->text()).remove(QLatin1Char('&')) == item)
             chosen = action;
     }
     QVERIFY2(chosen, qPrintable(item));
@@ -165,7 +165,8 @@ void tst_TableQuestion::changedTableAsksFirst_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("change"); // "typed": a card typed; "surname": only a surname of a loaded table
     const QStringList commands{QStringLiteral("close box"), QStringLiteral("Exit"), QStringLiteral("Открыть..."),
-                               QStringLiteral("Открыть CardList.txt"), QStringLiteral("Импорт CSV...")};
+                               QStringLiteral("Открыть CardList.txt"), QStringLiteral("Импорт CSV..."),
+                               QStringLiteral("Импорт из Excel...")};
     for (const QString &command : commands) {
         for (const char *answer : {"Отмена", "Escape", "Не сохранять", "Сохранить", "Return"}) {
             QTest::addRow("%s, %s", qPrintable(command), answer) << command << QString::fromUtf8(answer)
@@ -203,14 +204,14 @@ void tst_TableQuestion::changedTableAsksFirst()
     QCOMPARE(typed[cards::ColumnSurname], QStringLiteral("Ivanov"));
     QCOMPARE(typed[cards::ColumnCardNumber], QStringLiteral("4242"));
     QVERIFY(table.isModified());
-    // The file dialogs of "Открыть..." and "Импорт CSV..." are answered with a
+    // The file dialogs of "Открыть..." and the imports are answered with a
     // cancel: that one came up shows that the command went on.
     m_prompts->openAnswer.clear();
 
     BoxAnswer box(answer);
     if (command == QLatin1String("close box"))
         m_window->close();
-    else if (command == QStringLiteral("Импорт CSV..."))
+    else if (command.startsWith(QStringLiteral("Импорт")))
         choose("N6", command);
     else
         choose("N1", command);
@@ -267,23 +268,29 @@ void tst_TableQuestion::unchangedTableGoesOnWithoutAQuestion()
 
 void tst_TableQuestion::exportOntoAnExistingFileAsks_data()
 {
+    QTest::addColumn<QString>("command");
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("written");
-    QTest::newRow("new file: no question") << false << QString() << true;
-    QTest::newRow("existing, Заменить") << true << "Заменить" << true;
-    QTest::newRow("existing, Отмена") << true << "Отмена" << false;
-    QTest::newRow("existing, Escape") << true << "Escape" << false;
-    QTest::newRow("existing, Return keeps it") << true << "Return" << false;
+    for (const char *command : {"Экспорт CSV...", "Экспорт в Excel..."}) {
+        const QString name = QString::fromUtf8(command);
+        QTest::addRow("%s, new file: no question", command) << name << false << QString() << true;
+        QTest::addRow("%s, existing, Заменить", command) << name << true << "Заменить" << true;
+        QTest::addRow("%s, existing, Отмена", command) << name << true << "Отмена" << false;
+        QTest::addRow("%s, existing, Escape", command) << name << true << "Escape" << false;
+        QTest::addRow("%s, existing, Return keeps it", command) << name << true << "Return" << false;
+    }
 }
 
 void tst_TableQuestion::exportOntoAnExistingFileAsks()
 {
+    QFETCH(QString, command);
     QFETCH(bool, exists);
     QFETCH(QString, answer);
     QFETCH(bool, written);
     typeCard(QStringLiteral("4242"), QStringLiteral("Ivanov"));
-    const QString path = m_dir->filePath(QStringLiteral("staff.csv"));
+    const bool excel = command.contains(QStringLiteral("Excel"));
+    const QString path = m_dir->filePath(excel ? QStringLiteral("staff.xlsx") : QStringLiteral("staff.csv"));
     const QByteArray old = "old;content\r\n";
     if (exists)
         WriteAll(path, old);
@@ -292,17 +299,19 @@ void tst_TableQuestion::exportOntoAnExistingFileAsks()
     std::unique_ptr<BoxAnswer> box;
     if (exists)
         box = std::make_unique<BoxAnswer>(answer);
-    choose("N6", QStringLiteral("Экспорт CSV..."));
+    choose("N6", command);
     if (box) {
         QTRY_VERIFY(box->answered);
         QVERIFY2(box->text.contains(QDir::toNativeSeparators(path)), qPrintable(box->text));
     }
     QCOMPARE(m_prompts->questions.size(), exists ? 1 : 0);
     const QByteArray content = ReadAll(path);
-    if (written)
-        QVERIFY2(content.contains("Ivanov;") && content.contains("4242"), content.constData());
-    else
+    if (!written)
         QCOMPARE(content, old);
+    else if (excel)
+        QVERIFY2(content.startsWith("PK\x03\x04"), content.left(16).toHex().constData()); // a zip package
+    else
+        QVERIFY2(content.contains("Ivanov;") && content.contains("4242"), content.constData());
 }
 
 QTEST_MAIN(tst_TableQuestion)

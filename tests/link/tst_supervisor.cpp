@@ -396,9 +396,9 @@ void tst_Supervisor::tableStaysWhenItsFileFails()
     QVERIFY2(std::any_of(red.begin(), red.end(), [&](const QString &line) { return line.startsWith(failed); }),
              qPrintable(logText()));
     QVERIFY(!red.isEmpty());
-    QCOMPARE(red.last(), onConnect ? QStringLiteral("Считыватель подключён: несохранённый список карт (1) не записан "
+    QCOMPARE(red.last(), onConnect ? QStringLiteral("Считыватель подключён: несохранённый список карт (1 карта) не записан "
                                                     "в файл и оставлен в таблице, таблица считывателя не загружена")
-                                   : QStringLiteral("Считыватель отключён: несохранённый список карт (1) не записан "
+                                   : QStringLiteral("Считыватель отключён: несохранённый список карт (1 карта) не записан "
                                                     "в файл и оставлен в таблице"));
     // Once the folder takes files again, the next loss keeps the table there.
     if (!onConnect) {
