@@ -274,6 +274,7 @@ void MainWindow::ChooseReader(int index)
 void MainWindow::ConnectHandlers()
 {
     Route(&m_supervisor->Timer1, &QTimer::timeout, [this] { m_supervisor->Timer1Timer(); });
+    Route(&m_supervisor->RetryTimer, &QTimer::timeout, [this] { m_supervisor->Timer1Timer(); });
     Route(m_watcher, &DeviceWatcher::devicesChanged,
           [this] { m_supervisor->OnDeviceChange(ConnectionSupervisor::DevNodesChanged); });
     Route(&m_supervisor->Timer2, &QTimer::timeout, [this] { m_capture->PollNewCard(); });

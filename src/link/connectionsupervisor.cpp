@@ -42,6 +42,9 @@ ConnectionSupervisor::ConnectionSupervisor(ReaderLink &link, SupervisorHost &hos
     Timer1.setInterval(TimerIntervalMs);
     Timer2.setObjectName(QStringLiteral("Timer2"));
     Timer2.setInterval(TimerIntervalMs);
+    RetryTimer.setObjectName(QStringLiteral("RetryTimer"));
+    RetryTimer.setInterval(BusyRetryMs);
+    RetryTimer.setSingleShot(true);
     Timer1.start();
 }
 
@@ -70,7 +73,9 @@ void ConnectionSupervisor::CheckReaderLink()
         return;
     }
     m_host.ClearLog();
+    m_listedNotOpened = false;
     FindAndOpenReader();
+    ScheduleRetry();
     if (!m_link.hasFlag(LinkOpen)) {
         m_host.ColorLog(NotConnectedText(), LogColour::Black);
         LogDiagnoses();
@@ -82,6 +87,16 @@ void ConnectionSupervisor::CheckReaderLink()
         RunPostConnectSequence();
     else if (ready && !open)
         Disconnect();
+}
+
+void ConnectionSupervisor::ScheduleRetry()
+{
+    // No device notice comes when another program lets go of a reader: the
+    // window asks again itself while the reader stays listed.
+    if (m_listedNotOpened)
+        RetryTimer.start();
+    else
+        RetryTimer.stop();
 }
 
 QString ConnectionSupervisor::NotConnectedText()
@@ -153,6 +168,7 @@ void ConnectionSupervisor::FindAndOpenReader()
         m_host.ShowAttachedReaders(names, target);
     } else {
         m_link.setFlag(LinkOpen, false);
+        m_listedNotOpened = true;
         m_host.ShowAttachedReaders(names, -1);
     }
 }

@@ -10,7 +10,9 @@
 class SupervisorHost;
 
 // Notices the reader coming and going: one link check 500 ms after start-up
-// and 500 ms after the last of a burst of device-change notices.
+// and 500 ms after the last of a burst of device-change notices, and one every
+// BusyRetryMs while a listed reader could not be opened (another program
+// holds it), until it opens or is no longer listed.
 class ConnectionSupervisor : public QObject
 {
     Q_OBJECT
@@ -19,6 +21,8 @@ public:
     static constexpr int TimerIntervalMs = 500;
     // The notice value that means the set of attached devices changed.
     static constexpr quintptr DevNodesChanged = 7;
+    // How often a reader that is listed but could not be opened is tried again.
+    static constexpr int BusyRetryMs = 2000;
 
     using BridgeLoader = std::function<const ReaderBridge *()>;
 
@@ -29,6 +33,9 @@ public:
     QTimer Timer1;
     // Timer2: the new-card poll; on after the first completed check, never off.
     QTimer Timer2;
+    // A one-shot, on after a check that listed a reader but could not open it;
+    // its tick runs the check as Timer1's does.
+    QTimer RetryTimer;
 
     // Tick of Timer1: Timer1 off, the check, Timer2 on. An exception from the
     // check leaves Timer2 as it was.
@@ -55,9 +62,13 @@ private:
     void LogDiagnoses();
     void RunPostConnectSequence();
     void Disconnect();
+    // After a check: RetryTimer on while the reader to open is listed but not open.
+    void ScheduleRetry();
 
     ReaderLink &m_link;
     SupervisorHost &m_host;
     BridgeLoader m_loader;
     QByteArray m_chosen;
+    // The last check listed a reader it could not open.
+    bool m_listedNotOpened = false;
 };

@@ -29,8 +29,6 @@ namespace {
 
 // How long the reader may take to connect.
 constexpr int ConnectTimeoutMs = 15000;
-// How often a device notice is given while the reader has not connected.
-constexpr qint64 NoticeEveryMs = 2000;
 
 QString Option(const QStringList &arguments, const QString &name, const QString &fallback = {})
 {
@@ -58,17 +56,11 @@ int main(int argc, char *argv[])
     window.show();
     QElapsedTimer waited;
     waited.start();
-    // The window checks the link again only on a device notice. A first check
-    // that could not open the reader (on a loaded machine it may run while the
-    // port is still being let go) is followed by a notice, as a replug gives.
-    qint64 lastNotice = 0;
-    while (!window.link().hasFlag(LinkReady) && waited.elapsed() < ConnectTimeoutMs) {
+    // A first check that could not open the reader (on a loaded machine it may
+    // run while a killed writer's port is still being let go) is followed by
+    // the window's own retry of a listed reader it could not open.
+    while (!window.link().hasFlag(LinkReady) && waited.elapsed() < ConnectTimeoutMs)
         QTest::qWait(20);
-        if (waited.elapsed() - lastNotice >= NoticeEveryMs) {
-            lastNotice = waited.elapsed();
-            window.supervisor().OnDeviceChange(ConnectionSupervisor::DevNodesChanged);
-        }
-    }
     // The connect sequence runs in one go once the reader is ready.
     QTest::qWait(50);
     if (!window.link().hasFlag(LinkReady)) {

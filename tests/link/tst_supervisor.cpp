@@ -58,6 +58,8 @@ private slots:
     void diagnosesWhenNoReaderOpened_data();
     void diagnosesWhenNoReaderOpened();
     void diagnosesShownAgainAfterTheLogIsCleared();
+    void busyReaderTriedAgain_data();
+    void busyReaderTriedAgain();
 
 private:
     void connectReader();
@@ -732,6 +734,47 @@ void tst_Supervisor::diagnosesShownAgainAfterTheLogIsCleared()
     m_script->diagnostics = QByteArray();
     m_window->supervisor().Timer1Timer();
     QCOMPARE(redLogLines(), QStringList{});
+}
+
+// A reader listed but not opened (another program holds it) is tried again
+// every BusyRetryMs, with no device notice, until it opens or goes.
+void tst_Supervisor::busyReaderTriedAgain_data()
+{
+    QTest::addColumn<bool>("listedAfterwards");
+    QTest::addColumn<int>("openResultAfterwards");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<bool>("triedAgain");
+
+    QTest::newRow("let go") << true << 0 << true << false;
+    QTest::newRow("still held") << true << 6 << false << true;
+    QTest::newRow("unplugged") << false << 0 << false << false;
+}
+
+void tst_Supervisor::busyReaderTriedAgain()
+{
+    QFETCH(bool, listedAfterwards);
+    QFETCH(int, openResultAfterwards);
+    QFETCH(bool, connected);
+    QFETCH(bool, triedAgain);
+
+    ConnectionSupervisor &supervisor = m_window->supervisor();
+    m_script->devices = {{0x1209, 0x0001, "OV000123"}};
+    m_script->openResult = 6;
+    supervisor.Timer1Timer();
+    QVERIFY(!m_window->link().hasFlag(LinkOpen));
+    QVERIFY(supervisor.RetryTimer.isActive());
+    QCOMPARE(supervisor.RetryTimer.interval(), ConnectionSupervisor::BusyRetryMs);
+
+    if (!listedAfterwards)
+        m_script->devices.clear();
+    m_script->openResult = openResultAfterwards;
+    QSignalSpy retries(&supervisor.RetryTimer, &QTimer::timeout);
+    QVERIFY(retries.wait(4 * ConnectionSupervisor::BusyRetryMs));
+    QCOMPARE(m_script->callsStartingWith("GetListDevices 260 null").size(), 2);
+    QCOMPARE(m_window->link().hasFlag(LinkReady), connected);
+    QCOMPARE(supervisor.RetryTimer.isActive(), triedAgain);
+    if (connected)
+        QCOMPARE(text("Panel1"), QStringLiteral("OV000123"));
 }
 
 QTEST_MAIN(tst_Supervisor)
