@@ -112,6 +112,38 @@
         <source>табуляция</source>
         <translation>tab</translation>
     </message>
+    <message>
+        <source>электронная таблица хранит в числе только %1 цифр</source>
+        <translation>a spreadsheet keeps only %1 digits of a number</translation>
+    </message>
+    <message>
+        <source>номер карты «%1» хранится в таблице как число, а %2; задайте столбцу «%3» текстовый формат и введите номера заново</source>
+        <translation>card number “%1” is stored in the spreadsheet as a number, and %2; give column “%3” the text format and enter the numbers again</translation>
+    </message>
+    <message>
+        <source>Строка %1 файла: номер карты %2 хранится в таблице как число, а %3; проверьте номер или задайте столбцу «%4» текстовый формат</source>
+        <translation>File line %1: card number %2 is stored in the spreadsheet as a number, and %3; check the number or give column “%4” the text format</translation>
+    </message>
+    <message>
+        <source>номер карты «%1» записан как число в экспоненциальной форме: %2, цифры номера потеряны; используйте экспорт в Excel</source>
+        <translation>card number “%1” is written as a number in exponent form: %2, its digits are lost; use the Excel export</translation>
+    </message>
+    <message>
+        <source>Строка %1 файла: в номере карты %2 больше %3 цифр, а %4; если файл открывали в электронной таблице, проверьте номер или используйте экспорт в Excel</source>
+        <translation>File line %1: card number %2 has more than %3 digits, and %4; if the file was opened in a spreadsheet, check the number or use the Excel export</translation>
+    </message>
+    <message>
+        <source>Номер карты %1 повторяется в строках файла %2</source>
+        <translation>Card number %1 is repeated in file lines %2</translation>
+    </message>
+    <message>
+        <source>лист пустой</source>
+        <translation>the sheet is empty</translation>
+    </message>
+    <message>
+        <source>в первой строке листа нет столбца «%1»</source>
+        <translation>the first row of the sheet has no column “%1”</translation>
+    </message>
 </context>
 <context>
     <name>CardCsvFile</name>
@@ -121,7 +153,7 @@
     </message>
     <message>
         <source>Экспорт CSV: записано карт - %1</source>
-        <translation>CSV export: cards written - %1</translation>
+        <translation type="vanished">CSV export: cards written - %1</translation>
     </message>
     <message>
         <source>Не удалось импортировать файл %1: %2</source>
@@ -129,7 +161,49 @@
     </message>
     <message>
         <source>Импорт CSV: загружено карт - %1, отклонено строк - %2 (разделитель %3, %4)</source>
-        <translation>CSV import: cards loaded - %1, lines refused - %2 (separator %3, %4)</translation>
+        <translation type="vanished">CSV import: cards loaded - %1, lines refused - %2 (separator %3, %4)</translation>
+    </message>
+    <message>
+        <source>%1: записано карт - %2</source>
+        <translation>%1: cards written - %2</translation>
+    </message>
+    <message>
+        <source>Экспорт в Excel</source>
+        <translation>Export to Excel</translation>
+    </message>
+    <message>
+        <source>Экспорт CSV</source>
+        <translation>CSV export</translation>
+    </message>
+    <message>
+        <source>Импорт из Excel</source>
+        <translation>Import from Excel</translation>
+    </message>
+    <message>
+        <source>Импорт CSV</source>
+        <translation>CSV import</translation>
+    </message>
+    <message>
+        <source>Импорт списка карт</source>
+        <translation>Card list import</translation>
+    </message>
+    <message>
+        <source>Строк файла не загружено: %1 (причины - в журнале).
+Заменить таблицу остальными картами (%2)?</source>
+        <translation>File lines not loaded: %1 (the reasons are in the log).
+Replace the table with the other cards (%2)?</translation>
+    </message>
+    <message>
+        <source>%1 отменён: таблица не изменена</source>
+        <translation>%1 cancelled: the table is unchanged</translation>
+    </message>
+    <message>
+        <source>%1: загружено карт - %2, отклонено строк - %3</source>
+        <translation>%1: cards loaded - %2, lines refused - %3</translation>
+    </message>
+    <message>
+        <source>%1 (разделитель %2, %3)</source>
+        <translation>%1 (separator %2, %3)</translation>
     </message>
 </context>
 <context>
@@ -153,6 +227,14 @@
     <message>
         <source>Считыватель подключён: таблица заменена картами считывателя, несохранённый список карт (%1) записан в файл %2</source>
         <translation>Reader connected: the table was replaced by the reader&apos;s cards, the unsaved card list (%1) was written to the file %2</translation>
+    </message>
+    <message>
+        <source>Считыватель отключён: несохранённый список карт (%1) не записан в файл и оставлен в таблице</source>
+        <translation>Reader disconnected: the unsaved card list (%1) was not written to a file and stays in the table</translation>
+    </message>
+    <message>
+        <source>Считыватель подключён: несохранённый список карт (%1) не записан в файл и оставлен в таблице, таблица считывателя не загружена</source>
+        <translation>Reader connected: the unsaved card list (%1) was not written to a file and stays in the table; the reader&apos;s table was not loaded</translation>
     </message>
 </context>
 <context>
@@ -204,6 +286,14 @@
         <source>Строки файла после %1-й не прочитаны, их число: %2</source>
         <translation>Lines of the file after line %1 not read, their number: %2</translation>
     </message>
+    <message>
+        <source>строка %1: «%2» как %3</source>
+        <translation>line %1: “%2” as %3</translation>
+    </message>
+    <message>
+        <source>Коды выходов, которых нет у считывателя, будут записаны иначе (%1)</source>
+        <translation>Output codes the reader does not have will be written differently (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CardTableCheck</name>
@@ -230,6 +320,10 @@
     <message>
         <source>Проверка таблицы: замечаний - %1</source>
         <translation>Table check: findings - %1</translation>
+    </message>
+    <message>
+        <source>Строка %1: номер карты «%2» считыватель получит как %3</source>
+        <translation>Row %1: the reader will get card number “%2” as %3</translation>
     </message>
 </context>
 <context>
@@ -320,6 +414,10 @@
         <source>считыватель ответил «%1»</source>
         <translation>the reader answered &quot;%1&quot;</translation>
     </message>
+    <message>
+        <source>Записано карт - %1, %2</source>
+        <translation>Cards written - %1, %2</translation>
+    </message>
 </context>
 <context>
     <name>CardVerification</name>
@@ -345,11 +443,90 @@
     </message>
     <message>
         <source>Запись %1: записано %2; в считывателе %3</source>
-        <translation>Record %1: written %2; in the reader %3</translation>
+        <translation type="vanished">Record %1: written %2; in the reader %3</translation>
     </message>
     <message>
         <source>... и ещё различий - %1</source>
         <translation>... and more differences - %1</translation>
+    </message>
+    <message>
+        <source>Карта %1 (строка %2)</source>
+        <translation>Card %1 (row %2)</translation>
+    </message>
+    <message>
+        <source>Карта %1</source>
+        <translation>Card %1</translation>
+    </message>
+    <message>
+        <source>из них с номером 0: %1</source>
+        <translation>of them with number 0: %1</translation>
+    </message>
+    <message>
+        <source>Проверено: таблица считывателя совпадает (%1, %2)</source>
+        <translation>Verified: the reader&apos;s table matches (%1, %2)</translation>
+    </message>
+    <message>
+        <source>%1: записано %2; в считывателе %3</source>
+        <translation>%1: written %2; in the reader %3</translation>
+    </message>
+</context>
+<context>
+    <name>CardXlsx</name>
+    <message>
+        <source>файл не является книгой Excel (.xlsx)</source>
+        <translation>the file is not an Excel workbook (.xlsx)</translation>
+    </message>
+    <message>
+        <source>не удалось создать временную папку: %1</source>
+        <translation>could not create a temporary folder: %1</translation>
+    </message>
+    <message>
+        <source>не удалось создать книгу</source>
+        <translation>could not create the workbook</translation>
+    </message>
+    <message>
+        <source>не удалось создать лист</source>
+        <translation>could not create the sheet</translation>
+    </message>
+    <message>
+        <source>в архиве больше %1 частей: это не список карт</source>
+        <translation>the package has more than %1 parts: this is not a card list</translation>
+    </message>
+    <message>
+        <source>часть %1 не читается: архив повреждён</source>
+        <translation>part %1 cannot be read: the package is damaged</translation>
+    </message>
+    <message>
+        <source>часть %1 больше %2 МБ после распаковки: это не список карт</source>
+        <translation>part %1 is larger than %2 MB unpacked: this is not a card list</translation>
+    </message>
+    <message>
+        <source>часть %1 содержит объявление DTD</source>
+        <translation>part %1 holds a DTD declaration</translation>
+    </message>
+    <message>
+        <source>часть %1 оборвана</source>
+        <translation>part %1 is cut short</translation>
+    </message>
+    <message>
+        <source>часть %1 повреждена: %2</source>
+        <translation>part %1 is damaged: %2</translation>
+    </message>
+    <message>
+        <source>в книге нет ни одного листа</source>
+        <translation>the workbook has no sheet</translation>
+    </message>
+    <message>
+        <source>в книге больше %1 строк текста: это не список карт</source>
+        <translation>the workbook has more than %1 text strings: this is not a card list</translation>
+    </message>
+    <message>
+        <source>в книге нет листа %1</source>
+        <translation>the workbook has no sheet %1</translation>
+    </message>
+    <message>
+        <source>в листе больше %1 строк: это не список карт</source>
+        <translation>the sheet has more than %1 rows: this is not a card list</translation>
     </message>
 </context>
 <context>
@@ -752,6 +929,18 @@
         <source>Журнал не записан в файл %1: %2</source>
         <translation>The log was not written to the file %1: %2</translation>
     </message>
+    <message>
+        <source>Экспорт &amp;в Excel...</source>
+        <translation>Export to E&amp;xcel...</translation>
+    </message>
+    <message>
+        <source>И&amp;мпорт из Excel...</source>
+        <translation>Import from Exce&amp;l...</translation>
+    </message>
+    <message>
+        <source>С&amp;читыватель</source>
+        <translation>&amp;Reader</translation>
+    </message>
 </context>
 <context>
     <name>NewCardCapture</name>
@@ -782,6 +971,10 @@
     <message>
         <source>Карты удалены</source>
         <translation>Cards deleted</translation>
+    </message>
+    <message>
+        <source>Список новых карт заполнен (%1): карта %2 не добавлена</source>
+        <translation>The new-card list is full (%1): card %2 was not added</translation>
     </message>
 </context>
 <context>
@@ -844,6 +1037,18 @@
         <source>Импорт списка карт из CSV</source>
         <translation>Import the card list from CSV</translation>
     </message>
+    <message>
+        <source>Экспорт списка карт в Excel</source>
+        <translation>Export the card list to Excel</translation>
+    </message>
+    <message>
+        <source>Импорт списка карт из Excel</source>
+        <translation>Import a card list from Excel</translation>
+    </message>
+    <message>
+        <source>Файл %1 уже существует. Заменить его?</source>
+        <translation>File %1 already exists. Replace it?</translation>
+    </message>
 </context>
 <context>
     <name>WholeFile</name>
@@ -862,6 +1067,29 @@
     <message>
         <source>записано байт: %1 из %2</source>
         <translation>bytes written: %1 of %2</translation>
+    </message>
+    <message>
+        <source>это папка</source>
+        <translation>it is a folder</translation>
+    </message>
+    <message>
+        <source>ссылка ведёт на несуществующий файл</source>
+        <translation>the link leads to a file that does not exist</translation>
+    </message>
+    <message>
+        <source>это ссылка, а не файл</source>
+        <translation>it is a link, not a file</translation>
+    </message>
+    <message>
+        <source>файл уже существует</source>
+        <translation>the file already exists</translation>
+    </message>
+</context>
+<context>
+    <name>WindowState</name>
+    <message>
+        <source>Файл %1 не прочитан (%2): окно открыто с начальными размерами</source>
+        <translation>File %1 was not read (%2): the window opened at its initial size</translation>
     </message>
 </context>
 </TS>
