@@ -236,6 +236,10 @@ Replace the table with the other cards (%2)?</translation>
         <source>Считыватель подключён: несохранённый список карт (%1) не записан в файл и оставлен в таблице, таблица считывателя не загружена</source>
         <translation>Reader connected: the unsaved card list (%1) was not written to a file and stays in the table; the reader&apos;s table was not loaded</translation>
     </message>
+    <message>
+        <source>Сохранить изменения в таблице карт?</source>
+        <translation>Save the changes to the card table?</translation>
+    </message>
 </context>
 <context>
     <name>CardListFile</name>
@@ -633,6 +637,10 @@ Replace the table with the other cards (%2)?</translation>
     <message>
         <source>Порт считывателя %1 появился и сразу пропал: адаптер забирает brltty; удалите brltty («sudo apt remove brltty») или его правило udev для этого адаптера и переподключите считыватель</source>
         <translation>The reader&apos;s port %1 came and went at once: brltty takes the adapter; remove brltty (&quot;sudo apt remove brltty&quot;) or its udev rule for this adapter and plug the reader in again</translation>
+    </message>
+    <message>
+        <source>Порт %1 (устройство %2) не открыт: список разрешённых устройств %3 не читается (%4); сделайте его обычным файлом, доступным для чтения всем («sudo chmod 644 %3»), и переподключите считыватель</source>
+        <translation>Port %1 (device %2) not opened: the allow-list %3 cannot be read (%4); make it a regular file everyone can read (&quot;sudo chmod 644 %3&quot;) and plug the reader in again</translation>
     </message>
 </context>
 <context>
@@ -1048,6 +1056,33 @@ Replace the table with the other cards (%2)?</translation>
     <message>
         <source>Файл %1 уже существует. Заменить его?</source>
         <translation>File %1 already exists. Replace it?</translation>
+    </message>
+</context>
+<context>
+    <name>UserPrompts</name>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Не сохранять</source>
+        <translation>Don&apos;t save</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Заменить</source>
+        <translation>Replace</translation>
     </message>
 </context>
 <context>

@@ -119,7 +119,7 @@ QString CardListCommands::UnsavedFileName(const QDateTime &when)
 
 QString CardListCommands::SaveChangesQuestion()
 {
-    return QStringLiteral("Сохранить изменения в таблице карт?");
+    return QCoreApplication::translate("CardListCommands", "Сохранить изменения в таблице карт?");
 }
 
 bool CardListCommands::ConfirmTableLoss()

@@ -1,5 +1,6 @@
 #include "userprompts.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,8 +23,8 @@ public:
     bool YesNoQuestion(QWidget *parent, const QString &title, const QString &text) override
     {
         QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-        QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-        QPushButton *no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+        QPushButton *yes = box.addButton(QCoreApplication::translate("UserPrompts", "Да"), QMessageBox::YesRole);
+        QPushButton *no = box.addButton(QCoreApplication::translate("UserPrompts", "Нет"), QMessageBox::NoRole);
         box.setDefaultButton(no);
         box.setEscapeButton(no);
         box.exec();
@@ -64,9 +65,9 @@ UserPrompts *installed = nullptr;
 UserPrompts::SaveChanges UserPrompts::AskSaveChanges(QWidget *parent, const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-    QPushButton *save = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
-    QPushButton *discard = box.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    QPushButton *save = box.addButton(QCoreApplication::translate("UserPrompts", "Сохранить"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(QCoreApplication::translate("UserPrompts", "Не сохранять"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QCoreApplication::translate("UserPrompts", "Отмена"), QMessageBox::RejectRole);
     box.setDefaultButton(save);
     box.setEscapeButton(cancel);
     box.exec();
@@ -80,8 +81,8 @@ UserPrompts::SaveChanges UserPrompts::AskSaveChanges(QWidget *parent, const QStr
 bool UserPrompts::ConfirmReplace(QWidget *parent, const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-    QPushButton *replace = box.addButton(QStringLiteral("Заменить"), QMessageBox::AcceptRole);
-    QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    QPushButton *replace = box.addButton(QCoreApplication::translate("UserPrompts", "Заменить"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QCoreApplication::translate("UserPrompts", "Отмена"), QMessageBox::RejectRole);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();

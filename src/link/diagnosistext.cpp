@@ -109,7 +109,7 @@ QString DiagnosisText(const QString &bridgeLine)
                               "установите пакет или запишите в %3 строку «%4» и переподключите считыватель")
             .arg(line.field("port"), DeviceName(line), line.field("allowlist"), line.field("id"));
     if (kind == QLatin1String("unreadableallowlist"))
-        return QStringLiteral("Порт %1 (устройство %2) не открыт: список разрешённых устройств %3 не читается (%4); "
+        return QCoreApplication::translate("DiagnosisText", "Порт %1 (устройство %2) не открыт: список разрешённых устройств %3 не читается (%4); "
                               "сделайте его обычным файлом, доступным для чтения всем "
                               "(«sudo chmod 644 %3»), и переподключите считыватель")
             .arg(line.field("port"), DeviceName(line), line.field("allowlist"), line.field("reason"));

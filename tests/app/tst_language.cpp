@@ -1,3 +1,4 @@
+#include "cardlistcommands.h"
 #include "cards/countwords.h"
 #include "mainwindow.h"
 #include "recordingprompts.h"
@@ -21,6 +22,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 // The window's languages: Russian by default with Qt's own texts in Russian,
 // English for a user whose messages language is English.
@@ -164,6 +166,23 @@ void tst_Language::englishWindow()
 
     QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("?"), QMessageBox::Cancel);
     QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Cancel"));
+
+    // The tool's own questions: their text and their buttons.
+    prompts.realQuestions = true;
+    QStringList shown;
+    QTimer::singleShot(0, &window, [&shown] {
+        auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!question)
+            return;
+        shown << question->text();
+        for (QAbstractButton *button : question->buttons())
+            shown << button->text();
+        question->reject();
+    });
+    QCOMPARE(UserPrompts::Current().AskSaveChanges(&window, QStringLiteral("t"), CardListCommands::SaveChangesQuestion()),
+             UserPrompts::SaveChanges::Cancel);
+    shown.sort();
+    QCOMPARE(shown, QStringList({"Cancel", "Don't save", "Save", "Save the changes to the card table?"}));
 }
 
 void tst_Language::captionsFitTheirControls_data()
