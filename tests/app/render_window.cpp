@@ -1,7 +1,9 @@
 // Renders the main window offscreen, connected to a scripted reader, and
-// saves the picture: render-window OUT.png [settings | english | filedialog]
+// saves the picture: render-window OUT.png [settings | english | servicemenu |
+// englishservicemenu | filedialog]
 //   settings    the Settings tab
 //   english     the window of a user whose messages language is English
+//   servicemenu the open "Сервис" menu (englishservicemenu: in English)
 //   filedialog  the tool's file dialog as a Russian user sees it
 // READER_RENDER_SCREEN=WIDTHxHEIGHT@SCALE renders on such a screen (for
 // instance 1366x768@1.25, a small laptop at 125 %); the picture is then in
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLibraryInfo>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
@@ -33,11 +36,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        qWarning("usage: render-window OUT.png [settings | english | filedialog]");
+        qWarning("usage: render-window OUT.png [settings | english | servicemenu | englishservicemenu | filedialog]");
         return 2;
     }
     const QString what = args.value(2);
-    const UiTranslations translations(what == QLatin1String("english") ? UiLanguage::English : UiLanguage::Russian,
+    const UiTranslations translations(what.startsWith(QLatin1String("english")) ? UiLanguage::English : UiLanguage::Russian,
                                       TranslationFolders(QCoreApplication::applicationDirPath() + QLatin1Char('/')),
                                       QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (!translations.Missing().isEmpty())
@@ -70,5 +73,11 @@ int main(int argc, char *argv[])
     if (what == QLatin1String("settings"))
         window.findChild<QTabWidget *>("pcCardControl")->setCurrentIndex(1);
     QApplication::processEvents();
+    if (what.endsWith(QLatin1String("servicemenu"))) {
+        auto *menu = window.findChild<QMenu *>(QStringLiteral("N6"));
+        menu->popup(window.mapToGlobal(QPoint(0, 0)));
+        QTest::qWait(100);
+        return menu->grab().save(args[1]) ? 0 : 1;
+    }
     return window.grab().save(args[1]) ? 0 : 1;
 }
