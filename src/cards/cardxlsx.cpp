@@ -235,17 +235,12 @@ public:
         m_zip = unzOpen2_64("workbook", &functions);
         if (!m_zip)
             throw WorkbookError{notAWorkbook()};
+        m_open.reset(m_zip);
         unz_global_info64 info{};
         if (unzGetGlobalInfo64(m_zip, &info) != UNZ_OK)
             throw WorkbookError{notAWorkbook()};
         if (info.number_entry > ZPOS64_T(MaxWorkbookParts))
             throw WorkbookError{QCoreApplication::translate("CardXlsx", "в архиве больше %1 частей: это не список карт").arg(MaxWorkbookParts)};
-    }
-
-    ~Package()
-    {
-        if (m_zip)
-            unzClose(m_zip);
     }
 
     Package(const Package &) = delete;
@@ -300,7 +295,15 @@ private:
                                  .arg(MaxWorkbookPartBytes / (1024 * 1024))};
     }
 
+    // Closes the package however the Package ends, a constructor that throws
+    // after the open included.
+    struct ZipCloser
+    {
+        void operator()(void *zip) const { unzClose(zip); }
+    };
+
     MemoryFile m_file;
+    std::unique_ptr<void, ZipCloser> m_open;
     unzFile m_zip = nullptr;
 };
 

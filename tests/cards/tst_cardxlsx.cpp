@@ -281,6 +281,10 @@ void tst_CardXlsx::hostileWorkbooks_data()
     QTest::newRow("no card number column")
         << withSheet(R"(<worksheet><sheetData><row><c t="inlineStr"><is><t>Фамилия</t></is></c></row></sheetData></worksheet>)")
         << "нет столбца «Номер карты»";
+    QList<std::pair<QString, QByteArray>> manyParts;
+    for (int part = 0; part <= MaxWorkbookParts; ++part)
+        manyParts.append({QStringLiteral("xl/part%1.xml").arg(part), QByteArray("<a/>")});
+    QTest::newRow("more parts than a workbook has") << Package(manyParts) << "больше 1000 частей";
     QTest::newRow("a shared string that is not there")
         << withSheet("<worksheet><sheetData>" + header + R"(<row><c t="s"><v>99999999999</v></c></row></sheetData></worksheet>)")
         << "нет ни одной карты";
