@@ -9,6 +9,22 @@
 
 namespace {
 
+// A question with the buttons given, in their order; the index of the one
+// clicked, or of the escape button when the box was closed another way.
+int Ask(QWidget *parent, const QString &title, const QString &text,
+        const QList<std::pair<QString, QMessageBox::ButtonRole>> &buttons, int defaultButton, int escapeButton)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QList<QPushButton *> added;
+    for (const auto &[caption, role] : buttons)
+        added << box.addButton(caption, role);
+    box.setDefaultButton(added[defaultButton]);
+    box.setEscapeButton(added[escapeButton]);
+    box.exec();
+    const qsizetype clicked = added.indexOf(qobject_cast<QPushButton *>(box.clickedButton()));
+    return clicked >= 0 ? int(clicked) : escapeButton;
+}
+
 class DialogPrompts final : public UserPrompts
 {
 public:
@@ -22,13 +38,12 @@ public:
     }
     bool YesNoQuestion(QWidget *parent, const QString &title, const QString &text) override
     {
-        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-        QPushButton *yes = box.addButton(QCoreApplication::translate("UserPrompts", "Да"), QMessageBox::YesRole);
-        QPushButton *no = box.addButton(QCoreApplication::translate("UserPrompts", "Нет"), QMessageBox::NoRole);
-        box.setDefaultButton(no);
-        box.setEscapeButton(no);
-        box.exec();
-        return box.clickedButton() == yes;
+        enum { Yes, No };
+        return Ask(parent, title, text,
+                   {{QCoreApplication::translate("UserPrompts", "Да"), QMessageBox::YesRole},
+                    {QCoreApplication::translate("UserPrompts", "Нет"), QMessageBox::NoRole}},
+                   No, No)
+            == Yes;
     }
     QString OpenFileName(QWidget *parent, const QString &title, const QString &filter,
                          const QString &proposedName) override
@@ -64,29 +79,29 @@ UserPrompts *installed = nullptr;
 
 UserPrompts::SaveChanges UserPrompts::AskSaveChanges(QWidget *parent, const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-    QPushButton *save = box.addButton(QCoreApplication::translate("UserPrompts", "Сохранить"), QMessageBox::AcceptRole);
-    QPushButton *discard = box.addButton(QCoreApplication::translate("UserPrompts", "Не сохранять"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = box.addButton(QCoreApplication::translate("UserPrompts", "Отмена"), QMessageBox::RejectRole);
-    box.setDefaultButton(save);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == save)
+    enum { Save, Discard, Cancel };
+    switch (Ask(parent, title, text,
+                {{QCoreApplication::translate("UserPrompts", "Сохранить"), QMessageBox::AcceptRole},
+                 {QCoreApplication::translate("UserPrompts", "Не сохранять"), QMessageBox::DestructiveRole},
+                 {QCoreApplication::translate("UserPrompts", "Отмена"), QMessageBox::RejectRole}},
+                Save, Cancel)) {
+    case Save:
         return SaveChanges::Save;
-    if (box.clickedButton() == discard)
+    case Discard:
         return SaveChanges::Discard;
-    return SaveChanges::Cancel;
+    default:
+        return SaveChanges::Cancel;
+    }
 }
 
 bool UserPrompts::ConfirmReplace(QWidget *parent, const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-    QPushButton *replace = box.addButton(QCoreApplication::translate("UserPrompts", "Заменить"), QMessageBox::AcceptRole);
-    QPushButton *cancel = box.addButton(QCoreApplication::translate("UserPrompts", "Отмена"), QMessageBox::RejectRole);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == replace;
+    enum { Replace, Cancel };
+    return Ask(parent, title, text,
+               {{QCoreApplication::translate("UserPrompts", "Заменить"), QMessageBox::AcceptRole},
+                {QCoreApplication::translate("UserPrompts", "Отмена"), QMessageBox::RejectRole}},
+               Cancel, Cancel)
+        == Replace;
 }
 
 UserPrompts &UserPrompts::Current()
