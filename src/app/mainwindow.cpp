@@ -6,6 +6,8 @@
 #include "cardgriddelegate.h"
 #include "cardgridview.h"
 #include "cardlistcommands.h"
+#include "cards/cardcomparison.h"
+#include "cards/cardtablecheck.h"
 #include "cards/cardtablemodel.h"
 #include "cards/cardtabletools.h"
 #include "cards/cardtransfer.h"
@@ -17,8 +19,11 @@
 #include "handlerguard.h"
 #include "helpcommands.h"
 #include "newcardlistwidget.h"
+#include "readerreports.h"
 #include "readersettings.h"
 #include "readertext.h"
+#include "readerworker.h"
+#include "taskqueue.h"
 #include "servicecommands.h"
 #include "settingscontrols.h"
 #include "showntext.h"
@@ -28,10 +33,15 @@
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+
+#include <optional>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -53,6 +63,10 @@ constexpr int PanelFontPixels = 15;
 
 const QString BlankReaderText = QStringLiteral("-----");
 const QString MissingDriverTitle = QStringLiteral("Orvanta Firmware Loader");
+
+// The progress bar of a table transfer, in the menu bar's right corner.
+constexpr int ProgressWidth = 240;
+constexpr QMargins ProgressMargins(0, 2, 6, 2);
 
 // The layout was drawn for Tahoma; where it is missing, Liberation Sans has
 // close enough widths for the captions to fit their controls.
@@ -80,22 +94,29 @@ MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QString eventLog
     m_ui->Family->setModel(m_cards.get());
     m_gridDelegate = new CardGridDelegate(m_ui->Family);
     m_ui->Family->setItemDelegate(m_gridDelegate);
+    m_replies = std::make_unique<TaskQueue>(this);
+    m_worker = std::make_unique<ReaderWorker>(*m_replies);
+    m_reports = std::make_unique<ReaderReports>(m_worker->link(), *m_replies);
     m_newCards = std::make_unique<NewCardListWidget>(m_ui->lbReadingCard);
-    m_capture = std::make_unique<cards::NewCardCapture>(m_link, *m_cards, *m_newCards, *this,
+    // The capture's and the transfer's grid side; their exchanges run as jobs.
+    m_capture = std::make_unique<cards::NewCardCapture>(m_worker->link(), *m_cards, *m_newCards, *this,
                                                         [this](int row) { MakeCurrentCardRow(row); });
-    m_transfer = std::make_unique<cards::CardTransfer>(m_link, *m_cards, *this);
+    m_transfer = std::make_unique<cards::CardTransfer>(m_worker->link(), *m_cards, *this);
     ApplyDesignDetails();
 
     if (!loader) {
+        // Runs on the reader thread: the places it tried go out as a report.
         loader = [this] {
             QStringList tried;
             const ReaderBridge *bridge = LoadReaderBridge(ExeFolder, &tried);
             if (!bridge)
-                ColorLog(BridgeNotLoadedText(tried), LogColour::Red);
+                m_reports->ColorLog(BridgeNotLoadedText(tried), LogColour::Red);
             return bridge;
         };
     }
-    m_supervisor = new ConnectionSupervisor(m_link, *this, std::move(loader), this);
+    m_check = std::make_unique<LinkCheck>(*m_reports, std::move(loader));
+    m_supervisor = new ConnectionSupervisor([this](const QByteArray &chosen) { CheckLink(chosen); },
+                                            [this] { PollCard(); }, this);
     m_watcher = new DeviceWatcher(this);
     FormCreate(dataFolder);
     m_cardListCommands = std::make_unique<CardListCommands>(this, *m_cards, *this, DataFolderPath);
@@ -108,6 +129,9 @@ MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QString eventLog
 
 MainWindow::~MainWindow()
 {
+    // The job that runs ends at its current exchange (a table write first
+    // goes out whole); nothing queued runs any more.
+    m_worker->Stop();
     // The controls outlive the members (they go with the QWidget base), so
     // the grid lets go of the model before the model goes.
     m_ui->Family->setModel(nullptr);
@@ -139,6 +163,25 @@ void MainWindow::ApplyDesignDetails()
     m_readerMenu->setObjectName(QStringLiteral("ReaderMenu1"));
     m_readerMenu->menuAction()->setObjectName(QStringLiteral("ReaderMenu1"));
     m_readerMenu->setEnabled(false);
+
+    // A table transfer's progress, shown only while one runs, where it takes
+    // no room from the designed client area.
+    // The corner keeps its place and the menu bar its height (the menu bar
+    // places the corner by its size hint) when the bar comes and goes.
+    const int menuHeight = m_ui->MainMenu1->sizeHint().height();
+    auto *corner = new QWidget(m_ui->MainMenu1);
+    auto *cornerLayout = new QHBoxLayout(corner);
+    cornerLayout->setContentsMargins(ProgressMargins);
+    m_progress = new QProgressBar(corner);
+    m_progress->setObjectName(QStringLiteral("TransferProgress"));
+    m_progress->setTextVisible(true);
+    m_progress->setFixedSize(ProgressWidth, menuHeight - ProgressMargins.top() - ProgressMargins.bottom());
+    QSizePolicy keepsItsPlace = m_progress->sizePolicy();
+    keepsItsPlace.setRetainSizeWhenHidden(true);
+    m_progress->setSizePolicy(keepsItsPlace);
+    cornerLayout->addWidget(m_progress);
+    m_ui->MainMenu1->setCornerWidget(corner, Qt::TopRightCorner);
+    m_progress->hide();
 
     // The separator of the File menu carries its layout name too.
     for (QAction *action : m_ui->N1->actions()) {
@@ -194,7 +237,7 @@ void MainWindow::RouteReaderCommand(Sender *sender, Signal signal, std::function
 
 bool MainWindow::ReaderConnected()
 {
-    if (m_link.hasFlag(LinkOpen))
+    if (m_worker->link().hasFlag(LinkOpen))
         return true;
     ColorLog(ConnectionSupervisor::NotConnectedText(), LogColour::Red);
     return false;
@@ -277,7 +320,7 @@ void MainWindow::ConnectHandlers()
     Route(&m_supervisor->RetryTimer, &QTimer::timeout, [this] { m_supervisor->Timer1Timer(); });
     Route(m_watcher, &DeviceWatcher::devicesChanged,
           [this] { m_supervisor->OnDeviceChange(ConnectionSupervisor::DevNodesChanged); });
-    Route(&m_supervisor->Timer2, &QTimer::timeout, [this] { m_capture->PollNewCard(); });
+    Route(&m_supervisor->Timer2, &QTimer::timeout, [this] { m_supervisor->Timer2Timer(); });
     RouteCommand(m_ui->Exit1, &QAction::triggered, [this] { close(); });
     RouteCommand(m_ui->CardListtxt1, &QAction::triggered, [this] {
         if (m_cardListCommands->ConfirmTableLoss())
@@ -291,10 +334,8 @@ void MainWindow::ConnectHandlers()
     RouteEntriesCommand(m_ui->SaveCards1, &QAction::triggered, [this] { m_cardListCommands->SaveCards1Click(); });
     RouteCommand(m_ui->N3, &QAction::triggered, [this] { N3Click(this, *this, ExeFolder); });
     RouteCommand(m_ui->N5, &QAction::triggered, [this] { N5Click(this); });
-    RouteReaderCommand(
-        m_ui->WriteAndVerify1, &QAction::triggered, [this] { m_serviceCommands->WriteAndVerifyClick(); }, true);
-    RouteReaderCommand(
-        m_ui->CompareWithReader1, &QAction::triggered, [this] { m_serviceCommands->CompareWithReaderClick(); }, true);
+    RouteReaderCommand(m_ui->WriteAndVerify1, &QAction::triggered, [this] { WriteAndVerify(); }, true);
+    RouteReaderCommand(m_ui->CompareWithReader1, &QAction::triggered, [this] { CompareWithReader(); }, true);
     RouteEntriesCommand(m_ui->CheckTable1, &QAction::triggered, [this] { m_serviceCommands->CheckTableClick(); });
     RouteEntriesCommand(m_ui->ExportCsv1, &QAction::triggered, [this] { m_serviceCommands->ExportCsvClick(); });
     RouteCommand(m_ui->ImportCsv1, &QAction::triggered, [this] {
@@ -311,12 +352,9 @@ void MainWindow::ConnectHandlers()
     RouteCommand(m_ui->DelButton2, &QPushButton::clicked, [this] { m_capture->DelButton2Click(); });
     RouteCommand(m_ui->btDel, &QPushButton::clicked, [this] { btDelClick(); });
     RouteCommand(m_ui->Family, &CardGridView::deletePressed, [this] { btDelClick(); });
-    RouteReaderCommand(m_ui->btSort, &QPushButton::clicked, [this] { m_transfer->WriteCardsToReader(); }, true);
-    RouteReaderCommand(m_ui->Button4, &QPushButton::clicked, [this] { m_transfer->ReadCardsFromReader(); });
-    RouteReaderCommand(m_ui->btSaveConfig, &QPushButton::clicked, [this] {
-        SettingsControls controls = ReaderSettingsControls();
-        ::WriteReaderSettings(m_link, controls, *this);
-    });
+    RouteReaderCommand(m_ui->btSort, &QPushButton::clicked, [this] { WriteCards(); }, true);
+    RouteReaderCommand(m_ui->Button4, &QPushButton::clicked, [this] { ReadCards(); });
+    RouteReaderCommand(m_ui->btSaveConfig, &QPushButton::clicked, [this] { WriteSettings(); });
     connect(m_cards.get(), &QAbstractItemModel::modelReset, this, [this] {
         m_entryRowTyped = false;
         MakeRowZeroCurrent();
@@ -329,6 +367,7 @@ void MainWindow::ConnectHandlers()
                 if (topLeft.row() <= entryRow && bottomRight.row() >= entryRow)
                     m_entryRowTyped = true;
             });
+    ConnectReaderReports();
 
     // FamilyClick follows every move of the current cell, by the user or by
     // the tool, and every click.
@@ -477,6 +516,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     QMainWindow::closeEvent(event);
+    // No new check or poll once the window has gone; the job that runs ends
+    // (a table write finished first) when the window is destroyed.
+    if (event->isAccepted())
+        m_supervisor->Stop();
     RunHandler(this, [this] { FormDestroy(); });
 }
 
@@ -567,17 +610,6 @@ SettingsControls MainWindow::ReaderSettingsControls() const
     return SettingsControls(m_ui->cbDevMode, m_ui->edModBusAddr, m_ui->cbModBusSpeed);
 }
 
-void MainWindow::ReadReaderSettings()
-{
-    SettingsControls controls = ReaderSettingsControls();
-    ::ReadReaderSettings(m_link, controls, *this);
-}
-
-bool MainWindow::ReadCardsOnConnect() const
-{
-    return m_ui->cbCheckReadCards->isChecked();
-}
-
 void MainWindow::ClearCardTable()
 {
     // The reader has gone: the grid is emptied, but a table typed or edited
@@ -587,17 +619,6 @@ void MainWindow::ClearCardTable()
     if (m_cardListCommands->KeepUnsavedTable(CardListCommands::TableLoss::ReaderRemoved)
         != CardListCommands::TableKeeping::NotKept)
         m_cards->ClearCardTable();
-}
-
-void MainWindow::ReadCardsFromReader()
-{
-    // The reader has come and its table replaces the grid's: a table typed or
-    // edited meanwhile is kept in a file first, as when the reader goes away.
-    m_transfer->ReadCardsFromReader([this] {
-        m_ui->Family->CommitOpenEdit();
-        return m_cardListCommands->KeepUnsavedTable(CardListCommands::TableLoss::ReplacedOnConnect)
-               != CardListCommands::TableKeeping::NotKept;
-    });
 }
 
 void MainWindow::ClearNewCards()
@@ -630,4 +651,272 @@ void MainWindow::ShowAttachedReaders(const QStringList &serials, int inUse)
         connect(action, &QAction::triggered, this, [this, i] { RunCommand([this, i] { ChooseReader(i); }); });
     }
     m_readerMenu->setEnabled(!serials.isEmpty());
+}
+
+ReaderLink &MainWindow::link()
+{
+    return m_worker->link();
+}
+
+bool MainWindow::readerIdle() const
+{
+    return m_worker->pendingJobs() == 0;
+}
+
+void MainWindow::RunOnReader(std::function<void(ReaderLink &)> work, std::function<void(bool completed)> ended,
+                             bool holdsCommands)
+{
+    if (holdsCommands)
+        HoldReaderCommands(+1);
+    m_worker->Post([this, work = std::move(work), ended = std::move(ended), holdsCommands](ReaderLink &link) {
+        // No exception may cross the thread's event loop: an error that ends
+        // a job is shown as RunHandler shows one, once the job's reports are in.
+        std::optional<QString> error;
+        try {
+            work(link);
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        } catch (...) {
+            error = QString();
+        }
+        m_replies->Post([this, error, ended, holdsCommands] {
+            if (holdsCommands)
+                HoldReaderCommands(-1);
+            if (error)
+                UserPrompts::Current().ErrorBox(this, ApplicationTitle(), ErrorBoxText(*error));
+            if (ended)
+                RunRouted([&] { ended(!error); });
+        });
+    });
+}
+
+void MainWindow::HoldReaderCommands(int change)
+{
+    // While a job that holds them runs, the commands that talk to the reader
+    // are disabled, so that none is given twice or against a reader that is
+    // being connected; a poll holds nothing (a command waits for it to end).
+    m_commandHolds += change;
+    const bool enabled = m_commandHolds == 0;
+    for (QWidget *widget : {static_cast<QWidget *>(m_ui->btSort), static_cast<QWidget *>(m_ui->Button4),
+                            static_cast<QWidget *>(m_ui->btSaveConfig)})
+        widget->setEnabled(enabled);
+    for (QAction *action : {m_ui->WriteAndVerify1, m_ui->CompareWithReader1})
+        action->setEnabled(enabled);
+    m_readerMenu->setEnabled(enabled && !m_listedReaders.isEmpty());
+}
+
+void MainWindow::ApplySettingsReport(const std::function<void(SettingsControls &)> &show)
+{
+    SettingsControls controls = ReaderSettingsControls();
+    RunHandler(this, [&] { show(controls); });
+}
+
+void MainWindow::ConnectReaderReports()
+{
+    ReaderReports *reports = m_reports.get();
+    connect(reports, &ReaderReports::logLine, this, [this](const QString &text, int colour) { ColorLog(text, colour); });
+    connect(reports, &ReaderReports::logCleared, this, [this] { ClearLog(); });
+    connect(reports, &ReaderReports::missingBridge, this, [this] { ShowMissingDriverBox(); });
+    connect(reports, &ReaderReports::serialNumberRead, this, [this](const QString &text) { ShowSerialNumber(text); });
+    connect(reports, &ReaderReports::versionRead, this, [this](const QString &text) { ShowVersion(text); });
+    connect(reports, &ReaderReports::connectSequenceBegun, this, [this] { SetCardGridColumnWidths(); });
+    connect(reports, &ReaderReports::cardTableCleared, this, [this] { RunRouted([this] { ClearCardTable(); }); });
+    connect(reports, &ReaderReports::newCardsCleared, this, [this] { ClearNewCards(); });
+    connect(reports, &ReaderReports::readerControlsBlanked, this, [this] { BlankReaderControls(); });
+    connect(reports, &ReaderReports::readersListed, this,
+            [this](const QStringList &serials, int inUse) { ShowAttachedReaders(serials, inUse); });
+    connect(reports, &ReaderReports::deviceModeRead, this,
+            [this](int mode) { ApplySettingsReport([mode](SettingsControls &c) { c.ShowDeviceMode(mode); }); });
+    connect(reports, &ReaderReports::modbusAddrRead, this, [this](const QString &address) {
+        ApplySettingsReport([&address](SettingsControls &c) { c.ShowModbusAddr(address); });
+    });
+    connect(reports, &ReaderReports::modbusSpeedRead, this,
+            [this](int speed) { ApplySettingsReport([speed](SettingsControls &c) { c.ShowModbusSpeed(speed); }); });
+    connect(reports, &ReaderReports::tableReadOnConnect, this,
+            [this](const cards::ReaderTable &table) { RunRouted([&] { ShowTableRead(table, true); }); });
+    connect(reports, &ReaderReports::transferProgress, this,
+            [this](cards::TransferDirection direction, int done, int total) { ShowProgress(direction, done, total); });
+}
+
+void MainWindow::CheckLink(const QByteArray &chosenReader)
+{
+    const bool readCards = m_ui->cbCheckReadCards->isChecked();
+    auto listedNotOpened = std::make_shared<bool>(false);
+    RunOnReader(
+        [this, chosenReader, readCards, listedNotOpened](ReaderLink &link) {
+            if (!chosenReader.isEmpty())
+                m_check->ChooseReader(chosenReader);
+            m_reports->SetReadCardsOnConnect(readCards);
+            m_check->CheckReaderLink(link);
+            *listedNotOpened = m_check->ListedNotOpened();
+        },
+        [this, listedNotOpened](bool completed) { m_supervisor->CheckEnded(completed, *listedNotOpened); }, true);
+}
+
+void MainWindow::PollCard()
+{
+    RunOnReader(
+        [this](ReaderLink &link) {
+            const cards::NewCardCapture::PollResult result = cards::NewCardCapture::PollReader(link);
+            if (link.isLoaded())
+                m_reports->NotePollAnswer(link, result.answered);
+            if (const std::optional<cards::NewCardCapture::PolledCard> card = result.card) {
+                m_reports->Report([this, card = *card] {
+                    RunRouted([this, &card] { m_capture->TakePolledCard(card); });
+                });
+            }
+        },
+        [this](bool) { m_supervisor->PollEnded(); }, false);
+}
+
+QList<cards::CardRow> MainWindow::EntryRowsNow() const
+{
+    return cards::EntryRows(*m_cards);
+}
+
+void MainWindow::NoteTableWritten(const QList<cards::CardRow> &sent)
+{
+    if (EntryRowsNow() == sent)
+        m_cards->setModified(false);
+}
+
+void MainWindow::WriteCards()
+{
+    const QList<cards::CardRow> rows = EntryRowsNow();
+    auto written = std::make_shared<bool>(false);
+    RunOnReader(
+        [this, rows, written](ReaderLink &link) {
+            cards::CardTableModel table;
+            table.LoadRows(rows);
+            cards::CardTransfer transfer(link, table, *m_reports);
+            transfer.setProgress([this](int done, int total) {
+                m_reports->ReportProgress(cards::TransferDirection::Write, done, total);
+            });
+            // Begun, a write goes out whole, also when the window closes.
+            ReaderWorker::WriteGuard guard(link);
+            *written = transfer.WriteCardsToReader();
+        },
+        [this, rows, written](bool) {
+            ShowProgress(cards::TransferDirection::Write, 0, 0);
+            if (*written)
+                NoteTableWritten(rows);
+        },
+        true);
+}
+
+void MainWindow::ReadCards()
+{
+    auto table = std::make_shared<std::optional<cards::ReaderTable>>();
+    ShowProgress(cards::TransferDirection::Read, 0, -1);
+    RunOnReader(
+        [this, table](ReaderLink &link) {
+            cards::CardTableModel unused;
+            cards::CardTransfer transfer(link, unused, *m_reports);
+            *table = transfer.ReadTable();
+        },
+        [this, table](bool) {
+            ShowProgress(cards::TransferDirection::Read, 0, 0);
+            if (*table)
+                ShowTableRead(**table, false);
+        },
+        true);
+}
+
+void MainWindow::ShowTableRead(const cards::ReaderTable &table, bool onConnect)
+{
+    // A cell being edited is committed first, as for any command; on connect
+    // a table typed or edited meanwhile is kept in a file first, as when the
+    // reader goes away (a table that could not be kept stays in the grid).
+    m_ui->Family->CommitOpenEdit();
+    if (!onConnect) {
+        m_transfer->ApplyReaderTable(table);
+        return;
+    }
+    m_transfer->ApplyReaderTable(table, [this] {
+        return m_cardListCommands->KeepUnsavedTable(CardListCommands::TableLoss::ReplacedOnConnect)
+               != CardListCommands::TableKeeping::NotKept;
+    });
+}
+
+void MainWindow::WriteAndVerify()
+{
+    const QList<cards::CardRow> rows = EntryRowsNow();
+    auto written = std::make_shared<bool>(false);
+    RunOnReader(
+        [this, rows, written](ReaderLink &link) {
+            cards::CardTableModel table;
+            table.LoadRows(rows);
+            table.setModified(true);
+            cards::CardTransfer transfer(link, table, *m_reports);
+            transfer.setProgress([this](int done, int total) {
+                m_reports->ReportProgress(cards::TransferDirection::Write, done, total);
+            });
+            cards::CardTableTools tools(transfer, table, *m_reports);
+            {
+                // The write goes out whole, also when the window closes; the
+                // read back is cut short then.
+                ReaderWorker::WriteGuard guard(link);
+                tools.WriteAndVerify();
+            }
+            *written = !table.isModified();
+        },
+        [this, rows, written](bool) {
+            ShowProgress(cards::TransferDirection::Write, 0, 0);
+            if (*written)
+                NoteTableWritten(rows);
+        },
+        true);
+}
+
+void MainWindow::CompareWithReader()
+{
+    const QList<cards::CardRow> rows = EntryRowsNow();
+    auto comparison = std::make_shared<std::optional<cards::CardTableComparison>>();
+    ShowProgress(cards::TransferDirection::Read, 0, -1);
+    RunOnReader(
+        [this, rows, comparison](ReaderLink &link) {
+            cards::CardTableModel table;
+            table.LoadRows(rows);
+            cards::CardTransfer transfer(link, table, *m_reports);
+            cards::CardTableTools tools(transfer, table, *m_reports);
+            *comparison = tools.CompareWithReader();
+        },
+        [this, comparison](bool) {
+            ShowProgress(cards::TransferDirection::Read, 0, 0);
+            if (*comparison)
+                m_serviceCommands->ShowComparison(**comparison);
+        },
+        true);
+}
+
+void MainWindow::WriteSettings()
+{
+    const SettingsControls controls = ReaderSettingsControls();
+    const SettingsSnapshot settings{controls.DeviceMode(), controls.ModbusAddr(), controls.ModbusSpeed(),
+                                    controls.ShownModbusSpeed()};
+    RunOnReader(
+        [this, settings](ReaderLink &link) {
+            m_reports->SetSettings(settings);
+            ::WriteReaderSettings(link, *m_reports, *m_reports);
+        },
+        {}, true);
+}
+
+void MainWindow::ShowProgress(cards::TransferDirection direction, int done, int total)
+{
+    if (total == 0) {
+        m_progress->hide();
+        return;
+    }
+    if (total < 0) {
+        // A read: the reader sends its table as one stream.
+        m_progress->setRange(0, 0);
+        m_progress->setFormat(tr("Чтение карт..."));
+    } else {
+        m_progress->setRange(0, total);
+        m_progress->setValue(done);
+        m_progress->setFormat(direction == cards::TransferDirection::Write ? tr("Запись карт: блок %v из %m")
+                                                                           : tr("Чтение карт: блок %v из %m"));
+    }
+    m_progress->show();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "cards/cardtablemodel.h"
+#include "cards/cardtransfer.h"
 #include "connectionsupervisor.h"
+#include "linkcheck.h"
+#include "logsink.h"
 #include "readerlink.h"
-#include "supervisorhost.h"
 
 #include <QMainWindow>
 
@@ -21,21 +24,27 @@ class WindowState;
 class NewCardListWidget;
 class QComboBox;
 class QMenu;
+class QProgressBar;
+class ReaderReports;
+class ReaderWorker;
+class TaskQueue;
 class SettingsControls;
 namespace cards {
-class CardTableModel;
 class CardTableTools;
 class CardTransfer;
 class NewCardCapture;
 }
 
-// The tool's one window. It owns the controls and the reader link, and routes
-// every event to the module that handles it, each inside RunHandler.
-class MainWindow : public QMainWindow, public SupervisorHost
+// The tool's one window. It owns the controls and the reader thread (which
+// owns the reader link), and routes every event to the module that handles
+// it, each inside RunHandler. Whatever talks to the reader runs as a job on
+// the reader thread; what it reports comes back as queued signals.
+class MainWindow : public QMainWindow, public LogSink
 {
     Q_OBJECT
 public:
-    using BridgeLoader = ConnectionSupervisor::BridgeLoader;
+    // Called on the reader thread.
+    using BridgeLoader = LinkCheck::BridgeLoader;
 
     // loader supplies the bridge; the default loads the bridge library from
     // BridgeSearchPlaces(ExeFolder) and names the places in the event log when
@@ -48,7 +57,12 @@ public:
     ~MainWindow() override;
 
     ConnectionSupervisor &supervisor() { return *m_supervisor; }
-    ReaderLink &link() { return m_link; }
+    // The reader thread's link. Its LinkFlags may be read at any time; the
+    // rest only while readerIdle() (tests set up a scripted reader so).
+    ReaderLink &link();
+    // No job queued or running on the reader thread, and every report of
+    // those that ran has reached the window.
+    bool readerIdle() const;
     cards::CardTableModel &cardTable() { return *m_cards; }
     cards::NewCardCapture &capture() { return *m_capture; }
     cards::CardTransfer &transfer() { return *m_transfer; }
@@ -59,20 +73,21 @@ public:
     // Where CR.ini and CardList.txt are kept, ending in a path separator.
     QString DataFolderPath;
 
-    // SupervisorHost
-    void ShowMissingDriverBox() override;
-    void ClearLog() override;
     void ColorLog(const QString &text, int colour) override;
-    void ShowSerialNumber(const QString &text) override;
-    void ShowVersion(const QString &text) override;
-    void SetCardGridColumnWidths() override;
-    void ReadReaderSettings() override;
-    bool ReadCardsOnConnect() const override;
-    void ClearCardTable() override;
-    void ReadCardsFromReader() override;
-    void ClearNewCards() override;
-    void BlankReaderControls() override;
-    void ShowAttachedReaders(const QStringList &serials, int inUse) override;
+
+    // The window's side of what the reader thread reports.
+    void ShowMissingDriverBox();
+    void ClearLog();
+    void ShowSerialNumber(const QString &text);
+    void ShowVersion(const QString &text);
+    void SetCardGridColumnWidths();
+    // Empties the card grid as the reader goes away; a changed table is kept
+    // in a file first.
+    void ClearCardTable();
+    void ClearNewCards();
+    // Shows "-----" in the serial and version panels and the three settings controls.
+    void BlankReaderControls();
+    void ShowAttachedReaders(const QStringList &serials, int inUse);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -137,9 +152,44 @@ private:
     // "Сервис > Считыватель": another reader chosen by its place in the list.
     void ChooseReader(int index);
 
+    // Queues a job on the reader thread. `ended`, when given, runs on the
+    // window's thread once the job's reports have come, with false when an
+    // error ended the job (then shown in the error box). A job that holds the
+    // reader commands keeps them disabled until it ends.
+    void RunOnReader(std::function<void(ReaderLink &)> work, std::function<void(bool completed)> ended,
+                     bool holdsCommands);
+    void HoldReaderCommands(int change);
+    void ConnectReaderReports();
+    void CheckLink(const QByteArray &chosenReader);
+    void PollCard();
+    // The grid's entries as they are now, for a job to send.
+    QList<cards::CardRow> EntryRowsNow() const;
+    void WriteCards();
+    void ReadCards();
+    void WriteAndVerify();
+    void CompareWithReader();
+    void WriteSettings();
+    void ShowTableRead(const cards::ReaderTable &table, bool onConnect);
+    // Blocks of a table transfer done of all; all < 0 for a read, whose
+    // table comes in one stream; all == 0 hides it.
+    void ShowProgress(cards::TransferDirection direction, int done, int total);
+    // A write that went out whole: the table counts as saved unless it
+    // changed meanwhile.
+    void NoteTableWritten(const QList<cards::CardRow> &sent);
+    void ApplySettingsReport(const std::function<void(SettingsControls &)> &show);
+
     Ui::MainWindow *m_ui;
-    ReaderLink m_link;
+    // Runs on this thread what the reader thread hands over; declared before
+    // the worker, which posts to it.
+    std::unique_ptr<TaskQueue> m_replies;
+    std::unique_ptr<ReaderWorker> m_worker;
+    std::unique_ptr<ReaderReports> m_reports;
+    std::unique_ptr<LinkCheck> m_check;
     ConnectionSupervisor *m_supervisor = nullptr;
+    // A table transfer's progress, in the menu bar's corner while one runs.
+    QProgressBar *m_progress = nullptr;
+    // Jobs queued or running that keep the reader commands disabled.
+    int m_commandHolds = 0;
     DeviceWatcher *m_watcher = nullptr;
     std::unique_ptr<cards::CardTableModel> m_cards;
     std::unique_ptr<NewCardListWidget> m_newCards;

@@ -52,19 +52,11 @@ QString ServiceCommands::ImportXlsxDialogTitle()
     return QCoreApplication::translate("ServiceCommands", "Импорт списка карт из Excel");
 }
 
-void ServiceCommands::WriteAndVerifyClick()
+void ServiceCommands::ShowComparison(const cards::CardTableComparison &comparison)
 {
-    m_tools.WriteAndVerify();
-}
-
-void ServiceCommands::CompareWithReaderClick()
-{
-    const std::optional<cards::CardTableComparison> comparison = m_tools.CompareWithReader();
-    if (!comparison)
-        return;
     if (!m_dialog)
         m_dialog = new CardComparisonDialog(m_parent);
-    m_dialog->setComparison(*comparison);
+    m_dialog->setComparison(comparison);
     m_dialog->show();
     m_dialog->raise();
     m_dialog->activateWindow();

@@ -4,6 +4,9 @@
 #include <QString>
 
 class CardComparisonDialog;
+namespace cards {
+struct CardTableComparison;
+}
 class LogSink;
 class QWidget;
 namespace cards {
@@ -13,14 +16,16 @@ class CardTableTools;
 }
 
 // The commands of the menu "Сервис". The work is done in the cards module;
-// these add the file dialogs and the comparison dialog.
+// these add the file dialogs and the comparison dialog. "Записать и
+// проверить" and "Сравнить со считывателем" talk to the reader and run as
+// jobs of the window's reader thread; the comparison comes back here.
 class ServiceCommands
 {
 public:
     ServiceCommands(QWidget *parent, cards::CardTableTools &tools, cards::CardTableModel &table, LogSink &log);
 
-    void WriteAndVerifyClick();    // "Записать и проверить"
-    void CompareWithReaderClick(); // "Сравнить со считывателем"
+    // The outcome of "Сравнить со считывателем" in its dialog.
+    void ShowComparison(const cards::CardTableComparison &comparison);
     void CheckTableClick();        // "Проверить таблицу"
     void ExportCsvClick();         // "Экспорт CSV..."
     void ImportCsvClick();         // "Импорт CSV..."

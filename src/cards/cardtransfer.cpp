@@ -139,6 +139,10 @@ bool CardTransfer::WriteCardsToReader()
         return false;
     }
 
+    // The full blocks and the last one (which may be empty).
+    const int blocks = byteCount / TransferBlockSize + 1;
+    if (m_progress)
+        m_progress(0, blocks);
     int remaining = byteCount;
     for (int block = 0;; ++block) {
         if (StopRequested(true))
@@ -153,6 +157,8 @@ bool CardTransfer::WriteCardsToReader()
                 EndFailedWrite(last != BlockResult::NotTaken);
                 return false;
             }
+            if (m_progress)
+                m_progress(blocks, blocks);
             break;
         }
         if (SendBlock(marker, data, TransferBlockSize, BlockAckSize, WriteFailureWhere(block))
@@ -160,6 +166,8 @@ bool CardTransfer::WriteCardsToReader()
             EndFailedWrite(false);
             return false;
         }
+        if (m_progress)
+            m_progress(block + 1, blocks);
         m_pause(BlockPauseMs);
         remaining -= TransferBlockSize;
     }
@@ -245,20 +253,36 @@ void CardTransfer::LogWriteFailure(const QString &reason, const QString &where)
 
 void CardTransfer::ReadCardsFromReader(const std::function<bool()> &beforeReplacing)
 {
+    if (const std::optional<ReaderTable> table = ReadTable())
+        ApplyReaderTable(*table, beforeReplacing);
+}
+
+std::optional<ReaderTable> CardTransfer::ReadTable()
+{
     if (!m_link.isLoaded())
-        return;
+        return std::nullopt;
     const std::optional<qint64> announced = ReceiveCardTable();
     if (!announced)
-        return;
+        return std::nullopt;
+    return ReaderTable{*announced, CardImageRecords()};
+}
+
+bool CardTransfer::ApplyReaderTable(const ReaderTable &table, const std::function<bool()> &beforeReplacing)
+{
     if (beforeReplacing && !beforeReplacing())
-        return;
+        return false;
     m_table.ClearCardTable();
     m_table.setModified(false);
-    if (*announced == 0)
-        return;
-    m_table.FillFromCardImage(m_image, m_count);
+    if (table.announced == 0)
+        return true;
+    const int count = int(qMin<qsizetype>(table.records.size(), MaxCards));
+    CardImage image{};
+    for (int i = 0; i < count; ++i)
+        SetCardRecordAt(image, i, table.records[i]);
+    m_table.FillFromCardImage(image, count);
     m_table.setModified(false);
-    m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Считано карт - %1 ").arg(m_count), LogColour::Black);
+    m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Считано карт - %1 ").arg(count), LogColour::Black);
+    return true;
 }
 
 std::optional<QList<CardRecord>> CardTransfer::ReadReaderTable()

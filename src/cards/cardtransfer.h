@@ -69,11 +69,23 @@ void PauseExactly(int milliseconds);
 // large for 64 bits saturates, so that it still reads as out of range.
 std::optional<qint64> CardTableByteCount(QByteArrayView replyValue);
 
+// The reader's table as a read received it: the byte count the reader
+// announced and the whole records that came (at most MaxCards).
+struct ReaderTable
+{
+    qint64 announced = 0;
+    QList<CardRecord> records;
+};
+
+enum class TransferDirection { Write, Read };
+
 class CardTransfer
 {
 public:
     // The pacing between blocks; the default is PauseExactly on the calling thread.
     using Pause = std::function<void(int milliseconds)>;
+    // Told as a transfer goes on: blocks done, of all of them.
+    using Progress = std::function<void(int done, int total)>;
 
     CardTransfer(ReaderLink &link, CardTableModel &table, LogSink &log, Pause pause = {});
 
@@ -113,6 +125,19 @@ public:
     // when given, runs once the reply is usable, just before the grid is
     // cleared; when it returns false the grid keeps its entries.
     void ReadCardsFromReader(const std::function<bool()> &beforeReplacing = {});
+
+    // The two halves of ReadCardsFromReader, for a read that runs where the
+    // link is while the grid is elsewhere: the exchange (failures logged,
+    // nothing when no usable reply came), and the grid's side, which logs
+    // "Считано карт" for a table that held any. beforeReplacing runs as in
+    // ReadCardsFromReader; false when it kept the grid as it was.
+    std::optional<ReaderTable> ReadTable();
+    bool ApplyReaderTable(const ReaderTable &table, const std::function<bool()> &beforeReplacing = {});
+
+    // Told as a write goes on: 0 of all blocks once the command is
+    // acknowledged, then after each block's acknowledgement. A read is one
+    // stream the bridge waits for whole, and tells nothing.
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
 
     // The reader's table into the staging area only, the grid untouched:
     // its records in the reader's order (at most MaxCards, whole records
@@ -156,6 +181,7 @@ private:
     // The failed acknowledgement's wait was as long as the quiet after a failure.
     bool m_quietKept = false;
     std::function<bool()> m_stopRequested;
+    Progress m_progress;
     bool m_stopped = false;
     CardImage m_image{};
     int m_count = 0;

@@ -34,27 +34,27 @@ NewCardCapture::NewCardCapture(ReaderLink &link, CardTableModel &table, NewCardL
 
 void NewCardCapture::PollNewCard()
 {
-    if (const std::optional<PolledCard> card = PollReader(m_link))
-        TakePolledCard(*card);
+    if (const PollResult result = PollReader(m_link); result.card)
+        TakePolledCard(*result.card);
 }
 
-std::optional<NewCardCapture::PolledCard> NewCardCapture::PollReader(ReaderLink &link)
+NewCardCapture::PollResult NewCardCapture::PollReader(ReaderLink &link)
 {
     // Nothing to ask while the bridge library has not loaded.
     if (!link.isLoaded())
-        return std::nullopt;
+        return {};
     link.SendCommand(ReaderCommands::QueryCardNumber);
     if (link.ReadReply() != 0)
-        return std::nullopt;
+        return {};
     const CardNumber number = ReplyCardNumber(link.ReplyValue());
     if (number == 0) {
         link.LastPolledCard = 0;
-        return std::nullopt;
+        return {true, std::nullopt};
     }
     if (number == link.LastPolledCard)
-        return std::nullopt;
+        return {true, std::nullopt};
     link.LastPolledCard = number;
-    return PolledCard{number, DecodeReaderText(link.ReplyValue())};
+    return {true, PolledCard{number, DecodeReaderText(link.ReplyValue())}};
 }
 
 void NewCardCapture::TakePolledCard(const PolledCard &card)

@@ -33,9 +33,10 @@ public:
     // appends a number not acted on before. A repeat or "no card" costs no
     // allocation and no log work, since it comes twice a second.
     void PollNewCard();
-    // The two halves of a poll step. PollReader is the exchange with the
-    // reader: the number of a card held now that differs from the one of the
-    // last poll (with the reply's text), nothing otherwise. TakePolledCard
+    // The two halves of a poll step, for a poll that runs where the link is
+    // while the list is elsewhere. PollReader is the exchange with the
+    // reader: whether a reply came, and the number of a card held now that
+    // differs from the one of the last poll (with the reply's text). TakePolledCard
     // puts such a number into the list, refusing one the list has and one
     // more than MaxNewCards, each with a red line.
     struct PolledCard
@@ -43,7 +44,12 @@ public:
         CardNumber number = 0;
         QString text;
     };
-    static std::optional<PolledCard> PollReader(ReaderLink &link);
+    struct PollResult
+    {
+        bool answered = false;
+        std::optional<PolledCard> card;
+    };
+    static PollResult PollReader(ReaderLink &link);
     void TakePolledCard(const PolledCard &card);
     // "<<": copies the selected new numbers into the table's entry row, one
     // entry each, refusing numbers the table has and stopping at MaxCards.

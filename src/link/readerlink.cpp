@@ -24,7 +24,7 @@ void ReaderLink::SetTimeouts(quint32 readMs, quint32 writeMs)
 
 void ReaderLink::Purge()
 {
-    if (bridge)
+    if (bridge && !isStopping())
         bridge->Purge(DeviceHandle, PurgeReceive | PurgeTransmit);
 }
 
@@ -46,7 +46,7 @@ int ReaderLink::ReadReply()
     for (int stale = 0;; ++stale) {
         char buffer[ReplyBufferBytes] = {};
         quint32 received = 0;
-        if (bridge)
+        if (bridge && !isStopping())
             bridge->ReadNotTimeOut(DeviceHandle, buffer, MaxReplyBytes, &received);
         result = ParseReply(buffer, received, reply);
         if (result != 0 || m_commandName == reply.ReplyName
@@ -54,7 +54,7 @@ int ReaderLink::ReadReply()
             break;
         // A stale reply: read on for what is left of this call's time.
         const qint64 left = deadline.remainingTime();
-        if (left <= 0 || stale == MaxStaleReplies) {
+        if (left <= 0 || stale == MaxStaleReplies || isStopping()) {
             result = ParseReply(buffer, 0, reply);
             break;
         }
@@ -68,7 +68,7 @@ int ReaderLink::ReadReply()
 
 bool ReaderLink::WriteBytes(const void *data, quint32 size)
 {
-    if (!bridge)
+    if (!bridge || isStopping())
         return false;
     quint32 written = 0;
     const qint32 result = bridge->Write(DeviceHandle, data, size, &written);
@@ -77,7 +77,7 @@ bool ReaderLink::WriteBytes(const void *data, quint32 size)
 
 quint32 ReaderLink::ReadBytes(void *buffer, quint32 size)
 {
-    if (!bridge)
+    if (!bridge || isStopping())
         return 0;
     quint32 received = 0;
     bridge->Read(DeviceHandle, buffer, size, &received);
@@ -86,7 +86,7 @@ quint32 ReaderLink::ReadBytes(void *buffer, quint32 size)
 
 QByteArray ReaderLink::ReadAvailable(quint32 waitMs)
 {
-    if (!bridge)
+    if (!bridge || isStopping())
         return {};
     char buffer[ReplyBufferBytes] = {};
     quint32 received = 0;

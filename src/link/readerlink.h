@@ -7,6 +7,8 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <atomic>
+
 // Bits of LinkFlags. Only the connection supervisor sets or clears them.
 inline constexpr quint8 LinkOpen = 0x01;  // the last check opened a reader
 inline constexpr quint8 LinkReady = 0x02; // the post-connect sequence has begun
@@ -22,9 +24,37 @@ inline constexpr quint32 PurgeTransmit = 0x02;
 // that the first card reported afterwards is acted on afresh.
 inline constexpr quint64 ConnectedPollMarker = 0xFFFFFFFFFFull;
 
-// The reader link as the whole tool shares it: the loaded bridge, the open
-// reader's handle, the link state and the last reply. Every exchange is a
-// blocking call on the GUI thread, so nothing here is locked.
+// The link state bits: atomic, so that another thread may glance at them,
+// and copied as a plain value.
+class LinkFlagBits
+{
+public:
+    LinkFlagBits(quint8 bits = 0) : m_bits(bits) {}
+    LinkFlagBits(const LinkFlagBits &other) : m_bits(other.load()) {}
+    LinkFlagBits &operator=(const LinkFlagBits &other)
+    {
+        m_bits.store(other.load());
+        return *this;
+    }
+    operator quint8() const { return load(); }
+    quint8 load() const { return m_bits.load(); }
+    void set(quint8 flag, bool on)
+    {
+        if (on)
+            m_bits.fetch_or(flag);
+        else
+            m_bits.fetch_and(quint8(~flag));
+    }
+
+private:
+    std::atomic<quint8> m_bits;
+};
+
+// The reader link: the loaded bridge, the open reader's handle, the link
+// state and the last reply. Every exchange is a blocking call on the one
+// thread that owns the link (the window's reader thread, reader-cli's thread
+// for a reader), so nothing here is locked. Only LinkFlags may be read from
+// another thread, as a glance at the state.
 class ReaderLink
 {
 public:
@@ -35,13 +65,18 @@ public:
     // The serial the open reader was opened by, as the device list gives it;
     // empty when it is not known. The window stays on this reader.
     QByteArray ReaderSerial;
-    quint8 LinkFlags = 0;
+    LinkFlagBits LinkFlags;
     quint64 LastPolledCard = 0;
     ReplyFields reply;
 
+    // When set and true, the owner is going away: nothing more is sent or
+    // read, and every exchange fails at once as one that got no reply.
+    const std::atomic<bool> *Stopping = nullptr;
+
     bool isLoaded() const { return bridge != nullptr; }
-    bool hasFlag(quint8 flag) const { return (LinkFlags & flag) != 0; }
-    void setFlag(quint8 flag, bool on) { LinkFlags = on ? (LinkFlags | flag) : (LinkFlags & ~flag); }
+    bool isStopping() const { return Stopping && Stopping->load(); }
+    bool hasFlag(quint8 flag) const { return (LinkFlags.load() & flag) != 0; }
+    void setFlag(quint8 flag, bool on) { LinkFlags.set(flag, on); }
 
     const char *ReplyName() const { return reply.ReplyName; }
     const char *ReplyValue() const { return reply.ReplyValue; }

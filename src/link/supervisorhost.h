@@ -5,9 +5,11 @@
 #include <QString>
 #include <QStringList>
 
-// What the connection supervisor needs of the main window: the controls it
-// shows the reader in and the routines of the settings and card modules that
-// the post-connect sequence runs. Keeps the supervisor free of widgets.
+// What the link check needs of the window: the controls it shows the reader
+// in and the routines of the settings and card modules that the post-connect
+// sequence runs. The check runs on the reader thread; the window's side
+// (ReaderReports) hands each call over to the window's thread. Keeps the link
+// free of widgets.
 class SupervisorHost : public LogSink
 {
 public:

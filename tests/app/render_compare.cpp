@@ -5,11 +5,13 @@
 #include "cards/cardtablemodel.h"
 #include "fakecardreader.h"
 #include "mainwindow.h"
+#include "readersettled.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"
 #include "servicecommands.h"
 #include "testdatafolder.h"
 
+#include <QAction>
 #include <QApplication>
 
 int main(int argc, char *argv[])
@@ -46,7 +48,9 @@ int main(int argc, char *argv[])
         {1122334455, cards::PackOutputsCode(u"1000")},
     });
     window.show();
-    window.serviceCommands().CompareWithReaderClick();
+    window.findChild<QAction *>("CompareWithReader1")->trigger();
+    if (!ReaderSettled(window))
+        return 1;
     CardComparisonDialog *dialog = window.serviceCommands().comparisonDialog();
     if (!dialog)
         return 1;

@@ -8,8 +8,12 @@
 // READER_RENDER_SCREEN=WIDTHxHEIGHT@SCALE renders on such a screen (for
 // instance 1366x768@1.25, a small laptop at 125 %); the picture is then in
 // the screen's device pixels.
+#include "cards/cardtablemodel.h"
+#include "cards/cardtext.h"
+#include "cards/cardtransfer.h"
 #include "mainwindow.h"
 #include "offscreenscreen.h"
+#include "readersettled.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"
 #include "testdatafolder.h"
@@ -20,8 +24,18 @@
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QThread>
 #include <QTest>
+
+namespace {
+
+// How long the scripted reader takes over each part of a write it is sent.
+constexpr unsigned long WriteAckDelayMs = 20;
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -36,7 +50,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        qWarning("usage: render-window OUT.png [settings | english | servicemenu | englishservicemenu | filedialog]");
+        qWarning("usage: render-window OUT.png [settings | english | servicemenu | englishservicemenu | filedialog | write]");
         return 2;
     }
     const QString what = args.value(2);
@@ -70,8 +84,26 @@ int main(int argc, char *argv[])
     window.supervisor().Timer1.stop();
     window.show();
     window.supervisor().Timer1Timer();
+    if (!ReaderSettled(window))
+        return 1;
     if (what == QLatin1String("settings"))
         window.findChild<QTabWidget *>("pcCardControl")->setCurrentIndex(1);
+    if (what == QLatin1String("write")) {
+        // A full table's write, caught halfway, its progress in the menu bar.
+        QList<cards::CardRow> rows;
+        for (int i = 0; i < cards::MaxCards; ++i)
+            rows.append({cards::OrdinalText(i), QString(), QStringLiteral("0001"), QString::number(500000 + i)});
+        window.cardTable().LoadRows(rows);
+        script.onWrite = [&script](const QByteArray &written) {
+            QThread::msleep(WriteAckDelayMs);
+            script.readStream += written.size() < cards::TransferBlockSize ? QByteArray(2, '\x06')
+                                                                            : QByteArray(1, '\x06');
+        };
+        window.findChild<QPushButton *>("btSort")->click();
+        auto *progress = window.findChild<QProgressBar *>("TransferProgress");
+        if (!QTest::qWaitFor([&] { return progress->value() >= progress->maximum() / 2; }, ReaderSettleMs))
+            return 1;
+    }
     QApplication::processEvents();
     if (what.endsWith(QLatin1String("servicemenu"))) {
         auto *menu = window.findChild<QMenu *>(QStringLiteral("N6"));

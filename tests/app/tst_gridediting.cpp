@@ -2,6 +2,7 @@
 #include "filebytes.h"
 #include "helpcommands.h"
 #include "mainwindow.h"
+#include "readersettled.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"
 
@@ -187,6 +188,7 @@ void tst_GridEditing::commandsCommitAnOpenEdit()
     else
         m_window->findChild<QAction *>(command)->trigger();
     QTRY_VERIFY(!openEditor());
+    QVERIFY(ReaderSettled(*m_window));
 
     QCOMPARE(table().cell(row, column), typed);
     if (row == 1) {
@@ -239,8 +241,10 @@ void tst_GridEditing::rowZeroIsCurrentAfterTheTableIsReplaced()
     } else {
         m_script->devices = {{0x1209, 0x0001, "OV1"}};
         m_window->supervisor().Timer1Timer();
+        QVERIFY(ReaderSettled(*m_window));
         m_script->devices.clear();
         m_window->supervisor().Timer1Timer();
+        QVERIFY(ReaderSettled(*m_window));
     }
     QTRY_COMPARE(grid()->currentIndex(), table().index(0, cards::ColumnCardNumber));
     const bool empty = how == "unplug";

@@ -1,6 +1,7 @@
 #include "cardlistcommands.h"
 #include "cards/countwords.h"
 #include "mainwindow.h"
+#include "readersettled.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"
 #include "testdatafolder.h"
@@ -150,6 +151,7 @@ void tst_Language::englishWindow()
     RecordingPrompts prompts;
     MainWindow window([&script] { return script.table(); }, TestDataFolder());
     window.supervisor().Timer1Timer();
+    QVERIFY(ReaderSettled(window));
 
     QStringList bar;
     for (QAction *action : window.menuBar()->actions())

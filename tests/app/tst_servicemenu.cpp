@@ -5,6 +5,7 @@
 #include "filebytes.h"
 #include "logcolours.h"
 #include "mainwindow.h"
+#include "readersettled.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"
 #include "testdatafolder.h"
@@ -117,6 +118,7 @@ void tst_ServiceMenu::choose(const QString &item)
     QVERIFY2(chosen, qPrintable(item));
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
     QTRY_VERIFY(!menu->isVisible());
+    QVERIFY(ReaderSettled(*m_window));
 }
 
 QStringList tst_ServiceMenu::log() const
@@ -227,6 +229,7 @@ void tst_ServiceMenu::checkRunsBeforeEveryWrite()
     setEntries({{"  1", "", "0001", "7"}, {"  2", "", "0001", "7"}, {"  3", "", "0001", "abc"}});
 
     QTest::mouseClick(m_window->findChild<QPushButton *>("btSort"), Qt::LeftButton);
+    QVERIFY(ReaderSettled(*m_window));
 
     QCOMPARE(log(), (QStringList{"R Номер карты 7 повторяется в строках 1, 2",
                                  "R Строка 3: номер карты «abc» не читается как число", "B Ждите ... 0 ",
@@ -389,10 +392,12 @@ void tst_ServiceMenu::numberTypedInTheEntryRowIsACard()
     QTest::keyClicks(editor, typed.mid(1));
     QCOMPARE(editor->text(), typed);
 
-    if (command == QLatin1String("btSort"))
+    if (command == QLatin1String("btSort")) {
         QTest::mouseClick(m_window->findChild<QPushButton *>("btSort"), Qt::LeftButton);
-    else
+        QVERIFY(ReaderSettled(*m_window));
+    } else {
         choose(command);
+    }
 
     QCOMPARE(rows(), (ThreeEntries + QList<CardRow>{{"  4", "", "0000", typed}, CardRow{}}));
     QVERIFY2(log().contains(expectedLine), qPrintable(log().join('\n')));

@@ -59,11 +59,12 @@ int main(int argc, char *argv[])
     // A first check that could not open the reader (on a loaded machine it may
     // run while a killed writer's port is still being let go) is followed by
     // the window's own retry of a listed reader it could not open.
-    while (!window.link().hasFlag(LinkReady) && waited.elapsed() < ConnectTimeoutMs)
+    // The reader commands come back once the connect sequence has run.
+    auto *write = window.findChild<QPushButton *>(QStringLiteral("btSort"));
+    const auto connected = [&] { return window.link().hasFlag(LinkReady) && write->isEnabled(); };
+    while (!connected() && waited.elapsed() < ConnectTimeoutMs)
         QTest::qWait(20);
-    // The connect sequence runs in one go once the reader is ready.
-    QTest::qWait(50);
-    if (!window.link().hasFlag(LinkReady)) {
+    if (!connected()) {
         std::puts("no reader");
         return 1;
     }
@@ -94,7 +95,10 @@ int main(int argc, char *argv[])
             }).detach();
         });
     }
-    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("btSort")), Qt::LeftButton);
+    // The write runs on the reader thread; the button is back once it has ended.
+    QTest::mouseClick(write, Qt::LeftButton);
+    while (!write->isEnabled())
+        QTest::qWait(20);
     const QStringList lines = log->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     std::puts(lines.isEmpty() ? "" : lines.last().toUtf8().constData());
     return 0;

@@ -4,6 +4,7 @@
 #include "handlerguard.h"
 #include "logcolours.h"
 #include "mainwindow.h"
+#include "readersettled.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"
 
@@ -55,6 +56,8 @@ private slots:
     void badSettingReplyIsARedLine();
     void burstOfNoticesGivesOneCheck();
     void otherNoticesAreIgnored();
+    void pollsNeverPileUp();
+    void silentReaderGetsOneLine();
     void diagnosesWhenNoReaderOpened_data();
     void diagnosesWhenNoReaderOpened();
     void diagnosesShownAgainAfterTheLogIsCleared();
@@ -74,6 +77,8 @@ private:
         return QDir(dataFolder()).entryList({QStringLiteral("CardList-unsaved-*.txt")}, QDir::Files);
     }
     void unplug();
+    // A link check, as Timer1's tick gives it, run to its end.
+    void check();
 
     QTemporaryDir *m_folders = nullptr;
     ScriptedBridge *m_script = nullptr;
@@ -109,17 +114,23 @@ void tst_Supervisor::cleanup()
     delete m_folders;
 }
 
+void tst_Supervisor::check()
+{
+    m_window->supervisor().Timer1Timer();
+    QVERIFY(ReaderSettled(*m_window));
+}
+
 void tst_Supervisor::unplug()
 {
     m_script->devices.clear();
-    m_window->supervisor().Timer1Timer();
+    check();
     QVERIFY(!m_window->link().hasFlag(LinkReady));
 }
 
 void tst_Supervisor::connectReader()
 {
     m_script->devices = {{0x1209, 0x0001, "OV000123"}};
-    m_window->supervisor().Timer1Timer();
+    check();
     QVERIFY(m_window->link().hasFlag(LinkReady));
     m_script->calls.clear();
 }
@@ -130,7 +141,7 @@ void tst_Supervisor::startupWithoutReader()
     QVERIFY(!supervisor.Timer2.isActive());
     QCOMPARE(logText(), QStringLiteral("mLog"));
 
-    supervisor.Timer1Timer();
+    check();
 
     QCOMPARE(m_script->calls, QStringList{"GetListDevices 260 null"});
     // The design text goes; the one line says why nothing else comes.
@@ -145,7 +156,7 @@ void tst_Supervisor::startupWithoutReader()
 void tst_Supervisor::plugInRunsPostConnectSequenceOnce()
 {
     m_script->devices = {{0x1209, 0x00AB, "OV000123"}};
-    m_window->supervisor().Timer1Timer();
+    check();
 
     const QStringList expected{"GetListDevices 260 null", "GetListDevices 260 array 1",
                                "OpenDevice 260 OV000123", "SetTimeouts 3000 3000",
@@ -167,7 +178,7 @@ void tst_Supervisor::plugInRunsPostConnectSequenceOnce()
 void tst_Supervisor::twoReadersOpenOnlyTheFirst()
 {
     m_script->devices = {{0x1209, 0x0001, "FIRST"}, {0x0403, 0x6001, "SECOND"}};
-    m_window->supervisor().Timer1Timer();
+    check();
     QVERIFY(logText().startsWith("VID = 1209, PID = 0001, Serial Number = FIRST\n"
                                  "VID = 0403, PID = 6001, Serial Number = SECOND\n"));
     QCOMPARE(m_script->callsStartingWith("OpenDevice"), QStringList{"OpenDevice 260 FIRST"});
@@ -205,9 +216,10 @@ void tst_Supervisor::readerInUseKeptWhileListed()
         m_script->devices.append({0x1209, 0x0001, serial});
     m_script->replies.insert("NUMBER=?;", "NUMBER=" + opened + ";");
     if (chosen.isEmpty())
-        m_window->supervisor().Timer1Timer();
+        check();
     else
         m_window->supervisor().ChooseReader(chosen);
+    QVERIFY(ReaderSettled(*m_window));
 
     QCOMPARE(m_script->callsStartingWith("OpenDevice"), QStringList{"OpenDevice 260 " + QString::fromLatin1(opened)});
     QCOMPARE(m_script->closeCount, reconnected ? 1 : 0);
@@ -231,7 +243,7 @@ void tst_Supervisor::serialNumberDecodedAsThePanelDecodesIt()
     const QByteArray serial("\xCE\xC2-1");
     m_script->devices = {{0x1209, 0x0001, serial}};
     m_script->replies.insert("NUMBER=?;", "NUMBER=" + serial + ";");
-    m_window->supervisor().Timer1Timer();
+    check();
     QCOMPARE(text("Panel1"), QStringLiteral("ОВ-1"));
     QVERIFY2(logText().startsWith(QStringLiteral("VID = 1209, PID = 0001, Serial Number = ОВ-1\n")),
              qPrintable(logText()));
@@ -243,7 +255,7 @@ void tst_Supervisor::noticeWhileConnectedReopensAndSendsNothing()
     m_window->link().LastPolledCard = 42;
     m_window->supervisor().OnDeviceChange(7);
     QVERIFY(m_window->supervisor().Timer1.isActive());
-    m_window->supervisor().Timer1Timer();
+    check();
 
     QCOMPARE(m_script->calls, QStringList({"GetListDevices 260 null", "GetListDevices 260 array 1",
                                            "OpenDevice 260 OV000123", "SetTimeouts 3000 3000"}));
@@ -257,7 +269,7 @@ void tst_Supervisor::unplugClosesAndBlanks()
     auto *newCards = m_window->findChild<QListWidget *>("lbReadingCard");
     newCards->addItem("123");
     m_script->devices.clear();
-    m_window->supervisor().Timer1Timer();
+    check();
 
     QCOMPARE(m_script->calls, QStringList({"GetListDevices 260 null", "CloseDevice"}));
     QCOMPARE(m_window->link().LinkFlags, quint8(0));
@@ -380,7 +392,7 @@ void tst_Supervisor::tableStaysWhenItsFileFails()
         }
         if (onConnect) {
             m_script->devices = {{0x1209, 0x0001, "OV000123"}};
-            m_window->supervisor().Timer1Timer();
+            check();
             QVERIFY(m_window->link().hasFlag(LinkReady));
         } else {
             unplug();
@@ -420,6 +432,7 @@ void tst_Supervisor::eventLogFileKeepsWhatTheCheckClears()
     m_window->cardTable().LoadRows({{"  1", "", "0001", "77"}});
     m_script->writeResult = 1; // the reader dropped: the write is not taken
     m_window->findChild<QPushButton *>("btSort")->click();
+    QVERIFY(ReaderSettled(*m_window));
     const QString failure = QStringLiteral("Ошибка записи карт: считыватель не принял данные (команда записи)");
     QVERIFY2(logText().contains(failure), qPrintable(logText()));
     unplug();
@@ -500,7 +513,7 @@ void tst_Supervisor::readOnConnect()
         m_script->replies.insert("READCARD=1;", "READCARD=1,12;");
     m_script->readStream = QByteArray::fromHex("64000000000000000a000000");
     m_script->devices = {{0x1209, 0x0001, "OV000123"}};
-    m_window->supervisor().Timer1Timer();
+    check();
 
     rows.clear();
     for (int r = 0; r < m_window->cardTable().rowCount(); ++r)
@@ -568,7 +581,7 @@ void tst_Supervisor::checkOutcomes()
     else if (outcome == "openFails")
         m_script->openResult = 3;
 
-    m_window->supervisor().Timer1Timer();
+    check();
 
     const quint8 expectedFlags = connectedAfter ? (LinkOpen | LinkReady) : 0;
     QCOMPARE(m_window->link().LinkFlags, expectedFlags);
@@ -580,7 +593,7 @@ void tst_Supervisor::checkOutcomes()
 void tst_Supervisor::missingLibraryShowsBoxAtEveryCheck()
 {
     m_libraryPresent = false;
-    m_window->supervisor().Timer1Timer();
+    check();
     QCOMPARE(m_prompts->boxes.size(), 1);
     QCOMPARE(m_prompts->boxes[0].title, QStringLiteral("Orvanta Firmware Loader"));
     QCOMPARE(m_prompts->boxes[0].text, QStringLiteral("Драйвер устройств VX не установлен."));
@@ -588,13 +601,13 @@ void tst_Supervisor::missingLibraryShowsBoxAtEveryCheck()
     QVERIFY(m_window->supervisor().Timer2.isActive());
     QVERIFY(!m_window->link().isLoaded());
 
-    m_window->supervisor().Timer1Timer();
+    check();
     QCOMPARE(m_prompts->boxes.size(), 2);
     QCOMPARE(m_loadAttempts, 2);
 
     // Once the library is there, the next check loads it and goes on.
     m_libraryPresent = true;
-    m_window->supervisor().Timer1Timer();
+    check();
     QCOMPARE(m_prompts->boxes.size(), 2);
     QCOMPARE(m_script->calls.value(0), QStringLiteral("GetListDevices 260 null"));
 }
@@ -608,7 +621,7 @@ void tst_Supervisor::badSettingReplyIsARedLine()
     m_window->findChild<QCheckBox *>("cbCheckReadCards")->setChecked(true);
     m_script->devices = {{0x1209, 0x0001, "OV000123"}};
     ConnectionSupervisor &supervisor = m_window->supervisor();
-    RunHandler(m_window, [&] { supervisor.Timer1Timer(); });
+    check();
 
     QVERIFY(m_prompts->boxes.isEmpty());
     QVERIFY2(logText().contains("Чтение DevMode\nDevMode: ответ считывателя не число: «»\nЧтение ModBusAddr\n"),
@@ -634,6 +647,7 @@ void tst_Supervisor::burstOfNoticesGivesOneCheck()
     QTRY_COMPARE_WITH_TIMEOUT(ticks.count(), 1, 2000);
     QTest::qWait(700);
     QCOMPARE(ticks.count(), 1);
+    QVERIFY(ReaderSettled(*m_window));
     QCOMPARE(m_script->callsStartingWith("GetListDevices 260 null").size(), 1);
 }
 
@@ -641,6 +655,46 @@ void tst_Supervisor::otherNoticesAreIgnored()
 {
     m_window->supervisor().OnDeviceChange(0x8000);
     QVERIFY(!m_window->supervisor().Timer1.isActive());
+}
+
+// One poll at a time: a tick while a poll waits adds none, and the next one
+// is timed from the end of the last.
+void tst_Supervisor::pollsNeverPileUp()
+{
+    connectReader();
+    ConnectionSupervisor &supervisor = m_window->supervisor();
+    supervisor.Timer2.stop();
+    supervisor.Timer2Timer();
+    supervisor.Timer2Timer();
+    QVERIFY(!supervisor.Timer2.isActive());
+    QVERIFY(ReaderSettled(*m_window));
+    QCOMPARE(m_script->callsStartingWith("Write"), QStringList{"Write CARDNUMBER=?;"});
+    QVERIFY(supervisor.Timer2.isActive());
+    QVERIFY(supervisor.Timer2.isSingleShot());
+}
+
+// A connected reader that stops answering the poll gets one red line, and one
+// line when it answers again; not a line a poll.
+void tst_Supervisor::silentReaderGetsOneLine()
+{
+    connectReader();
+    auto *log = m_window->findChild<QTextEdit *>("mLog");
+    log->clear();
+    ConnectionSupervisor &supervisor = m_window->supervisor();
+    const QString silent = QStringLiteral("Считыватель не отвечает");
+    const QString again = QStringLiteral("Считыватель снова отвечает");
+    const QByteArrayList answers{"", "", "", "CARDNUMBER=0;", "CARDNUMBER=0;", ""};
+    for (const QByteArray &answer : answers) {
+        if (answer.isEmpty())
+            m_script->replies.remove("CARDNUMBER=?;");
+        else
+            m_script->replies.insert("CARDNUMBER=?;", answer);
+        supervisor.Timer2.stop();
+        supervisor.Timer2Timer();
+        QVERIFY(ReaderSettled(*m_window));
+    }
+    QCOMPARE(log->toPlainText().split('\n', Qt::SkipEmptyParts), (QStringList{silent, again, silent}));
+    QCOMPARE(redLogLines(), (QStringList{silent, silent}));
 }
 
 QStringList tst_Supervisor::redLogLines() const
@@ -710,7 +764,7 @@ void tst_Supervisor::diagnosesWhenNoReaderOpened()
         m_script->openResult = 6;
     else if (outcome == "firstListFails")
         m_script->firstListResult = 5;
-    m_window->supervisor().Timer1Timer();
+    check();
 
     QCOMPARE(logText(), log);
     QCOMPARE(redLogLines(), red);
@@ -724,15 +778,15 @@ void tst_Supervisor::diagnosesShownAgainAfterTheLogIsCleared()
     m_script->diagnostics = BusyLine;
     m_script->devices = {{0x1209, 0x0001, "OV000123"}};
     m_script->openResult = 6;
-    m_window->supervisor().Timer1Timer();
+    check();
     QCOMPARE(redLogLines(), QStringList{BusyMessage});
 
     m_window->supervisor().OnDeviceChange(7);
-    m_window->supervisor().Timer1Timer();
+    check();
     QCOMPARE(redLogLines(), QStringList{BusyMessage});
 
     m_script->diagnostics = QByteArray();
-    m_window->supervisor().Timer1Timer();
+    check();
     QCOMPARE(redLogLines(), QStringList{});
 }
 
@@ -760,7 +814,7 @@ void tst_Supervisor::busyReaderTriedAgain()
     ConnectionSupervisor &supervisor = m_window->supervisor();
     m_script->devices = {{0x1209, 0x0001, "OV000123"}};
     m_script->openResult = 6;
-    supervisor.Timer1Timer();
+    check();
     QVERIFY(!m_window->link().hasFlag(LinkOpen));
     QVERIFY(supervisor.RetryTimer.isActive());
     QCOMPARE(supervisor.RetryTimer.interval(), ConnectionSupervisor::BusyRetryMs);
@@ -770,6 +824,7 @@ void tst_Supervisor::busyReaderTriedAgain()
     m_script->openResult = openResultAfterwards;
     QSignalSpy retries(&supervisor.RetryTimer, &QTimer::timeout);
     QVERIFY(retries.wait(4 * ConnectionSupervisor::BusyRetryMs));
+    QVERIFY(ReaderSettled(*m_window));
     QCOMPARE(m_script->callsStartingWith("GetListDevices 260 null").size(), 2);
     QCOMPARE(m_window->link().hasFlag(LinkReady), connected);
     QCOMPARE(supervisor.RetryTimer.isActive(), triedAgain);

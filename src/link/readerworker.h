@@ -1,0 +1,68 @@
+#pragma once
+
+#include "readerlink.h"
+#include "taskqueue.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+// The reader thread: a QThread of its own that owns the reader link (the
+// loaded bridge, the open handle, the link state) and runs jobs on it one at
+// a time, in the order they were posted. Nothing else calls into the bridge.
+// A job reports back by posting to the owning thread's queue (replies), which
+// runs what it is given there in the order given.
+class ReaderWorker
+{
+public:
+    using Job = std::function<void(ReaderLink &link)>;
+
+    // replies: the owning thread's queue; each job's end is posted there
+    // after whatever the job posted itself.
+    explicit ReaderWorker(TaskQueue &replies);
+    // Stops as Stop() does.
+    ~ReaderWorker();
+    ReaderWorker(const ReaderWorker &) = delete;
+    ReaderWorker &operator=(const ReaderWorker &) = delete;
+
+    // From the owning thread: queues the job. Nothing runs once Stop() began.
+    void Post(Job job);
+
+    // From the owning thread: jobs still queued are dropped, the job that
+    // runs ends at its current exchange (a table write under a WriteGuard
+    // runs to its end first), and the thread ends. Returns when it has.
+    void Stop();
+
+    // The link, for a job, and for the owning thread while no job is queued
+    // or running (tests set up a link that way).
+    ReaderLink &link() { return m_link; }
+
+    // Jobs posted whose end has not yet reached the owning thread.
+    int pendingJobs() const { return m_pending; }
+
+    // Keeps the link's exchanges going while the worker stops, for as long
+    // as it lives: a table write that has begun is sent whole.
+    class WriteGuard
+    {
+    public:
+        explicit WriteGuard(ReaderLink &link) : m_link(link), m_saved(link.Stopping) { m_link.Stopping = nullptr; }
+        ~WriteGuard() { m_link.Stopping = m_saved; }
+        WriteGuard(const WriteGuard &) = delete;
+        WriteGuard &operator=(const WriteGuard &) = delete;
+
+    private:
+        ReaderLink &m_link;
+        const std::atomic<bool> *m_saved;
+    };
+
+private:
+    TaskQueue &m_replies;
+    QThread m_thread;
+    QObject m_context; // lives on the reader thread
+    TaskQueue m_jobs{&m_context};
+    ReaderLink m_link;
+    std::atomic<bool> m_stopping{false};
+    int m_pending = 0;
+};
