@@ -52,7 +52,7 @@ QList<cards::CardRow> FullTable()
 
 // The longest gap between two ticks over WatchMs from the window's creation;
 // -1 when the emulator did not start.
-qint64 LongestStall(const Case &c, int *writesDone)
+qint64 LongestStall(const Case &c, int *writesDone, qint64 *endedAt)
 {
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
@@ -70,7 +70,10 @@ qint64 LongestStall(const Case &c, int *writesDone)
     ticks.setInterval(TickMs);
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        longest = qMax(longest, now - last);
+        if (now - last > longest) {
+            longest = now - last;
+            *endedAt = now;
+        }
         last = now;
     });
     // A new write as soon as the last one has ended and the reader is in use.
@@ -118,14 +121,16 @@ int main(int argc, char *argv[])
         if (!only.isEmpty() && only != QLatin1String(c.name))
             continue;
         int writes = 0;
-        const qint64 stall = LongestStall(c, &writes);
+        qint64 endedAt = 0;
+        const qint64 stall = LongestStall(c, &writes, &endedAt);
         if (stall < 0) {
             std::printf("%-10s the emulator did not start\n", c.name);
             allMet = false;
             continue;
         }
-        std::printf("%-10s longest stall %6lld ms over %d s%s\n", c.name, static_cast<long long>(stall),
-                    WatchMs / 1000, c.writes ? qPrintable(QStringLiteral(", %1 writes begun").arg(writes)) : "");
+        std::printf("%-10s longest stall %6lld ms over %d s (ended %lld ms in)%s\n", c.name,
+                    static_cast<long long>(stall), WatchMs / 1000, static_cast<long long>(endedAt),
+                    c.writes ? qPrintable(QStringLiteral(", %1 writes begun").arg(writes)) : "");
         allMet &= bench::Report("  stall / time-out", double(stall) / ReaderTimeoutMs, GoalMs / ReaderTimeoutMs);
         std::fflush(stdout);
     }
