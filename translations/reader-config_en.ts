@@ -678,6 +678,14 @@ Replace the table with the other cards (%2)?</translation>
         <translation>Lectorio Config</translation>
     </message>
     <message>
+        <source>Чтение карт...</source>
+        <translation>Reading cards...</translation>
+    </message>
+    <message>
+        <source>Запись карт: блок %v из %m</source>
+        <translation>Writing cards: block %v of %m</translation>
+    </message>
+    <message>
         <source>&amp;Открыть CardList.txt</source>
         <translation>&amp;Open CardList.txt</translation>
     </message>
@@ -994,6 +1002,17 @@ Replace the table with the other cards (%2)?</translation>
     <message>
         <source>Библиотека %1 не загружена. Искали: %2</source>
         <translation>The library %1 was not loaded. Looked in: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderReports</name>
+    <message>
+        <source>Считыватель не отвечает</source>
+        <translation>The reader does not answer</translation>
+    </message>
+    <message>
+        <source>Считыватель снова отвечает</source>
+        <translation>The reader answers again</translation>
     </message>
 </context>
 <context>

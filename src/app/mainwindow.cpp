@@ -735,7 +735,7 @@ void MainWindow::ConnectReaderReports()
     connect(reports, &ReaderReports::tableReadOnConnect, this,
             [this](const cards::ReaderTable &table) { RunRouted([&] { ShowTableRead(table, true); }); });
     connect(reports, &ReaderReports::transferProgress, this,
-            [this](cards::TransferDirection direction, int done, int total) { ShowProgress(direction, done, total); });
+            [this](int done, int total) { ShowProgress(done, total); });
 }
 
 void MainWindow::CheckLink(const QByteArray &chosenReader)
@@ -790,14 +790,14 @@ void MainWindow::WriteCards()
             table.LoadRows(rows);
             cards::CardTransfer transfer(link, table, *m_reports);
             transfer.setProgress([this](int done, int total) {
-                m_reports->ReportProgress(cards::TransferDirection::Write, done, total);
+                m_reports->ReportProgress(done, total);
             });
             // Begun, a write goes out whole, also when the window closes.
             ReaderWorker::WriteGuard guard(link);
             *written = transfer.WriteCardsToReader();
         },
         [this, rows, written](bool) {
-            ShowProgress(cards::TransferDirection::Write, 0, 0);
+            ShowProgress(0, 0);
             if (*written)
                 NoteTableWritten(rows);
         },
@@ -807,7 +807,7 @@ void MainWindow::WriteCards()
 void MainWindow::ReadCards()
 {
     auto table = std::make_shared<std::optional<cards::ReaderTable>>();
-    ShowProgress(cards::TransferDirection::Read, 0, -1);
+    ShowProgress(0, -1);
     RunOnReader(
         [this, table](ReaderLink &link) {
             cards::CardTableModel unused;
@@ -815,7 +815,7 @@ void MainWindow::ReadCards()
             *table = transfer.ReadTable();
         },
         [this, table](bool) {
-            ShowProgress(cards::TransferDirection::Read, 0, 0);
+            ShowProgress(0, 0);
             if (*table)
                 ShowTableRead(**table, false);
         },
@@ -849,7 +849,7 @@ void MainWindow::WriteAndVerify()
             table.setModified(true);
             cards::CardTransfer transfer(link, table, *m_reports);
             transfer.setProgress([this](int done, int total) {
-                m_reports->ReportProgress(cards::TransferDirection::Write, done, total);
+                m_reports->ReportProgress(done, total);
             });
             cards::CardTableTools tools(transfer, table, *m_reports);
             {
@@ -861,7 +861,7 @@ void MainWindow::WriteAndVerify()
             *written = !table.isModified();
         },
         [this, rows, written](bool) {
-            ShowProgress(cards::TransferDirection::Write, 0, 0);
+            ShowProgress(0, 0);
             if (*written)
                 NoteTableWritten(rows);
         },
@@ -872,7 +872,7 @@ void MainWindow::CompareWithReader()
 {
     const QList<cards::CardRow> rows = EntryRowsNow();
     auto comparison = std::make_shared<std::optional<cards::CardTableComparison>>();
-    ShowProgress(cards::TransferDirection::Read, 0, -1);
+    ShowProgress(0, -1);
     RunOnReader(
         [this, rows, comparison](ReaderLink &link) {
             cards::CardTableModel table;
@@ -882,7 +882,7 @@ void MainWindow::CompareWithReader()
             *comparison = tools.CompareWithReader();
         },
         [this, comparison](bool) {
-            ShowProgress(cards::TransferDirection::Read, 0, 0);
+            ShowProgress(0, 0);
             if (*comparison)
                 m_serviceCommands->ShowComparison(**comparison);
         },
@@ -902,7 +902,7 @@ void MainWindow::WriteSettings()
         {}, true);
 }
 
-void MainWindow::ShowProgress(cards::TransferDirection direction, int done, int total)
+void MainWindow::ShowProgress(int done, int total)
 {
     if (total == 0) {
         m_progress->hide();
@@ -915,8 +915,7 @@ void MainWindow::ShowProgress(cards::TransferDirection direction, int done, int 
     } else {
         m_progress->setRange(0, total);
         m_progress->setValue(done);
-        m_progress->setFormat(direction == cards::TransferDirection::Write ? tr("Запись карт: блок %v из %m")
-                                                                           : tr("Чтение карт: блок %v из %m"));
+        m_progress->setFormat(tr("Запись карт: блок %v из %m"));
     }
     m_progress->show();
 }

@@ -172,7 +172,7 @@ private:
     void ShowTableRead(const cards::ReaderTable &table, bool onConnect);
     // Blocks of a table transfer done of all; all < 0 for a read, whose
     // table comes in one stream; all == 0 hides it.
-    void ShowProgress(cards::TransferDirection direction, int done, int total);
+    void ShowProgress(int done, int total);
     // A write that went out whole: the table counts as saved unless it
     // changed meanwhile.
     void NoteTableWritten(const QList<cards::CardRow> &sent);

@@ -55,9 +55,9 @@ void ReaderReports::ReadCardsFromReader()
     // grid replaced, "Считано карт") in the window once the table has come.
     cards::CardTableModel unused;
     cards::CardTransfer transfer(m_link, unused, *this);
-    ReportProgress(cards::TransferDirection::Read, 0, -1);
+    ReportProgress(0, -1);
     const std::optional<cards::ReaderTable> table = transfer.ReadTable();
-    ReportProgress(cards::TransferDirection::Read, 0, 0);
+    ReportProgress(0, 0);
     if (table)
         Report([this, table = *table] { emit tableReadOnConnect(table); });
 }
@@ -94,9 +94,9 @@ void ReaderReports::ShowModbusSpeed(int speed)
     Report([this, speed] { emit modbusSpeedRead(speed); });
 }
 
-void ReaderReports::ReportProgress(cards::TransferDirection direction, int done, int total)
+void ReaderReports::ReportProgress(int done, int total)
 {
-    Report([this, direction, done, total] { emit transferProgress(direction, done, total); });
+    Report([this, done, total] { emit transferProgress(done, total); });
 }
 
 QString ReaderReports::SilentReaderText()

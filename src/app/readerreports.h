@@ -77,7 +77,7 @@ public:
 
     // Told by a transfer job: blocks done, of all; of -1 while a read runs
     // (its table comes as one stream); 0 of 0 when it has ended.
-    void ReportProgress(cards::TransferDirection direction, int done, int total);
+    void ReportProgress(int done, int total);
 
 signals:
     void logLine(const QString &text, int colour);
@@ -96,7 +96,7 @@ signals:
     // The reader's table, read as the reader connected.
     void tableReadOnConnect(const cards::ReaderTable &table);
     // Blocks of a table transfer done, of all of them.
-    void transferProgress(cards::TransferDirection direction, int done, int total);
+    void transferProgress(int done, int total);
 
 private:
     ReaderLink &m_link;

@@ -77,8 +77,6 @@ struct ReaderTable
     QList<CardRecord> records;
 };
 
-enum class TransferDirection { Write, Read };
-
 class CardTransfer
 {
 public:
