@@ -94,7 +94,7 @@ MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QString eventLog
     m_ui->Family->setModel(m_cards.get());
     m_gridDelegate = new CardGridDelegate(m_ui->Family);
     m_ui->Family->setItemDelegate(m_gridDelegate);
-    m_replies = std::make_unique<TaskQueue>(this);
+    m_replies = std::make_unique<TaskQueue>();
     m_worker = std::make_unique<ReaderWorker>(*m_replies);
     m_reports = std::make_unique<ReaderReports>(m_worker->link(), *m_replies);
     m_newCards = std::make_unique<NewCardListWidget>(m_ui->lbReadingCard);
@@ -650,7 +650,7 @@ void MainWindow::ShowAttachedReaders(const QStringList &serials, int inUse)
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, i] { RunCommand([this, i] { ChooseReader(i); }); });
     }
-    m_readerMenu->setEnabled(!serials.isEmpty());
+    m_readerMenu->setEnabled(m_commandHolds == 0 && !serials.isEmpty());
 }
 
 ReaderLink &MainWindow::link()

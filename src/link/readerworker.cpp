@@ -3,7 +3,7 @@
 ReaderWorker::ReaderWorker(TaskQueue &replies) : m_replies(replies)
 {
     m_thread.setObjectName(QStringLiteral("reader"));
-    m_context.moveToThread(&m_thread);
+    m_jobs.moveToThread(&m_thread);
     m_link.Stopping = &m_stopping;
     m_thread.start();
 }

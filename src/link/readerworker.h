@@ -60,8 +60,7 @@ public:
 private:
     TaskQueue &m_replies;
     QThread m_thread;
-    QObject m_context; // lives on the reader thread
-    TaskQueue m_jobs{&m_context};
+    TaskQueue m_jobs; // lives on the reader thread
     ReaderLink m_link;
     std::atomic<bool> m_stopping{false};
     int m_pending = 0;

@@ -11,7 +11,7 @@ void TaskQueue::Post(Task task)
         m_tasks.push_back(std::move(task));
     }
     if (wake)
-        QMetaObject::invokeMethod(m_context, [this] { RunPending(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "RunPending", Qt::QueuedConnection);
 }
 
 void TaskQueue::Clear()

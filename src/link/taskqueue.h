@@ -6,26 +6,28 @@
 #include <functional>
 #include <mutex>
 
-// Runs tasks on the thread of a context object, one after the other in the
-// order they were posted, from any thread. What a task carries is handed
-// over under a mutex of the standard library, so that the hand-over is
-// visible as such to a thread checker even where Qt itself is not built for
-// one; Qt's event loop only wakes the context's thread.
-class TaskQueue
+// Runs tasks on the queue's own thread (the thread it lives in), one after the
+// other in the order they were posted, from any thread. What a task carries is
+// handed over under a mutex of the standard library, so that the hand-over is
+// visible as such to a thread checker even though Qt itself is not built for
+// one; Qt's event loop only wakes the queue's thread, by the name of a slot,
+// so that nothing of ours crosses inside Qt's event.
+class TaskQueue : public QObject
 {
+    Q_OBJECT
 public:
     using Task = std::function<void()>;
 
-    explicit TaskQueue(QObject *context) : m_context(context) {}
+    using QObject::QObject;
 
     void Post(Task task);
     // Drops the tasks not yet begun.
     void Clear();
 
-private:
+private slots:
     void RunPending();
 
-    QObject *m_context;
+private:
     std::mutex m_mutex;
     std::deque<Task> m_tasks;
 };
