@@ -1,11 +1,25 @@
 #include "readerworker.h"
 
+#include <QEventLoop>
+#include <QThread>
+
+#include <future>
+
 ReaderWorker::ReaderWorker(TaskQueue &replies) : m_replies(replies)
 {
-    m_thread.setObjectName(QStringLiteral("reader"));
-    m_jobs.moveToThread(&m_thread);
     m_link.Stopping = &m_stopping;
-    m_thread.start();
+    std::promise<QThread *> started;
+    std::future<QThread *> thread = started.get_future();
+    m_thread = std::thread([this, &started] {
+        QThread::currentThread()->setObjectName(QStringLiteral("reader"));
+        QEventLoop loop;
+        m_loop = &loop;
+        started.set_value(QThread::currentThread());
+        loop.exec();
+    });
+    // The jobs' queue moves to the reader thread once Qt knows that thread;
+    // what is posted to it from then on runs there, in the loop above.
+    m_jobs.moveToThread(thread.get());
 }
 
 ReaderWorker::~ReaderWorker()
@@ -30,6 +44,7 @@ void ReaderWorker::Stop()
     if (m_stopping.exchange(true))
         return;
     m_jobs.Clear();
-    m_thread.quit();
-    m_thread.wait();
+    // Runs after the job that runs now, which ends at its current exchange.
+    m_jobs.Post([this] { m_loop->quit(); });
+    m_thread.join();
 }

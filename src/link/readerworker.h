@@ -4,12 +4,14 @@
 #include "taskqueue.h"
 
 #include <QObject>
-#include <QThread>
 
 #include <atomic>
 #include <functional>
+#include <thread>
 
-// The reader thread: a QThread of its own that owns the reader link (the
+class QEventLoop;
+
+// The reader thread: a thread of its own that owns the reader link (the
 // loaded bridge, the open handle, the link state) and runs jobs on it one at
 // a time, in the order they were posted. Nothing else calls into the bridge.
 // A job reports back by posting to the owning thread's queue (replies), which
@@ -59,9 +61,14 @@ public:
 
 private:
     TaskQueue &m_replies;
-    QThread m_thread;
     TaskQueue m_jobs; // lives on the reader thread
     ReaderLink m_link;
     std::atomic<bool> m_stopping{false};
     int m_pending = 0;
+    QEventLoop *m_loop = nullptr; // the reader thread's, while it runs
+    // A thread of the standard library rather than a QThread: Stop() joins it,
+    // so that it has ended entirely, its thread-local data released, when the
+    // worker goes. QThread::wait() returns before that, and a process that
+    // ends right after it can leave Qt's data of the thread behind.
+    std::thread m_thread;
 };
