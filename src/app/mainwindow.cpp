@@ -782,19 +782,39 @@ void MainWindow::NoteTableWritten(const QList<cards::CardRow> &sent)
 
 void MainWindow::WriteCards()
 {
+    WriteTable(false);
+}
+
+// Writes the grid's entries to the reader on the reader thread, then reads
+// them back when asked. The grid counts as saved when the write went through
+// and the grid still holds what was sent.
+void MainWindow::WriteTable(bool verify)
+{
     const QList<cards::CardRow> rows = EntryRowsNow();
     auto written = std::make_shared<bool>(false);
     RunOnReader(
-        [this, rows, written](ReaderLink &link) {
+        [this, rows, written, verify](ReaderLink &link) {
             cards::CardTableModel table;
             table.LoadRows(rows);
             cards::CardTransfer transfer(link, table, *m_reports);
             transfer.setProgress([this](int done, int total) {
                 m_reports->ReportProgress(done, total);
             });
-            // Begun, a write goes out whole, also when the window closes.
-            ReaderWorker::WriteGuard guard(link);
-            *written = transfer.WriteCardsToReader();
+            if (!verify) {
+                // Begun, a write goes out whole, also when the window closes.
+                ReaderWorker::WriteGuard guard(link);
+                *written = transfer.WriteCardsToReader();
+                return;
+            }
+            table.setModified(true);
+            cards::CardTableTools tools(transfer, table, *m_reports);
+            {
+                // The write goes out whole, also when the window closes; the
+                // read back is cut short then.
+                ReaderWorker::WriteGuard guard(link);
+                tools.WriteAndVerify();
+            }
+            *written = !table.isModified();
         },
         [this, rows, written](bool) {
             ShowProgress(0, 0);
@@ -840,32 +860,7 @@ void MainWindow::ShowTableRead(const cards::ReaderTable &table, bool onConnect)
 
 void MainWindow::WriteAndVerify()
 {
-    const QList<cards::CardRow> rows = EntryRowsNow();
-    auto written = std::make_shared<bool>(false);
-    RunOnReader(
-        [this, rows, written](ReaderLink &link) {
-            cards::CardTableModel table;
-            table.LoadRows(rows);
-            table.setModified(true);
-            cards::CardTransfer transfer(link, table, *m_reports);
-            transfer.setProgress([this](int done, int total) {
-                m_reports->ReportProgress(done, total);
-            });
-            cards::CardTableTools tools(transfer, table, *m_reports);
-            {
-                // The write goes out whole, also when the window closes; the
-                // read back is cut short then.
-                ReaderWorker::WriteGuard guard(link);
-                tools.WriteAndVerify();
-            }
-            *written = !table.isModified();
-        },
-        [this, rows, written](bool) {
-            ShowProgress(0, 0);
-            if (*written)
-                NoteTableWritten(rows);
-        },
-        true);
+    WriteTable(true);
 }
 
 void MainWindow::CompareWithReader()

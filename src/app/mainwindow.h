@@ -167,6 +167,7 @@ private:
     void WriteCards();
     void ReadCards();
     void WriteAndVerify();
+    void WriteTable(bool verify);
     void CompareWithReader();
     void WriteSettings();
     void ShowTableRead(const cards::ReaderTable &table, bool onConnect);
