@@ -4,9 +4,7 @@
 // changed, and writing those rows gives the same bytes.
 #include "cards/cardcsv.h"
 #include "cards/cardimage.h"
-#include "cards/cardtablemodel.h"
-#include "cards/cardtext.h"
-#include "cards/outputscode.h"
+#include "cardrowchecks.h"
 #include "fuzzcheck.h"
 
 #include <cstdint>
@@ -16,15 +14,7 @@ using namespace cards;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const ParsedCardCsv read = ParseCardCsv(QByteArrayView(data, qsizetype(size)));
-    FUZZ_CHECK(read.rows.size() <= MaxCards);
-    // Every row taken is one the reader can hold: a card number other than
-    // 0 and a valid outputs code.
-    for (qsizetype i = 0; i < read.rows.size(); ++i) {
-        const CardRow &row = read.rows[i];
-        FUZZ_CHECK(row[ColumnOrdinal] == OrdinalText(int(i)));
-        FUZZ_CHECK(ParseCardNumber(row[ColumnCardNumber]).value_or(0) != 0);
-        FUZZ_CHECK(NormaliseOutputsCode(row[ColumnOutputs], LargestValidOutputsCode) == row[ColumnOutputs]);
-    }
+    CheckRowsTheReaderCanHold(read.rows);
     if (!read.ok) {
         FUZZ_CHECK(read.rows.isEmpty());
         return 0;

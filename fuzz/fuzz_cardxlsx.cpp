@@ -2,10 +2,8 @@
 // taken written and read again. Whatever the file, the read ends with a
 // result; a table the tool wrote reads back as the same rows with nothing
 // refused, changed or doubted.
-#include "cards/cardtablemodel.h"
-#include "cards/cardtext.h"
 #include "cards/cardxlsx.h"
-#include "cards/outputscode.h"
+#include "cardrowchecks.h"
 #include "fuzzcheck.h"
 
 #include <cstdint>
@@ -15,14 +13,8 @@ using namespace cards;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const ParsedCardCsv read = ParseCardXlsx(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
-    FUZZ_CHECK(read.rows.size() <= MaxCards);
+    CheckRowsTheReaderCanHold(read.rows);
     FUZZ_CHECK(read.lines.size() == read.rows.size());
-    for (qsizetype i = 0; i < read.rows.size(); ++i) {
-        const CardRow &row = read.rows[i];
-        FUZZ_CHECK(row[ColumnOrdinal] == OrdinalText(int(i)));
-        FUZZ_CHECK(ParseCardNumber(row[ColumnCardNumber]).value_or(0) != 0);
-        FUZZ_CHECK(NormaliseOutputsCode(row[ColumnOutputs], LargestValidOutputsCode) == row[ColumnOutputs]);
-    }
     if (!read.ok) {
         FUZZ_CHECK(read.rows.isEmpty());
         FUZZ_CHECK(!read.errorText.isEmpty());

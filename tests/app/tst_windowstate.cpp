@@ -46,6 +46,15 @@ void Age(const QString &path)
     QVERIFY(file.setFileTime(LongAgo, QFileDevice::FileModificationTime));
 }
 
+// CR.ini as a row gives it, dated back; none for an empty row.
+void WriteAgedIni(const QString &path, const QByteArray &ini)
+{
+    if (ini.isEmpty())
+        return;
+    WriteAll(path, ini);
+    Age(path);
+}
+
 QDateTime Modified(const QString &path)
 {
     return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
@@ -217,10 +226,7 @@ void tst_WindowState::loadAndExit()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("CR.ini"));
-    if (!ini.isEmpty()) {
-        WriteAll(path, ini);
-        Age(path);
-    }
+    WriteAgedIni(path, ini);
     PlaceFrame(m_window, DesignedFrame);
     m_readCards.setChecked(false);
 
@@ -584,10 +590,7 @@ void tst_WindowState::waylandNeitherAppliesNorStoresThePlace()
     QFETCH(QByteArray, written);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("CR.ini"));
-    if (!ini.isEmpty()) {
-        WriteAll(path, ini);
-        Age(path);
-    }
+    WriteAgedIni(path, ini);
     QWidget window;
     window.resize(640, 480);
     const QPoint before = window.pos();
