@@ -173,8 +173,9 @@ void tst_E2eInterruptedWrites::followUp(const QString &command)
         QProcess window;
         window.start(QStringLiteral(WINDOW_WRITE_PATH), {"--data", path("window")});
         QVERIFY(window.waitForFinished(RunTimeoutMs));
-        QCOMPARE(window.exitCode(), 0);
-        QVERIFY(window.readAllStandardOutput().contains("connected"));
+        const QByteArray out = window.readAllStandardOutput();
+        QVERIFY2(window.exitCode() == 0, out + window.readAllStandardError());
+        QVERIFY2(out.contains("connected"), out);
     }
 }
 

@@ -64,8 +64,11 @@ int main(int argc, char *argv[])
     const auto connected = [&] { return window.link().hasFlag(LinkReady) && write->isEnabled(); };
     while (!connected() && waited.elapsed() < ConnectTimeoutMs)
         QTest::qWait(20);
+    auto *log = window.findChild<QTextEdit *>(QStringLiteral("mLog"));
     if (!connected()) {
+        // The log says why, for the test that started us.
         std::puts("no reader");
+        std::puts(log->toPlainText().toUtf8().constData());
         return 1;
     }
     std::puts("connected");
@@ -80,7 +83,6 @@ int main(int argc, char *argv[])
     }
     window.cardTable().LoadRows(rows);
 
-    auto *log = window.findChild<QTextEdit *>(QStringLiteral("mLog"));
     if (killAtBlock >= 0) {
         const QString line = QStringLiteral("Ждите ... %1 ").arg(killAtBlock);
         QObject::connect(log, &QTextEdit::textChanged, log, [log, line, delayMs, fired = false]() mutable {
