@@ -141,11 +141,12 @@ SettingStep WriteModbusSpeed(ReaderLink &link, SettingsStore &store, LogSink &lo
 SettingStep SaveReaderConfig(ReaderLink &link, LogSink &log)
 {
     Log(log, QCoreApplication::translate("ReaderSettings", "Запись SaveConfig"));
-    link.SendCommand(ReaderCommands::SaveConfig);
-    if (link.ReadReply() != 0)
-        return SettingStep::NoReply;
-    Log(log, QStringLiteral("SaveConfig Ok"));
-    return SettingStep::Ok;
+    // Any answer but a refusal counts: a refused save would leave the reader
+    // starting next time with the settings it had before.
+    const SettingStep step = Exchange(link, ReaderCommands::SaveConfig);
+    if (step == SettingStep::Ok)
+        Log(log, QStringLiteral("SaveConfig Ok"));
+    return step;
 }
 
 void ReadReaderSettings(ReaderLink &link, SettingsStore &store, LogSink &log)
@@ -162,5 +163,5 @@ void WriteReaderSettings(ReaderLink &link, SettingsStore &store, LogSink &log)
     LogFault(WriteDeviceMode(link, store, log), QStringLiteral("DevMode"), link, log);
     LogFault(WriteModbusAddr(link, store, log), QStringLiteral("ModBusAddr"), link, log);
     LogFault(WriteModbusSpeed(link, store, log), QStringLiteral("ModBusSpeed"), link, log);
-    SaveReaderConfig(link, log);
+    LogFault(SaveReaderConfig(link, log), QStringLiteral("SaveConfig"), link, log);
 }

@@ -35,7 +35,8 @@ SettingStep WriteDeviceMode(ReaderLink &link, SettingsStore &store, LogSink &log
 SettingStep WriteModbusAddr(ReaderLink &link, SettingsStore &store, LogSink &log);
 SettingStep WriteModbusSpeed(ReaderLink &link, SettingsStore &store, LogSink &log);
 
-// Has the reader keep its settings over a power cycle; any reply counts.
+// Has the reader keep its settings over a power cycle; any reply but a
+// refusal counts.
 SettingStep SaveReaderConfig(ReaderLink &link, LogSink &log);
 
 // The three reads, in the order mode, address, speed. A refused or

@@ -211,8 +211,8 @@ void tst_ReaderSettings::writeReplies_data()
                        "Запись ModBusSpeed", "Запись SaveConfig", "SaveConfig Ok"}
         << TabState{0, ModeAll, "F0", 1, "9600"};
 
-    QTest::newRow("save answered with anything")
-        << start << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=19200;", "ERROR=X;"}
+    QTest::newRow("save answered with anything but a refusal")
+        << start << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=19200;", "SAVECONFIG=0;"}
         << allOk << start;
 
     QTest::newRow("no reply at all")
@@ -349,6 +349,12 @@ void tst_ReaderSettings::badReplyIsARedLine_data()
         << QStringList{"Запись DevMode", "DevMode Ok", "Запись ModBusAddr", "ModBusAddr Ok", "Запись ModBusSpeed",
                        "! ModBusSpeed: считыватель отказал (ERROR=MODBUS_SPEED)", "Запись SaveConfig",
                        "SaveConfig Ok"}
+        << start;
+    // The reader would lose the settings at its next start: never "SaveConfig Ok".
+    QTest::newRow("write: save refused")
+        << true << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=19200;", "ERROR=SAVECONFIG;"}
+        << QStringList{"Запись DevMode", "DevMode Ok", "Запись ModBusAddr", "ModBusAddr Ok", "Запись ModBusSpeed",
+                       "ModBusSpeed Ok", "Запись SaveConfig", "! SaveConfig: считыватель отказал (ERROR=SAVECONFIG)"}
         << start;
     QTest::newRow("write: empty speed reply")
         << true << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=;", "SAVECONFIG=1;"}

@@ -114,7 +114,9 @@ void tst_SettingsExchange::saveNeedsAReply()
     QCOMPARE(SaveReaderConfig(f.link, f.log), SettingStep::NoReply);
     f.bridge.queuedReplies = {"SAVECONFIG=1;"};
     QCOMPARE(SaveReaderConfig(f.link, f.log), SettingStep::Ok);
-    QCOMPARE(f.bridge.writes, (QByteArrayList{"SAVECONFIG=1;", "SAVECONFIG=1;"}));
+    f.bridge.queuedReplies = {"ERROR=SAVECONFIG;"};
+    QCOMPARE(SaveReaderConfig(f.link, f.log), SettingStep::Refused);
+    QCOMPARE(f.bridge.writes, (QByteArrayList{"SAVECONFIG=1;", "SAVECONFIG=1;", "SAVECONFIG=1;"}));
 }
 
 QTEST_GUILESS_MAIN(tst_SettingsExchange)
