@@ -102,6 +102,7 @@ private slots:
 
     void settingsReadFromEmulator();
     void settingsWriteSurvivesRestart();
+    void refusedSaveIsNoSave();
     void cardTableRoundTrip();
     void connectionDropDuringWrite();
     void verifiedWriteOfFullTable();
@@ -212,6 +213,34 @@ void tst_E2eSettingsAndCards::settingsWriteSurvivesRestart()
     QCOMPARE(tab.address.text(), QStringLiteral("3C"));
     QCOMPARE(tab.speed.currentText(), QStringLiteral("115200"));
     QCOMPARE(log.lines.size(), 6);
+}
+
+void tst_E2eSettingsAndCards::refusedSaveIsNoSave()
+{
+    const QString state = m_runtime.filePath(QStringLiteral("refused-save-state.txt"));
+    {
+        EmulatorProcess emulator;
+        QVERIFY(connect(emulator, {"--state", state, "--refuse", "SAVECONFIG"}));
+        SettingsTab tab;
+        tab.address.setText(QStringLiteral("3C"));
+        RecordingLog log;
+
+        WriteReaderSettings(m_link, tab.controls(), log);
+
+        QCOMPARE(log.redLines(), QStringList{"SaveConfig: считыватель отказал (ERROR=SAVECONFIG)"});
+        QVERIFY2(!log.lines.contains(QStringLiteral("SaveConfig Ok")), qPrintable(log.lines.join('\n')));
+        disconnect();
+        QVERIFY(emulator.quit());
+    }
+
+    // The reader starts again without the address it was told to save.
+    EmulatorProcess restarted;
+    QVERIFY(connect(restarted, {"--state", state}));
+    SettingsTab tab;
+    RecordingLog log;
+    ReadReaderSettings(m_link, tab.controls(), log);
+    QCOMPARE(log.lines.size(), 6);
+    QVERIFY2(tab.address.text() != QStringLiteral("3C"), qPrintable(tab.address.text()));
 }
 
 void tst_E2eSettingsAndCards::cardTableRoundTrip()
