@@ -829,11 +829,7 @@ void MainWindow::ReadCards()
     auto table = std::make_shared<std::optional<cards::ReaderTable>>();
     ShowProgress(0, -1);
     RunOnReader(
-        [this, table](ReaderLink &link) {
-            cards::CardTableModel unused;
-            cards::CardTransfer transfer(link, unused, *m_reports);
-            *table = transfer.ReadTable();
-        },
+        [this, table](ReaderLink &) { *table = m_reports->ReadTable(); },
         [this, table](bool) {
             ShowProgress(0, 0);
             if (*table)

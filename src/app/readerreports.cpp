@@ -53,13 +53,19 @@ void ReaderReports::ReadCardsFromReader()
 {
     // The exchange here, the grid's side (a changed table kept in a file, the
     // grid replaced, "Считано карт") in the window once the table has come.
-    cards::CardTableModel unused;
-    cards::CardTransfer transfer(m_link, unused, *this);
     ReportProgress(0, -1);
-    const std::optional<cards::ReaderTable> table = transfer.ReadTable();
+    const std::optional<cards::ReaderTable> table = ReadTable();
     ReportProgress(0, 0);
     if (table)
         Report([this, table = *table] { emit tableReadOnConnect(table); });
+}
+
+std::optional<cards::ReaderTable> ReaderReports::ReadTable()
+{
+    // Only the exchange: the grid it would fill is the window's.
+    cards::CardTableModel unused;
+    cards::CardTransfer transfer(m_link, unused, *this);
+    return transfer.ReadTable();
 }
 
 void ReaderReports::ClearNewCards()

@@ -75,6 +75,10 @@ public:
     QString ShownModbusSpeed() const override { return m_settings.shownSpeed; }
     void ShowModbusSpeed(int speed) override;
 
+    // From a job: the reader's table, its failures logged here; the grid is
+    // left to the window.
+    std::optional<cards::ReaderTable> ReadTable();
+
     // Told by a transfer job: blocks done, of all; of -1 while a read runs
     // (its table comes as one stream); 0 of 0 when it has ended.
     void ReportProgress(int done, int total);

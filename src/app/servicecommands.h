@@ -4,12 +4,10 @@
 #include <QString>
 
 class CardComparisonDialog;
-namespace cards {
-struct CardTableComparison;
-}
 class LogSink;
 class QWidget;
 namespace cards {
+struct CardTableComparison;
 enum class CardSheetFormat;
 class CardTableModel;
 class CardTableTools;

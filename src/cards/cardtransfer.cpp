@@ -287,9 +287,9 @@ bool CardTransfer::ApplyReaderTable(const ReaderTable &table, const std::functio
 
 std::optional<QList<CardRecord>> CardTransfer::ReadReaderTable()
 {
-    if (!m_link.isLoaded() || !ReceiveCardTable())
-        return std::nullopt;
-    return CardImageRecords();
+    if (std::optional<ReaderTable> table = ReadTable())
+        return std::move(table->records);
+    return std::nullopt;
 }
 
 QList<CardRecord> CardTransfer::CardImageRecords() const
