@@ -75,6 +75,7 @@ Emulator::Emulator(const EmulatorOptions &options, const ReaderState &state)
 {
     m_protocol.setCorruptRecord(options.corruptRecord);
     m_protocol.setRefusedCommands(options.refusedCommands);
+    m_protocol.setOddAnswers(options.oddAnswers);
 }
 
 Emulator::~Emulator()

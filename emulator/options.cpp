@@ -21,6 +21,8 @@ constexpr std::size_t kMaxSerialBytes = 64;
 constexpr std::size_t kMaxVersionBytes = 32;
 // Longer than any command name the reader knows.
 constexpr std::size_t kMaxCommandNameBytes = 32;
+// The tool keeps 63 bytes of a reply's value.
+constexpr std::size_t kMaxAnswerValueBytes = 63;
 // Longer delays make no sense against a tool that waits three seconds.
 constexpr uint64_t kMaxReplyDelayMs = 60000;
 
@@ -52,7 +54,9 @@ std::string usageText(const char *program)
            "  --silent                never reply\n"
            "  --drop-after-bytes N    during a card table write, unplug after N table bytes\n"
            "  --corrupt-record N      store record N (from 1) of every written table with a bit changed\n"
-           "  --refuse NAME           answer every NAME=...; command with ERROR=NAME; (repeatable)\n\n"
+           "  --refuse NAME           answer every NAME=...; command with ERROR=NAME; (repeatable)\n"
+           "  --answer NAME=VALUE     answer every NAME=...; command with NAME=VALUE; whatever the\n"
+           "                          reader holds (repeatable; not READCARD or WRITECARD)\n\n"
            "Commands, one a line, on standard input or the control FIFO:\n"
            + kConsoleHelp;
 }
@@ -97,6 +101,21 @@ bool parseOptions(int argc, char **argv, EmulatorOptions &options, std::string &
         {"--refuse", [&](const std::string &v) {
              options.refusedCommands.insert(v);
              return isSafeText(v, kMaxCommandNameBytes, "_");
+         }},
+        {"--answer", [&](const std::string &v) {
+             const auto equals = v.find('=');
+             if (equals == std::string::npos)
+                 return false;
+             const std::string name = v.substr(0, equals);
+             const std::string value = v.substr(equals + 1);
+             if (name == "READCARD" || name == "WRITECARD")
+                 return false;
+             options.oddAnswers[name] = value;
+             // The value goes out inside a reply: no ";" or control byte, and
+             // no longer than the tool reads of a reply value.
+             return isSafeText(name, kMaxCommandNameBytes, "_") && value.size() <= kMaxAnswerValueBytes
+                    && std::none_of(value.begin(), value.end(),
+                                    [](unsigned char c) { return c == ';' || c < ' ' || c == 0x7f; });
          }},
         {"--drop-after-bytes", [&](const std::string &v) {
              const auto bytes = parseUnsigned(v);

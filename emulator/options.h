@@ -3,6 +3,7 @@
 #define EMULATOR_OPTIONS_H
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@ struct EmulatorOptions {
     std::optional<std::size_t> dropAfterBytes;
     std::optional<std::size_t> corruptRecord; // from 1
     std::set<std::string> refusedCommands;    // answered "ERROR=<name>;"
+    std::map<std::string, std::string> oddAnswers; // NAME -> VALUE: answered "NAME=VALUE;"
     bool help = false;
 };
 

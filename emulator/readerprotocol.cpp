@@ -147,7 +147,12 @@ void ReaderProtocol::serve(const ParsedCommand &command)
             receiveTable(nullptr, 0);
         return;
     }
-    reply(shown, answer(name, value));
+    const std::string answered = answer(name, value);
+    if (const auto odd = m_oddAnswers.find(name); odd != m_oddAnswers.end()) {
+        reply(shown, frame(name, odd->second));
+        return;
+    }
+    reply(shown, answered);
 }
 
 std::string ReaderProtocol::answer(const std::string &name, const std::string &value)

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -48,6 +49,10 @@ public:
     // A reader that refuses these commands: each is answered "ERROR=<name>;",
     // as a command the reader does not know.
     void setRefusedCommands(std::set<std::string> names) { m_refused = std::move(names); }
+    // A reader that reports what no reader should (a newer firmware, a
+    // failing one): every "NAME=...;" is served as usual and then answered
+    // "NAME=VALUE;", whatever the reader holds.
+    void setOddAnswers(std::map<std::string, std::string> answers) { m_oddAnswers = std::move(answers); }
 
     void presentCard(uint64_t number) { m_heldCard = number; }
     void removeCard() { m_heldCard = 0; }
@@ -69,6 +74,7 @@ private:
     std::optional<std::size_t> m_dropAfterTableBytes;
     std::optional<std::size_t> m_corruptRecord;
     std::set<std::string> m_refused;
+    std::map<std::string, std::string> m_oddAnswers;
     CommandParser m_parser;
     uint64_t m_heldCard = 0;
     bool m_receivingTable = false;

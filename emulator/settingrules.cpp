@@ -1,12 +1,13 @@
 #include "settingrules.h"
 
+#include "readerspeeds.h"
+
 #include <algorithm>
 #include <cctype>
 #include <limits>
 
 namespace {
 
-constexpr int kSpeeds[] = {9600, 19200, 38400, 57600, 115200};
 constexpr std::size_t kMaxAddressDigits = 2;
 
 } // namespace
@@ -43,7 +44,7 @@ bool isValidAddress(const std::string &text)
 std::optional<int> parseSpeed(const std::string &text)
 {
     const auto value = parseUnsigned(text);
-    if (!value || std::find(std::begin(kSpeeds), std::end(kSpeeds), int64_t(*value)) == std::end(kSpeeds))
+    if (!value || *value > uint64_t(ReaderSpeeds.back()) || !IsReaderSpeed((long long)*value))
         return std::nullopt;
     return int(*value);
 }

@@ -11,6 +11,7 @@
 #include "cards/cardtablemodel.h"
 #include "cards/cardtabletools.h"
 #include "cards/cardtransfer.h"
+#include "cards/integerconversion.h"
 #include "cards/newcardcapture.h"
 #include "datafolder.h"
 #include "devicewatcher.h"
@@ -97,6 +98,12 @@ MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QString eventLog
     m_replies = std::make_unique<TaskQueue>();
     m_worker = std::make_unique<ReaderWorker>(*m_replies);
     m_reports = std::make_unique<ReaderReports>(m_worker->link(), *m_replies);
+    // The speed box's own items, so that the reader thread can tell a speed
+    // that none of them is.
+    QList<int> usualSpeeds;
+    for (int i = 0; i < m_ui->cbModBusSpeed->count(); ++i)
+        usualSpeeds << cards::TextToInteger32(m_ui->cbModBusSpeed->itemText(i));
+    m_reports->SetUsualSpeeds(usualSpeeds);
     m_newCards = std::make_unique<NewCardListWidget>(m_ui->lbReadingCard);
     // The capture's and the transfer's grid side; their exchanges run as jobs.
     m_capture = std::make_unique<cards::NewCardCapture>(m_worker->link(), *m_cards, *m_newCards, *this,
@@ -628,6 +635,8 @@ void MainWindow::ClearNewCards()
 
 void MainWindow::BlankReaderControls()
 {
+    m_readerShown = false;
+    ReaderSettingsControls().ForgetReportedValues();
     m_ui->Panel1->setText(BlankReaderText);
     m_ui->Panel2->setText(BlankReaderText);
     m_ui->edModBusAddr->setText(BlankReaderText);
@@ -719,7 +728,10 @@ void MainWindow::ConnectReaderReports()
     connect(reports, &ReaderReports::missingBridge, this, [this] { ShowMissingDriverBox(); });
     connect(reports, &ReaderReports::serialNumberRead, this, [this](const QString &text) { ShowSerialNumber(text); });
     connect(reports, &ReaderReports::versionRead, this, [this](const QString &text) { ShowVersion(text); });
-    connect(reports, &ReaderReports::connectSequenceBegun, this, [this] { SetCardGridColumnWidths(); });
+    connect(reports, &ReaderReports::connectSequenceBegun, this, [this] {
+        m_readerShown = true;
+        SetCardGridColumnWidths();
+    });
     connect(reports, &ReaderReports::cardTableCleared, this, [this] { RunRouted([this] { ClearCardTable(); }); });
     connect(reports, &ReaderReports::newCardsCleared, this, [this] { ClearNewCards(); });
     connect(reports, &ReaderReports::readerControlsBlanked, this, [this] { BlankReaderControls(); });
@@ -760,6 +772,8 @@ void MainWindow::PollCard()
             const cards::NewCardCapture::PollResult result = cards::NewCardCapture::PollReader(link);
             if (link.isLoaded())
                 m_reports->NotePollAnswer(link, result.answered);
+            if (result.unreadable)
+                m_reports->ColorLog(cards::NewCardCapture::UnreadableCardText(*result.unreadable), LogColour::Red);
             if (const std::optional<cards::NewCardCapture::PolledCard> card = result.card) {
                 m_reports->Report([this, card = *card] {
                     RunRouted([this, &card] { m_capture->TakePolledCard(card); });
@@ -883,6 +897,15 @@ void MainWindow::CompareWithReader()
 void MainWindow::WriteSettings()
 {
     const SettingsControls controls = ReaderSettingsControls();
+    // An address that is no station's is sent only when the user says so;
+    // without a reader nothing is sent, and nothing is asked.
+    if (m_readerShown) {
+        const QString question = SettingsControls::AddressQuestionText(controls.ModbusAddr());
+        if (!question.isEmpty() && !UserPrompts::Current().YesNoQuestion(this, ApplicationTitle(), question)) {
+            ColorLog(tr("Настройки не отправлены: адрес оставлен для исправления"), LogColour::Black);
+            return;
+        }
+    }
     const SettingsSnapshot settings{controls.DeviceMode(), controls.ModbusAddr(), controls.ModbusSpeed(),
                                     controls.ShownModbusSpeed()};
     RunOnReader(

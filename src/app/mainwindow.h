@@ -191,6 +191,8 @@ private:
     QProgressBar *m_progress = nullptr;
     // Jobs queued or running that keep the reader commands disabled.
     int m_commandHolds = 0;
+    // A reader's connect sequence has begun, and it has not been blanked since.
+    bool m_readerShown = false;
     DeviceWatcher *m_watcher = nullptr;
     std::unique_ptr<cards::CardTableModel> m_cards;
     std::unique_ptr<NewCardListWidget> m_newCards;

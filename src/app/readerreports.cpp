@@ -95,9 +95,10 @@ void ReaderReports::ShowModbusAddr(const QString &address)
     Report([this, address] { emit modbusAddrRead(address); });
 }
 
-void ReaderReports::ShowModbusSpeed(int speed)
+bool ReaderReports::ShowModbusSpeed(int speed)
 {
     Report([this, speed] { emit modbusSpeedRead(speed); });
+    return m_usualSpeeds.contains(speed);
 }
 
 void ReaderReports::ReportProgress(int done, int total)

@@ -73,7 +73,10 @@ public:
     void ShowModbusAddr(const QString &address) override;
     QString ModbusSpeed() const override { return m_settings.speed; }
     QString ShownModbusSpeed() const override { return m_settings.shownSpeed; }
-    void ShowModbusSpeed(int speed) override;
+    // Whether the speed is one of the speed box's own items: those are told
+    // once, before any job runs.
+    bool ShowModbusSpeed(int speed) override;
+    void SetUsualSpeeds(const QList<int> &speeds) { m_usualSpeeds = speeds; }
 
     // From a job: the reader's table, its failures logged here; the grid is
     // left to the window.
@@ -107,6 +110,7 @@ private:
     TaskQueue &m_window;
     bool m_readCardsOnConnect = false;
     SettingsSnapshot m_settings;
+    QList<int> m_usualSpeeds;
     // The reader the last poll asked, and whether it left that poll unanswered.
     QByteArray m_polledReader;
     bool m_silent = false;

@@ -321,6 +321,15 @@ std::optional<qint64> CardTransfer::ReceiveCardTable()
     m_count = 0;
     if (byteCount == 0)
         return byteCount;
+    // Only whole records are cards; the part of one that is left over is
+    // said, never shown as a card.
+    if (byteCount % CardRecordSize != 0) {
+        m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Считыватель объявил список карт в %1: это не целое число записей по %2 байт; последние %3 не взяты")
+                           .arg(ByteCount(byteCount))
+                           .arg(CardRecordSize)
+                           .arg(ByteCount(byteCount % CardRecordSize)),
+                       LogColour::Red);
+    }
 
     const quint32 received = m_link.ReadBytes(m_image.data(), quint32(byteCount));
     if (received < byteCount) {

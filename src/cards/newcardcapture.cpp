@@ -15,13 +15,20 @@ namespace {
 
 // The reply value as a card number, read in place: the value is at most
 // 63 single-byte characters, and a number is made of ASCII characters only.
-CardNumber ReplyCardNumber(const char *value)
+// The empty value is no card; a value that is no unsigned 64-bit number
+// (one with a minus sign, one too large, not a number) is nothing.
+std::optional<CardNumber> ReplyCardNumber(const char *value)
 {
     char16_t wide[ReplyFieldBytes];
     const std::size_t length = qstrnlen(value, ReplyFieldBytes - 1);
     for (std::size_t i = 0; i < length; ++i)
         wide[i] = static_cast<unsigned char>(value[i]);
-    return TextToCardNumber(QStringView(wide, qsizetype(length)));
+    const QStringView text(wide, qsizetype(length));
+    if (length == 0)
+        return CardNumber(0);
+    if (text.contains(u'-'))
+        return std::nullopt;
+    return ParseCardNumber(text);
 }
 
 } // namespace
@@ -34,8 +41,17 @@ NewCardCapture::NewCardCapture(ReaderLink &link, CardTableModel &table, NewCardL
 
 void NewCardCapture::PollNewCard()
 {
-    if (const PollResult result = PollReader(m_link); result.card)
+    const PollResult result = PollReader(m_link);
+    if (result.card)
         TakePolledCard(*result.card);
+    if (result.unreadable)
+        m_log.ColorLog(UnreadableCardText(*result.unreadable), LogColour::Red);
+}
+
+QString NewCardCapture::UnreadableCardText(const QString &reply)
+{
+    return QCoreApplication::translate("NewCardCapture", "Считыватель сообщил номер карты «%1»: это не номер карты (целое от 0 до 18446744073709551615); карта не взята")
+        .arg(reply);
 }
 
 NewCardCapture::PollResult NewCardCapture::PollReader(ReaderLink &link)
@@ -46,7 +62,17 @@ NewCardCapture::PollResult NewCardCapture::PollReader(ReaderLink &link)
     link.SendCommand(ReaderCommands::QueryCardNumber);
     if (link.ReadReply() != 0)
         return {};
-    const CardNumber number = ReplyCardNumber(link.ReplyValue());
+    const std::optional<CardNumber> read = ReplyCardNumber(link.ReplyValue());
+    if (!read) {
+        const QByteArray reply(link.ReplyValue());
+        if (reply == link.LastUnreadableCard)
+            return {true, std::nullopt, std::nullopt};
+        link.LastUnreadableCard = reply;
+        return {true, std::nullopt, DecodeReaderText(reply)};
+    }
+    if (!link.LastUnreadableCard.isEmpty())
+        link.LastUnreadableCard.clear();
+    const CardNumber number = *read;
     if (number == 0) {
         link.LastPolledCard = 0;
         return {true, std::nullopt};

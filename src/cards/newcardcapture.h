@@ -44,13 +44,19 @@ public:
         CardNumber number = 0;
         QString text;
     };
+    // A reply that names no card number (not an unsigned 64-bit number:
+    // "-5", 23 digits) is neither a card nor "no card": it comes back in
+    // unreadable, once for each new such reply, for a red line
+    // (UnreadableCardText) and nothing else.
     struct PollResult
     {
         bool answered = false;
         std::optional<PolledCard> card;
+        std::optional<QString> unreadable;
     };
     static PollResult PollReader(ReaderLink &link);
     void TakePolledCard(const PolledCard &card);
+    static QString UnreadableCardText(const QString &reply);
     // "<<": copies the selected new numbers into the table's entry row, one
     // entry each, refusing numbers the table has and stopping at MaxCards.
     void Button1Click();

@@ -14,6 +14,7 @@
 #include "console.h"
 #include "readersatonce.h"
 #include "readersession.h"
+#include "showntext.h"
 #include "writeinterruption.h"
 
 #include <QDir>
@@ -159,6 +160,27 @@ void PrintComparison(const cards::CardTableComparison &comparison, bool json)
 
 const QString NothingWritten = QStringLiteral("nothing was written to them");
 
+// cards write --strict: a table that holds a card number in more than one
+// entry, the card 0 or more than a reader takes is refused whole, before
+// any reader is touched, each entry named. Without it repeated numbers stay
+// warnings of the write.
+void RefuseUnlessStrictlyClean(const QList<CardRow> &rows, const QString &file, const CliRequest &request)
+{
+    if (!request.strict)
+        return;
+    QStringList problems;
+    for (const cards::CardTableFinding &finding : cards::CheckCardTable(rows)) {
+        if (finding.kind != cards::CardTableFinding::Kind::NotPlain)
+            problems << ShownText(cards::CardTableFindingText(finding));
+    }
+    if (rows.size() > cards::MaxCards)
+        problems << QStringLiteral("%1 cards, more than the %2 a reader holds").arg(rows.size()).arg(cards::MaxCards);
+    if (!problems.isEmpty())
+        throw CliFailure{ExitUsage, QStringLiteral("%1: --strict: nothing was written:\n%2")
+                                        .arg(file == QLatin1String("-") ? QStringLiteral("standard input") : file,
+                                             problems.join(QLatin1Char('\n')))};
+}
+
 // The readers a write goes to: every one with --all, else the one chosen.
 QList<AttachedReader> Targets(const ReaderBridge &bridge, const CliRequest &request)
 {
@@ -254,7 +276,9 @@ int WriteFromFolder(const CliRequest &request)
             continue;
         }
         targets << reader;
-        tables.insert(reader.serial, ReadCardFile(own.first()));
+        const QList<CardRow> rows = ReadCardFile(own.first());
+        RefuseUnlessStrictlyClean(rows, own.first(), request);
+        tables.insert(reader.serial, rows);
     }
     if (request.all) {
         for (const QStringList &orphans : std::as_const(files)) {
@@ -311,6 +335,7 @@ int RunCardsWrite(const CliRequest &request)
         return WriteFromFolder(request);
     // The file first: a file that cannot be used stops before any reader is touched.
     const QList<CardRow> rows = ReadCardFile(request.file);
+    RefuseUnlessStrictlyClean(rows, request.file, request);
     const ReaderBridge &bridge = LoadBridge();
     int status = ExitDone;
     const QList<AttachedReader> targets = UsableReaders(Targets(bridge, request), status, NothingWritten);

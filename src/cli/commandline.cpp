@@ -2,6 +2,7 @@
 
 #include "cardformats.h"
 #include "clifailure.h"
+#include "settingrules.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -18,11 +19,11 @@ const QString Usage = QStringLiteral(
     "Usage:\n"
     "  reader-cli list [--json]                          every reader: serial, vid:pid, version, status\n"
     "  reader-cli info [--reader SERIAL] [--json]        serial, version, mode, address, speed\n"
-    "  reader-cli settings [--reader SERIAL] [--mode 0|1] [--address HH] [--speed N] [--save]\n"
+    "  reader-cli settings [--reader SERIAL] [--mode 0|1] [--address HH [--force]] [--speed N] [--save]\n"
     "  reader-cli cards read [--reader SERIAL] [-o FILE] [--format list|csv|json|xlsx]\n"
     "  reader-cli cards read --all -o DIR [--format list|csv|json]   one file per reader, DIR/SERIAL.txt|csv|json|xlsx\n"
-    "  reader-cli cards write FILE [--reader SERIAL|--all] [--verify]\n"
-    "  reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify]   each reader its own DIR/SERIAL file\n"
+    "  reader-cli cards write FILE [--reader SERIAL|--all] [--verify] [--strict]\n"
+    "  reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify] [--strict]   each reader its own DIR/SERIAL file\n"
     "  reader-cli cards compare FILE [--reader SERIAL] [--json]\n"
     "  reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line\n"
     "  reader-cli --help | --version\n"
@@ -32,8 +33,13 @@ const QString Usage = QStringLiteral(
     "\n"
     "FILE is a card list file, CSV, JSON or an Excel workbook (.xlsx), told apart by content; \"-\" is standard input or output.\n"
     "Without --reader the only attached reader is used; --all works on every reader at once.\n"
-    "--speed is one of 9600, 19200, 38400, 57600, 115200.\n"
-    "Exit status: 0 done, 1 a reader refused or a verify/compare found differences,\n"
+    "--speed is one of %1.\n"
+    "--address is a Modbus station address, 01 to F7 (00 is broadcast, F8 to FF reserved);\n"
+    "  --force sends 00 or F8 to FF all the same.\n"
+    "--strict refuses a card file with a card number in more than one row (and, as always,\n"
+    "  card 0 or more than 250 cards), naming each row; without it repeated numbers are warnings.\n"
+    "Exit status: 0 done, 1 a reader refused, reported a value no reader holds, or a verify/compare\n"
+    "found differences,\n"
     "2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile;\n"
     "129, 130, 143 a card table write stopped by SIGHUP, SIGINT, SIGTERM (the reader's table unchanged);\n"
     "with --all the gravest of the readers' statuses.\n");
@@ -52,11 +58,12 @@ const QList<CommandRule> &CommandRules()
         {QStringLiteral("info"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
         {QStringLiteral("settings"), false,
          {QStringLiteral("reader"), QStringLiteral("mode"), QStringLiteral("address"), QStringLiteral("speed"),
-          QStringLiteral("save")}},
+          QStringLiteral("save"), QStringLiteral("force")}},
         {QStringLiteral("cards read"), false,
          {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("output"), QStringLiteral("format")}},
         {QStringLiteral("cards write"), true,
-         {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("verify"), QStringLiteral("from")}},
+         {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("verify"), QStringLiteral("from"),
+          QStringLiteral("strict")}},
         {QStringLiteral("cards compare"), true, {QStringLiteral("reader"), QStringLiteral("json")}},
         {QStringLiteral("watch"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
     };
@@ -81,13 +88,7 @@ int ParseNumber(const QString &name, const QString &text)
 
 QString HelpText()
 {
-    return Usage;
-}
-
-const QList<int> &ReaderSpeeds()
-{
-    static const QList<int> speeds{9600, 19200, 38400, 57600, 115200};
-    return speeds;
+    return Usage.arg(ReaderSpeedsText());
 }
 
 CliRequest ParseCommandLine(const QStringList &arguments)
@@ -103,6 +104,8 @@ CliRequest ParseCommandLine(const QStringList &arguments)
         {QStringLiteral("verify"), QString()},
         {QStringLiteral("json"), QString()},
         {QStringLiteral("save"), QString()},
+        {QStringLiteral("force"), QString()},
+        {QStringLiteral("strict"), QString()},
         {{QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("FILE")},
         {QStringLiteral("format"), QString(), QStringLiteral("FORMAT")},
         {QStringLiteral("mode"), QString(), QStringLiteral("MODE")},
@@ -162,6 +165,10 @@ CliRequest ParseCommandLine(const QStringList &arguments)
     request.verify = parser.isSet(QStringLiteral("verify"));
     request.json = parser.isSet(QStringLiteral("json"));
     request.save = parser.isSet(QStringLiteral("save"));
+    request.force = parser.isSet(QStringLiteral("force"));
+    request.strict = parser.isSet(QStringLiteral("strict"));
+    if (request.force && !parser.isSet(QStringLiteral("address")))
+        BadUsage(QStringLiteral("--force goes with --address"));
     request.output = parser.value(QStringLiteral("output"));
     request.from = parser.value(QStringLiteral("from"));
     if (parser.isSet(QStringLiteral("from")) && request.from.isEmpty())
@@ -185,20 +192,24 @@ CliRequest ParseCommandLine(const QStringList &arguments)
         const QString address = parser.value(QStringLiteral("address"));
         if (!AddressPattern.match(address).hasMatch())
             BadUsage(QStringLiteral("--address is one or two hexadecimal digits, not \"%1\"").arg(address));
+        // A reader takes 00 and F8 to FF, but no station on its Modbus line
+        // then answers: sent only when asked for in so many words.
+        const StationAddress station = CheckStationAddress(address);
+        if (station != StationAddress::Station && !request.force)
+            BadUsage(QStringLiteral("--address %1 is %2: a Modbus station address is 01 to F7 "
+                                    "(00 is broadcast, F8 to FF reserved); --force sends it all the same")
+                         .arg(address, station == StationAddress::Broadcast ? QStringLiteral("the broadcast address")
+                                                                            : QStringLiteral("reserved")));
         request.address = address;
     }
     if (parser.isSet(QStringLiteral("speed"))) {
         // Checked here, before anything reaches the reader: one it does not
         // take would only be refused after the settings before it were sent.
         request.speed = ParseNumber(QStringLiteral("speed"), parser.value(QStringLiteral("speed")));
-        if (!ReaderSpeeds().contains(*request.speed)) {
-            QStringList speeds;
-            for (const int speed : ReaderSpeeds())
-                speeds << QString::number(speed);
+        if (!IsReaderSpeed(*request.speed))
             BadUsage(QStringLiteral("--speed is one of the reader's speeds %1, not %2")
-                         .arg(speeds.join(QStringLiteral(", ")))
+                         .arg(ReaderSpeedsText())
                          .arg(*request.speed));
-        }
     }
     return request;
 }

@@ -22,6 +22,8 @@ struct CliRequest
     bool verify = false; // --verify
     bool json = false;   // --json
     bool save = false;   // --save
+    bool force = false;  // --force of settings: an address that is no station's goes out all the same
+    bool strict = false; // --strict of cards write: repeated card numbers refuse the file too
     bool verbose = false;
     QString output;      // -o FILE of cards read; empty or "-": standard output; with --all a folder
     QString format;      // --format of cards read: one of CardFormats()
@@ -35,8 +37,5 @@ CliRequest ParseCommandLine(const QStringList &arguments);
 
 // The text of --help.
 QString HelpText();
-
-// The Modbus speeds, in bit/s, that the reader takes.
-const QList<int> &ReaderSpeeds();
 
 } // namespace cli

@@ -9,6 +9,7 @@
 #include "readersatonce.h"
 #include "readersession.h"
 #include "readersettings.h"
+#include "settingrules.h"
 #include "settingsvalues.h"
 #include "showntext.h"
 
@@ -70,11 +71,22 @@ QString ShownOrUnknown(bool known, const QString &text)
     return known ? text : QStringLiteral("(no reply)");
 }
 
+// A value no reader holds is printed as it came, and said to be so.
+QString Flagged(bool valid, const QString &text, const QString &why)
+{
+    return valid ? text : text + QStringLiteral(" (") + why + QLatin1Char(')');
+}
+
 void PrintSettings(const HeldSettings &held)
 {
-    console::Out(QStringLiteral("mode     %1").arg(ShownOrUnknown(held.mode, QString::number(held.values.mode))));
-    console::Out(QStringLiteral("address  %1").arg(ShownOrUnknown(held.address, held.values.address)));
-    console::Out(QStringLiteral("speed    %1").arg(ShownOrUnknown(held.speed, held.values.speed)));
+    const SettingsValues &v = held.values;
+    console::Out(QStringLiteral("mode     %1").arg(ShownOrUnknown(
+        held.mode, Flagged(IsReaderMode(v.mode), QString::number(v.mode), QStringLiteral("not 0 or 1")))));
+    console::Out(QStringLiteral("address  %1").arg(ShownOrUnknown(
+        held.address, Flagged(IsAddressText(v.address), ShownText(v.address),
+                              QStringLiteral("not one or two hexadecimal digits")))));
+    console::Out(QStringLiteral("speed    %1").arg(ShownOrUnknown(
+        held.speed, Flagged(IsReaderSpeed(v.speed.toInt()), v.speed, QStringLiteral("not a speed of the reader")))));
 }
 
 const QString NoReplyText = QStringLiteral("no reply from the reader");
@@ -89,11 +101,16 @@ QString RefusalText(const Value &sent, const Value &held)
     return QStringLiteral("refused by the reader, which holds %1").arg(held);
 }
 
-int SettingsStatus(const HeldSettings &held, ReaderSession &session)
+// A reader that reported a value no reader holds said so in a red line
+// (standard error) and fails the command as a refusal does.
+int SettingsStatus(const HeldSettings &held, ReaderSession &session, const CliLog &log)
 {
-    if (held.complete())
+    if (held.complete() && !log.HadErrors())
         return ExitDone;
-    console::Err(QStringLiteral("%1: the reader did not answer every settings query").arg(session.serial()));
+    if (!held.complete())
+        console::Err(QStringLiteral("%1: the reader did not answer every settings query").arg(session.serial()));
+    else
+        console::Err(QStringLiteral("%1: the reader reports settings that no reader holds").arg(session.serial()));
     return session.FailureStatus();
 }
 
@@ -191,7 +208,7 @@ int RunInfo(const CliRequest &request)
         console::Out(QStringLiteral("version  %1").arg(ShownText(version.value_or(QStringLiteral("(no reply)")))));
         PrintSettings(held);
     }
-    return SettingsStatus(held, session);
+    return SettingsStatus(held, session, log);
 }
 
 int RunSettings(const CliRequest &request)
@@ -204,7 +221,7 @@ int RunSettings(const CliRequest &request)
     if (!request.mode && !request.address && !request.speed && !request.save) {
         const HeldSettings held = ReadHeldSettings(session, log);
         PrintSettings(held);
-        return SettingsStatus(held, session);
+        return SettingsStatus(held, session, log);
     }
 
     int status = ExitDone;

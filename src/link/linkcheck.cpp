@@ -156,6 +156,7 @@ void LinkCheck::RunPostConnectSequence(ReaderLink &link)
     if (m_host.ReadCardsOnConnect())
         m_host.ReadCardsFromReader();
     link.LastPolledCard = ConnectedPollMarker;
+    link.LastUnreadableCard.clear();
 }
 
 void LinkCheck::Disconnect(ReaderLink &link)

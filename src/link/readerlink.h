@@ -67,6 +67,10 @@ public:
     QByteArray ReaderSerial;
     LinkFlagBits LinkFlags;
     quint64 LastPolledCard = 0;
+    // The last card poll's reply when it named no card number ("-5", a
+    // number of 23 digits), so that each such reply is said once; empty
+    // after a poll that named a number.
+    QByteArray LastUnreadableCard;
     ReplyFields reply;
 
     // When set and true, the owner is going away: nothing more is sent or

@@ -5,6 +5,7 @@
 #include "readercommands.h"
 #include "readerlink.h"
 #include "readertext.h"
+#include "settingrules.h"
 
 #include <QCoreApplication>
 
@@ -12,8 +13,6 @@
 
 namespace {
 
-// The reader accepts at most two characters of address.
-constexpr int ModbusAddrChars = 2;
 // The reply name of a command the reader refuses.
 constexpr char RefusalName[] = "ERROR";
 
@@ -54,6 +53,33 @@ void LogFault(SettingStep step, const QString &setting, const ReaderLink &link, 
     }
 }
 
+// What the reader reports is shown as it is; a value no reader holds gets a
+// red line that says so, so that it is never taken for a valid one.
+void CheckReportedMode(int mode, LogSink &log)
+{
+    if (!IsReaderMode(mode))
+        log.ColorLog(QCoreApplication::translate("ReaderSettings", "DevMode: считыватель сообщил режим %1, а режимы считывателя — 0 и 1")
+                         .arg(mode),
+                     LogColour::Red);
+}
+
+void CheckReportedAddress(const QString &address, LogSink &log)
+{
+    if (!IsAddressText(address))
+        log.ColorLog(QCoreApplication::translate("ReaderSettings", "ModBusAddr: считыватель сообщил адрес «%1», а не одну или две шестнадцатеричные цифры")
+                         .arg(address),
+                     LogColour::Red);
+}
+
+void CheckReportedSpeed(int speed, LogSink &log)
+{
+    if (!IsReaderSpeed(speed))
+        log.ColorLog(QCoreApplication::translate("ReaderSettings", "ModBusSpeed: считыватель сообщил скорость %1, а скорости считывателя — %2")
+                         .arg(speed)
+                         .arg(ReaderSpeedsText()),
+                     LogColour::Red);
+}
+
 } // namespace
 
 SettingStep ReadDeviceMode(ReaderLink &link, SettingsStore &store, LogSink &log)
@@ -66,6 +92,7 @@ SettingStep ReadDeviceMode(ReaderLink &link, SettingsStore &store, LogSink &log)
         return SettingStep::Unreadable;
     store.ShowDeviceMode(*mode);
     Log(log, QStringLiteral("DevMode Ok"));
+    CheckReportedMode(*mode, log);
     return SettingStep::Ok;
 }
 
@@ -76,6 +103,7 @@ SettingStep ReadModbusAddr(ReaderLink &link, SettingsStore &store, LogSink &log)
         return step;
     store.ShowModbusAddr(ReplyText(link));
     Log(log, QStringLiteral("ModBusAddr Ok"));
+    CheckReportedAddress(ReplyText(link), log);
     return SettingStep::Ok;
 }
 
@@ -87,8 +115,13 @@ SettingStep ReadModbusSpeed(ReaderLink &link, SettingsStore &store, LogSink &log
     const std::optional<int> speed = ReplyNumber(link);
     if (!speed)
         return SettingStep::Unreadable;
-    store.ShowModbusSpeed(*speed);
+    const bool usual = store.ShowModbusSpeed(*speed);
     Log(log, QStringLiteral("ModBusSpeed Ok"));
+    if (!IsReaderSpeed(*speed))
+        CheckReportedSpeed(*speed, log);
+    else if (!usual)
+        Log(log, QCoreApplication::translate("ReaderSettings", "ModBusSpeed: скорость %1 не из обычных пунктов списка; она показана, пока подключён этот считыватель")
+                     .arg(*speed));
     return SettingStep::Ok;
 }
 
@@ -105,6 +138,7 @@ SettingStep WriteDeviceMode(ReaderLink &link, SettingsStore &store, LogSink &log
     if (confirmed)
         Log(log, QStringLiteral("DevMode Ok"));
     store.ShowDeviceMode(*held);
+    CheckReportedMode(*held, log);
     return confirmed ? SettingStep::Ok : SettingStep::NotConfirmed;
 }
 
@@ -112,13 +146,14 @@ SettingStep WriteModbusAddr(ReaderLink &link, SettingsStore &store, LogSink &log
 {
     Log(log, QCoreApplication::translate("ReaderSettings", "Запись ModBusAddr"));
     const QByteArray address = EncodeReaderText(store.ModbusAddr());
-    if (const SettingStep step = Exchange(link, ReaderCommands::SetModbusAddr(address.left(ModbusAddrChars)));
-        step != SettingStep::Ok)
+    const QByteArray sent = EncodeReaderText(SentAddressText(store.ModbusAddr()));
+    if (const SettingStep step = Exchange(link, ReaderCommands::SetModbusAddr(sent)); step != SettingStep::Ok)
         return step;
     const bool confirmed = address == QByteArray(link.ReplyValue());
     if (confirmed)
         Log(log, QStringLiteral("ModBusAddr Ok"));
     store.ShowModbusAddr(ReplyText(link));
+    CheckReportedAddress(ReplyText(link), log);
     return confirmed ? SettingStep::Ok : SettingStep::NotConfirmed;
 }
 
@@ -135,6 +170,7 @@ SettingStep WriteModbusSpeed(ReaderLink &link, SettingsStore &store, LogSink &lo
     const bool confirmed = shownSpeed == *held;
     if (confirmed)
         Log(log, QStringLiteral("ModBusSpeed Ok"));
+    CheckReportedSpeed(*held, log);
     return confirmed ? SettingStep::Ok : SettingStep::NotConfirmed;
 }
 

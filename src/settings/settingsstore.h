@@ -15,7 +15,9 @@ public:
     // The operating mode to send: 0 every card, 1 only listed cards, -1 when
     // none is chosen.
     virtual int DeviceMode() const = 0;
-    // Takes the reader's mode; a mode with no meaning here shows as none.
+    // Takes the reader's mode, whatever it is: a mode that none of the
+    // store's usual choices is (not 0 or 1) is kept as it is, and is what a
+    // later DeviceMode() gives until another mode is chosen or shown.
     virtual void ShowDeviceMode(int mode) = 0;
 
     // The Modbus address, hexadecimal text as the reader holds it.
@@ -26,7 +28,8 @@ public:
     virtual QString ModbusSpeed() const = 0;
     // The speed the user sees, which the reader's echo must match.
     virtual QString ShownModbusSpeed() const = 0;
-    // Takes the reader's speed; a speed that cannot be shown keeps the
-    // choice as it was.
-    virtual void ShowModbusSpeed(int speed) = 0;
+    // Takes the reader's speed, whatever it is, so that a later ModbusSpeed()
+    // gives it back until another speed is chosen or shown. False when it is
+    // none of the store's usual choices and is kept apart from them.
+    virtual bool ShowModbusSpeed(int speed) = 0;
 };

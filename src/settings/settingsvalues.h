@@ -16,5 +16,9 @@ public:
     void ShowModbusAddr(const QString &value) override { address = value; }
     QString ModbusSpeed() const override { return speed; }
     QString ShownModbusSpeed() const override { return speed; }
-    void ShowModbusSpeed(int value) override { speed = QString::number(value); }
+    bool ShowModbusSpeed(int value) override
+    {
+        speed = QString::number(value);
+        return true;
+    }
 };

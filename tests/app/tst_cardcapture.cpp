@@ -109,8 +109,26 @@ void tst_CardCapture::pollSequences_data()
                                          << QStringList{fresh};
     QTest::newRow("0042 after 42 and 0") << QByteArrayList{"42", "0", "0042"} << QStringList{"42*"}
                                          << QStringList{fresh, again};
-    QTest::newRow("no card, empty, not a number") << QByteArrayList{"0", "", "12ab"} << QStringList{}
-                                                  << QStringList{};
+    QTest::newRow("no card, empty") << QByteArrayList{"0", ""} << QStringList{} << QStringList{};
+    // A reply that names no card number is neither a card nor "no card": a
+    // red line names it, once while it stays, and nothing is taken.
+    const auto notACard = [](const char *reply) {
+        return QStringLiteral("Считыватель сообщил номер карты «%1»: это не номер карты (целое от 0 до "
+                              "18446744073709551615); карта не взята")
+            .arg(QLatin1String(reply));
+    };
+    QTest::newRow("not a number") << QByteArrayList{"12ab"} << QStringList{} << QStringList{notACard("12ab")};
+    QTest::newRow("negative, said once while it stays") << QByteArrayList{"-5", "-5", "-5"} << QStringList{}
+                                                       << QStringList{notACard("-5")};
+    QTest::newRow("23 digits") << QByteArrayList{"12345678901234567890123"} << QStringList{}
+                               << QStringList{notACard("12345678901234567890123")};
+    QTest::newRow("one above the unsigned range") << QByteArrayList{"18446744073709551616"} << QStringList{}
+                                                  << QStringList{notACard("18446744073709551616")};
+    QTest::newRow("said again after a card") << QByteArrayList{"-5", "555", "-5"} << QStringList{"555*"}
+                                             << QStringList{notACard("-5"), fresh, notACard("-5")};
+    QTest::newRow("card after a bad reply is taken") << QByteArrayList{"555", "-5", "777"}
+                                                     << QStringList{"555*", "777*"}
+                                                     << QStringList{fresh, notACard("-5"), fresh};
     QTest::newRow("number kept as sent") << QByteArrayList{" 0099"} << QStringList{" 0099*"}
                                          << QStringList{fresh};
     QTest::newRow("above the signed range") << QByteArrayList{"18446744073709551615"}

@@ -469,8 +469,10 @@ void tst_CardTransfer::readReply_data()
     const QStringList none;
     QTest::newRow("1,36") << QByteArray("READCARD=1,36;") << 36 << QStringList{"Read 36"} << 3 << none
                           << "Считано карт - 3 ";
-    QTest::newRow("1,40: a part record is not shown")
-        << QByteArray("READCARD=1,40;") << 40 << QStringList{"Read 40"} << 3 << none << "Считано карт - 3 ";
+    QTest::newRow("1,40: a part record is not shown, and said")
+        << QByteArray("READCARD=1,40;") << 40 << QStringList{"Read 40"} << 3
+        << QStringList{"Считыватель объявил список карт в 40 байт: это не целое число записей по 12 байт; последние 4 байта не взяты"}
+        << "Считано карт - 3 ";
     QTest::newRow("1,3600: at most 250 shown")
         << QByteArray("READCARD=1,3600;") << 3600 << QStringList{"Read 3600"} << 250 << none
         << "Считано карт - 250 ";
@@ -486,7 +488,8 @@ void tst_CardTransfer::readReply_data()
         << QByteArray("READCARD=1,20000;") << 0 << none << -1
         << QStringList{"Считыватель сообщил недопустимый размер списка карт: 20000 байт"} << QString();
     QTest::newRow("largest count the image holds")
-        << QByteArray("READCARD=1,16384;") << 16384 << QStringList{"Read 16384"} << 250 << none
+        << QByteArray("READCARD=1,16384;") << 16384 << QStringList{"Read 16384"} << 250
+        << QStringList{"Считыватель объявил список карт в 16384 байта: это не целое число записей по 12 байт; последние 4 байта не взяты"}
         << "Считано карт - 250 ";
     QTest::newRow("short delivery")
         << QByteArray("READCARD=1,36;") << 30 << QStringList{"Read 36"} << 2

@@ -3,6 +3,7 @@
 #include "readersettings.h"
 #include "recordinglog.h"
 #include "scriptedbridge.h"
+#include "settingrules.h"
 #include "settingscontrols.h"
 
 #include <QComboBox>
@@ -62,6 +63,11 @@ private slots:
     void badReplyIsARedLine();
     void writeNeedsReadyLink_data();
     void writeNeedsReadyLink();
+    void saveSendsWhatWasShown_data();
+    void saveSendsWhatWasShown();
+    void reportedItemGoesWithTheReader();
+    void stationAddress_data();
+    void stationAddress();
 
 private:
     void setTab(const TabState &state);
@@ -193,12 +199,6 @@ void tst_ReaderSettings::writeReplies_data()
                        "ModBusSpeed Ok", "Запись SaveConfig", "SaveConfig Ok"}
         << TabState{1, ModeListed, "F0", 1, "19200"};
 
-    QTest::newRow("mode without an item: none selected, empty text")
-        << start << QByteArrayList{"DEVICE_MODE=2;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=19200;", "SAVECONFIG=1;"}
-        << QStringList{"Запись DevMode", "Запись ModBusAddr", "ModBusAddr Ok", "Запись ModBusSpeed",
-                       "ModBusSpeed Ok", "Запись SaveConfig", "SaveConfig Ok"}
-        << TabState{-1, "", "F0", 1, "19200"};
-
     QTest::newRow("speed differs: box unchanged")
         << start << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=9600;", "SAVECONFIG=1;"}
         << QStringList{"Запись DevMode", "DevMode Ok", "Запись ModBusAddr", "ModBusAddr Ok",
@@ -254,22 +254,21 @@ void tst_ReaderSettings::readReplies_data()
     QTest::newRow("already selected items are shown again")
         << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=19200;"} << allOk
         << TabState{0, ModeAll, "F0", 1, "19200"};
-    QTest::newRow("mode without an item")
-        << QByteArrayList{"DEVICE_MODE=2;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=19200;"} << allOk
-        << TabState{-1, "", "F0", 1, "19200"};
-    QTest::newRow("speed matching no item keeps the selection")
-        << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=38400;"} << allOk
-        << TabState{0, ModeAll, "F0", 1, "19200"};
+    // A speed of the reader's that none of the box's items is: an item of
+    // its own, selected, and a black line.
+    QTest::newRow("speed matching no item gets an item of its own")
+        << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=38400;"}
+        << allOk + QStringList{"ModBusSpeed: скорость 38400 не из обычных пунктов списка; она показана, пока подключён этот считыватель"}
+        << TabState{0, ModeAll, "F0", 4, "38400"};
     QTest::newRow("speed in hexadecimal and with blanks")
-        << QByteArrayList{"DEVICE_MODE= 1;", "MODBUS_ADDR=;", "MODBUS_SPEED=$E100;"} << allOk
-        << TabState{1, ModeListed, "", 2, "57600"};
+        << QByteArrayList{"DEVICE_MODE= 1;", "MODBUS_ADDR=2B;", "MODBUS_SPEED=$E100;"} << allOk
+        << TabState{1, ModeListed, "2B", 2, "57600"};
     QTest::newRow("no reply at all") << QByteArrayList{"", "", ""}
         << QStringList{"Чтение DevMode", "Чтение ModBusAddr", "Чтение ModBusSpeed"}
         << TabState{0, Blanked, Blanked, 1, Blanked};
-    // The address comes as Windows-1251 text: 0xA8 is "Ё".
-    QTest::newRow("only the address answers") << QByteArrayList{"", "MODBUS_ADDR=\xA8" "1;", ""}
+    QTest::newRow("only the address answers") << QByteArrayList{"", "MODBUS_ADDR=7;", ""}
         << QStringList{"Чтение DevMode", "Чтение ModBusAddr", "ModBusAddr Ok", "Чтение ModBusSpeed"}
-        << TabState{0, Blanked, "Ё1", 1, Blanked};
+        << TabState{0, Blanked, "7", 1, Blanked};
 }
 
 void tst_ReaderSettings::readReplies()
@@ -327,6 +326,55 @@ void tst_ReaderSettings::badReplyIsARedLine_data()
         << QStringList{"Чтение DevMode", "DevMode Ok", "Чтение ModBusAddr", "ModBusAddr Ok", "Чтение ModBusSpeed",
                        "! ModBusSpeed: ответ считывателя не число: «fast»"}
         << TabState{1, ModeListed, "F0", 1, "19200"};
+    // What the reader reports that no reader holds is shown as it is, with
+    // a red line that says so; a save then sends it back (below).
+    QTest::newRow("read: mode neither 0 nor 1")
+        << false << QByteArrayList{"DEVICE_MODE=2;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=19200;"}
+        << QStringList{"Чтение DevMode", "DevMode Ok", "! DevMode: считыватель сообщил режим 2, а режимы считывателя — 0 и 1",
+                       "Чтение ModBusAddr", "ModBusAddr Ok", "Чтение ModBusSpeed", "ModBusSpeed Ok"}
+        << TabState{2, "Режим 2", "F0", 1, "19200"};
+    QTest::newRow("read: negative mode")
+        << false << QByteArrayList{"DEVICE_MODE=-1;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=19200;"}
+        << QStringList{"Чтение DevMode", "DevMode Ok", "! DevMode: считыватель сообщил режим -1, а режимы считывателя — 0 и 1",
+                       "Чтение ModBusAddr", "ModBusAddr Ok", "Чтение ModBusSpeed", "ModBusSpeed Ok"}
+        << TabState{2, "Режим -1", "F0", 1, "19200"};
+    QTest::newRow("read: speed no reader has")
+        << false << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=12345;"}
+        << QStringList{"Чтение DevMode", "DevMode Ok", "Чтение ModBusAddr", "ModBusAddr Ok", "Чтение ModBusSpeed",
+                       "ModBusSpeed Ok",
+                       "! ModBusSpeed: считыватель сообщил скорость 12345, а скорости считывателя — 9600, 19200, 38400, 57600, 115200"}
+        << TabState{0, ModeAll, "F0", 4, "12345"};
+    QTest::newRow("read: empty address")
+        << false << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=;", "MODBUS_SPEED=19200;"}
+        << QStringList{"Чтение DevMode", "DevMode Ok", "Чтение ModBusAddr", "ModBusAddr Ok",
+                       "! ModBusAddr: считыватель сообщил адрес «», а не одну или две шестнадцатеричные цифры",
+                       "Чтение ModBusSpeed", "ModBusSpeed Ok"}
+        << TabState{0, ModeAll, "", 1, "19200"};
+    // The address comes as Windows-1251 text: 0xA8 is "Ё".
+    QTest::newRow("read: address not hexadecimal")
+        << false << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=\xA8" "1;", "MODBUS_SPEED=19200;"}
+        << QStringList{"Чтение DevMode", "DevMode Ok", "Чтение ModBusAddr", "ModBusAddr Ok",
+                       "! ModBusAddr: считыватель сообщил адрес «Ё1», а не одну или две шестнадцатеричные цифры",
+                       "Чтение ModBusSpeed", "ModBusSpeed Ok"}
+        << TabState{0, ModeAll, "Ё1", 1, "19200"};
+    QTest::newRow("read: address of three digits")
+        << false << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=1A3;", "MODBUS_SPEED=19200;"}
+        << QStringList{"Чтение DevMode", "DevMode Ok", "Чтение ModBusAddr", "ModBusAddr Ok",
+                       "! ModBusAddr: считыватель сообщил адрес «1A3», а не одну или две шестнадцатеричные цифры",
+                       "Чтение ModBusSpeed", "ModBusSpeed Ok"}
+        << TabState{0, ModeAll, "1A3", 1, "19200"};
+    QTest::newRow("write: the reader holds a mode neither 0 nor 1")
+        << true << QByteArrayList{"DEVICE_MODE=2;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=19200;", "SAVECONFIG=1;"}
+        << QStringList{"Запись DevMode", "! DevMode: считыватель сообщил режим 2, а режимы считывателя — 0 и 1",
+                       "Запись ModBusAddr", "ModBusAddr Ok", "Запись ModBusSpeed", "ModBusSpeed Ok",
+                       "Запись SaveConfig", "SaveConfig Ok"}
+        << TabState{2, "Режим 2", "F0", 1, "19200"};
+    QTest::newRow("write: the reader holds a speed no reader has")
+        << true << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=100;", "SAVECONFIG=1;"}
+        << QStringList{"Запись DevMode", "DevMode Ok", "Запись ModBusAddr", "ModBusAddr Ok", "Запись ModBusSpeed",
+                       "! ModBusSpeed: считыватель сообщил скорость 100, а скорости считывателя — 9600, 19200, 38400, 57600, 115200",
+                       "Запись SaveConfig", "SaveConfig Ok"}
+        << start;
     QTest::newRow("read: mode refused")
         << false << QByteArrayList{"ERROR=DEVICE_MODE;", "MODBUS_ADDR=F0;", "MODBUS_SPEED=19200;"}
         << QStringList{"Чтение DevMode", "! DevMode: считыватель отказал (ERROR=DEVICE_MODE)", "Чтение ModBusAddr",
@@ -445,6 +493,121 @@ void tst_ReaderSettings::writeNeedsReadyLink()
     QCOMPARE(m_log->lines, log);
     QVERIFY(m_bridge->calls.isEmpty());
     QCOMPARE(tab(), before);
+}
+
+// Every value a save sends is what the user chose or what the reader had:
+// a mode or speed that none of the boxes' items is goes back as it came.
+void tst_ReaderSettings::saveSendsWhatWasShown_data()
+{
+    QTest::addColumn<QByteArrayList>("read");   // the reader's replies to the three queries
+    QTest::addColumn<int>("chosenMode");        // the item the user then picks, -2 for none
+    QTest::addColumn<int>("chosenSpeed");
+    QTest::addColumn<QByteArrayList>("sent");   // what the save then sends
+
+    const QByteArrayList at38400{"DEVICE_MODE=1;", "MODBUS_ADDR=0A;", "MODBUS_SPEED=38400;"};
+    QTest::newRow("speed of no item, untouched") << at38400 << -2 << -2
+        << QByteArrayList{"DEVICE_MODE=1;", "MODBUS_ADDR=0A;", "MODBUS_SPEED=38400;", "SAVECONFIG=1;"};
+    QTest::newRow("speed of no item, another chosen") << at38400 << -2 << 1
+        << QByteArrayList{"DEVICE_MODE=1;", "MODBUS_ADDR=0A;", "MODBUS_SPEED=19200;", "SAVECONFIG=1;"};
+    QTest::newRow("speed no reader has, untouched")
+        << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=0A;", "MODBUS_SPEED=12345;"} << -2 << -2
+        << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=0A;", "MODBUS_SPEED=12345;", "SAVECONFIG=1;"};
+    const QByteArrayList mode5{"DEVICE_MODE=5;", "MODBUS_ADDR=0A;", "MODBUS_SPEED=9600;"};
+    QTest::newRow("mode of no item, untouched") << mode5 << -2 << -2
+        << QByteArrayList{"DEVICE_MODE=5;", "MODBUS_ADDR=0A;", "MODBUS_SPEED=9600;", "SAVECONFIG=1;"};
+    QTest::newRow("mode of no item, another chosen") << mode5 << 0 << -2
+        << QByteArrayList{"DEVICE_MODE=0;", "MODBUS_ADDR=0A;", "MODBUS_SPEED=9600;", "SAVECONFIG=1;"};
+    QTest::newRow("usual values") << QByteArrayList{"DEVICE_MODE=1;", "MODBUS_ADDR=0A;", "MODBUS_SPEED=115200;"}
+        << -2 << -2 << QByteArrayList{"DEVICE_MODE=1;", "MODBUS_ADDR=0A;", "MODBUS_SPEED=115200;", "SAVECONFIG=1;"};
+}
+
+void tst_ReaderSettings::saveSendsWhatWasShown()
+{
+    QFETCH(QByteArrayList, read);
+    QFETCH(int, chosenMode);
+    QFETCH(int, chosenSpeed);
+    QFETCH(QByteArrayList, sent);
+
+    m_bridge->queuedReplies = read;
+    ReadReaderSettings(*m_link, controls(), *m_log);
+    if (chosenMode != -2)
+        m_mode->setCurrentIndex(chosenMode);
+    if (chosenSpeed != -2)
+        m_speed->setCurrentIndex(chosenSpeed);
+    m_bridge->writes.clear();
+    m_bridge->queuedReplies = {};
+
+    WriteReaderSettings(*m_link, controls(), *m_log);
+
+    QCOMPARE(m_bridge->writes, sent);
+}
+
+// The item of a reported value is there while that reader is: the next
+// reader's read and the blanking at a disconnect take it away, and the box
+// selects what it had selected before.
+void tst_ReaderSettings::reportedItemGoesWithTheReader()
+{
+    m_bridge->queuedReplies = {"DEVICE_MODE=2;", "MODBUS_ADDR=0A;", "MODBUS_SPEED=38400;"};
+    ReadReaderSettings(*m_link, controls(), *m_log);
+    QCOMPARE(m_speed->count(), 5);
+    QCOMPARE(m_mode->count(), 3);
+
+    m_bridge->queuedReplies = {"DEVICE_MODE=0;", "MODBUS_ADDR=0A;", "MODBUS_SPEED=9600;"};
+    ReadReaderSettings(*m_link, controls(), *m_log);
+    QCOMPARE(tab(), (TabState{0, ModeAll, "0A", 0, "9600"}));
+    QCOMPARE(m_speed->count(), 4);
+    QCOMPARE(m_mode->count(), 2);
+
+    m_bridge->queuedReplies = {"DEVICE_MODE=7;", "MODBUS_ADDR=0A;", "MODBUS_SPEED=57601;"};
+    ReadReaderSettings(*m_link, controls(), *m_log);
+    QCOMPARE(tab(), (TabState{2, "Режим 7", "0A", 4, "57601"}));
+    controls().ForgetReportedValues();
+    QCOMPARE(m_speed->count(), 4);
+    QCOMPARE(m_mode->count(), 2);
+    QCOMPARE(m_speed->currentIndex(), 0);
+    QCOMPARE(m_mode->currentIndex(), 0);
+}
+
+// An address text as the reader gets it (its first two characters) is a
+// station's address from 01 to F7; anything else is asked about first.
+void tst_ReaderSettings::stationAddress_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("question"); // a part of it, empty: none asked
+
+    const int station = int(StationAddress::Station);
+    const int notHex = int(StationAddress::NotHex);
+    const int broadcast = int(StationAddress::Broadcast);
+    const int reserved = int(StationAddress::Reserved);
+    QTest::newRow("01") << "01" << station << "";
+    QTest::newRow("1") << "1" << station << "";
+    QTest::newRow("F7") << "F7" << station << "";
+    QTest::newRow("f7 in lower case") << "f7" << station << "";
+    QTest::newRow("1A3 cut to 1A") << "1A3" << station << "";
+    QTest::newRow("00") << "00" << broadcast << "Адрес 00 — широковещательный";
+    QTest::newRow("0") << "0" << broadcast << "Адрес 0 — широковещательный";
+    QTest::newRow("F8") << "F8" << reserved << "Адрес F8 зарезервирован (F8–FF).";
+    QTest::newRow("ff") << "ff" << reserved << "Адрес ff зарезервирован";
+    QTest::newRow("empty") << "" << notHex << "Адрес «» — не шестнадцатеричное число";
+    QTest::newRow("G1") << "G1" << notHex << "Адрес «G1» — не шестнадцатеричное число";
+    QTest::newRow("-----") << "-----" << notHex << "Из «-----» считыватель получит только «--».";
+    QTest::newRow("0012 cut to 00") << "0012" << broadcast << "Из «0012» считыватель получит только «00».";
+    QTest::newRow("F80 cut to F8") << "F80" << reserved << "Адрес F8 зарезервирован";
+}
+
+void tst_ReaderSettings::stationAddress()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, kind);
+    QFETCH(QString, question);
+
+    QCOMPARE(int(CheckStationAddress(SentAddressText(typed))), kind);
+    const QString asked = SettingsControls::AddressQuestionText(typed);
+    QCOMPARE(asked.isEmpty(), question.isEmpty());
+    QVERIFY2(asked.contains(question), qPrintable(asked));
+    if (!question.isEmpty())
+        QVERIFY(asked.contains(QStringLiteral("Адрес станции Modbus — от 01 до F7. Отправить настройки с этим адресом?")));
 }
 
 QTEST_MAIN(tst_ReaderSettings)
