@@ -218,6 +218,14 @@ private slots:
     void speedTheReaderDoesNotTakeSendsNothing();
     void refusalIsNoAnswer_data();
     void refusalIsNoAnswer();
+    void addressOfNoStationNeedsForce_data();
+    void addressOfNoStationNeedsForce();
+    void valueNoReaderHoldsIsFlagged_data();
+    void valueNoReaderHoldsIsFlagged();
+    void watchNamesAReplyThatIsNoCard_data();
+    void watchNamesAReplyThatIsNoCard();
+    void strictRefusesATableWithFindings_data();
+    void strictRefusesATableWithFindings();
     void infoJsonWithARefusedSetting_data();
     void infoJsonWithARefusedSetting();
     void refusedTableWriteIsAFailure();
@@ -429,6 +437,190 @@ void tst_E2eCli::refusalIsNoAnswer()
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(run.out, out);
     QCOMPARE(run.err, err);
+}
+
+// A Modbus station address is 01 to F7: 00 (broadcast) and F8 to FF
+// (reserved) are refused before anything reaches the reader, unless --force.
+void tst_E2eCli::addressOfNoStationNeedsForce_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err"); // a part of it
+    QTest::addColumn<QByteArray>("held"); // the address the reader then holds
+
+    const QByteArray rule("a Modbus station address is 01 to F7 (00 is broadcast, F8 to FF reserved); "
+                          "--force sends it all the same");
+    QTest::newRow("00") << QStringList{"--mode", "1", "--address", "00"} << 2 << QByteArray()
+                        << QByteArray("--address 00 is the broadcast address: ") + rule << QByteArray("F0");
+    QTest::newRow("0") << QStringList{"--address", "0"} << 2 << QByteArray()
+                       << QByteArray("--address 0 is the broadcast address: ") + rule << QByteArray("F0");
+    QTest::newRow("F8") << QStringList{"--address", "F8"} << 2 << QByteArray()
+                        << QByteArray("--address F8 is reserved: ") + rule << QByteArray("F0");
+    QTest::newRow("ff") << QStringList{"--address", "ff"} << 2 << QByteArray()
+                        << QByteArray("--address ff is reserved: ") + rule << QByteArray("F0");
+    QTest::newRow("F7") << QStringList{"--address", "F7"} << 0 << QByteArray("address F7: ok\n") << QByteArray()
+                        << QByteArray("F7");
+    QTest::newRow("01") << QStringList{"--address", "01"} << 0 << QByteArray("address 01: ok\n") << QByteArray()
+                        << QByteArray("01");
+    QTest::newRow("00 with --force") << QStringList{"--address", "00", "--force"} << 0
+                                     << QByteArray("address 00: ok\n") << QByteArray() << QByteArray("00");
+    QTest::newRow("FF with --force") << QStringList{"--force", "--address", "FF"} << 0
+                                     << QByteArray("address FF: ok\n") << QByteArray() << QByteArray("FF");
+    // --force lifts the station rule only: the reader takes no other text.
+    QTest::newRow("not hexadecimal, even with --force") << QStringList{"--address", "ZZ", "--force"} << 2
+        << QByteArray() << QByteArray("--address is one or two hexadecimal digits, not \"ZZ\"") << QByteArray("F0");
+    QTest::newRow("--force without --address") << QStringList{"--mode", "1", "--force"} << 2 << QByteArray()
+                                               << QByteArray("--force goes with --address") << QByteArray("F0");
+}
+
+void tst_E2eCli::addressOfNoStationNeedsForce()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QFETCH(QByteArray, held);
+
+    QVERIFY(startReaders());
+    const Run run = RunCli(QStringList{"settings", "--reader", SerialA} + arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, out);
+    QVERIFY2(run.err.contains(err), run.err);
+    // Nothing else went out either: the mode stays as it was.
+    QCOMPARE(RunCli({"settings", "--reader", SerialA}).out, "mode     0\naddress  " + held + "\nspeed    19200\n");
+}
+
+// What a reader reports that no reader holds is printed as it came, said to
+// be so, and fails the command; it is never passed on as if valid.
+void tst_E2eCli::valueNoReaderHoldsIsFlagged_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err"); // a part of it
+
+    QTest::newRow("mode 2") << "DEVICE_MODE=2" << 1
+        << QByteArray("mode     2 (not 0 or 1)\naddress  F0\nspeed    19200\n")
+        << QByteArray("CLI000A: DevMode: считыватель сообщил режим 2, а режимы считывателя — 0 и 1\n"
+                      "CLI000A: the reader reports settings that no reader holds\n");
+    QTest::newRow("speed 12345") << "MODBUS_SPEED=12345" << 1
+        << QByteArray("mode     0\naddress  F0\nspeed    12345 (not a speed of the reader)\n")
+        << QByteArray("CLI000A: ModBusSpeed: считыватель сообщил скорость 12345, а скорости считывателя — "
+                      "9600, 19200, 38400, 57600, 115200\n");
+    QTest::newRow("address of three digits") << "MODBUS_ADDR=1A3" << 1
+        << QByteArray("mode     0\naddress  1A3 (not one or two hexadecimal digits)\nspeed    19200\n")
+        << QByteArray("CLI000A: ModBusAddr: считыватель сообщил адрес «1A3», а не одну или две шестнадцатеричные цифры\n");
+    // A speed of the reader's list is a setting like any other.
+    QTest::newRow("speed 38400") << "MODBUS_SPEED=38400" << 0
+        << QByteArray("mode     0\naddress  F0\nspeed    38400\n") << QByteArray();
+}
+
+void tst_E2eCli::valueNoReaderHoldsIsFlagged()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+
+    m_a = std::make_unique<EmulatorProcess>();
+    QVERIFY(m_a->start({"--serial", SerialA, "--answer", answer}));
+    const Run run = RunCli({"settings"});
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, out);
+    QVERIFY2(run.err.contains(err), run.err);
+    if (err.isEmpty())
+        QCOMPARE(run.err, QByteArray());
+    QCOMPARE(RunCli({"info"}).exitCode, exitCode);
+}
+
+// A card number reply that is no unsigned 64-bit number is no card: watch
+// prints nothing for it on standard output and names it once on standard
+// error, neither passing it on nor dropping it silently.
+void tst_E2eCli::watchNamesAReplyThatIsNoCard_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+
+    QTest::newRow("negative") << QByteArray("-5");
+    QTest::newRow("23 digits") << QByteArray("12345678901234567890123");
+    QTest::newRow("not a number") << QByteArray("12ab");
+}
+
+void tst_E2eCli::watchNamesAReplyThatIsNoCard()
+{
+    QFETCH(QByteArray, reply);
+
+    m_a = std::make_unique<EmulatorProcess>();
+    QVERIFY(m_a->start({"--serial", SerialA, "--answer", "CARDNUMBER=" + QString::fromLatin1(reply)}));
+    QProcess watch;
+    watch.start(ReaderCli(), {"watch"});
+    QVERIFY(watch.waitForStarted());
+    // Several polls, every one answered so.
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(!m_a->waitForLine("CARDNUMBER=?;").isNull());
+    watch.terminate();
+    QVERIFY(watch.waitForFinished(RunTimeoutMs));
+    QCOMPARE(watch.exitCode(), 0);
+    QCOMPARE(watch.readAllStandardOutput(), QByteArray());
+    const QByteArray err = watch.readAllStandardError();
+    const QByteArray line = "CLI000A: Считыватель сообщил номер карты «" + reply
+                          + "»: это не номер карты (целое от 0 до 18446744073709551615); карта не взята\n";
+    QCOMPARE(err, line);
+}
+
+// cards write --strict refuses, before any reader is touched and naming each
+// row, a table with a card number in more than one row, the card 0 or more
+// than 250 cards; without it repeated numbers stay warnings.
+void tst_E2eCli::strictRefusesATableWithFindings_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("err"); // a part of it
+    QTest::addColumn<int>("stored");     // cards the reader holds afterwards
+
+    const QByteArray repeated("A;0001;77\r\nB;0002;88\r\nC;0001;077\r\nD;0000;99\r\nE;0000;88\r\n");
+    QTest::newRow("repeated numbers, --strict") << repeated << true << 2
+        << QByteArray(": --strict: nothing was written:\nНомер карты 77 повторяется в строках 1, 3\n"
+                      "Номер карты 88 повторяется в строках 2, 5\n")
+        << 0;
+    QTest::newRow("repeated numbers, warned") << repeated << false << 0
+        << QByteArray("CLI000A: Номер карты 77 повторяется в строках 1, 3\n") << 5;
+    QTest::newRow("a clean table, --strict") << CardListOf(3) << true << 0 << QByteArray() << 3;
+    QTest::newRow("card 0, --strict") << QByteArray("A;0001;77\r\nB;0002;0\r\n") << true << 2
+                                      << QByteArray("Строка 2: номер карты 0") << 0;
+    QTest::newRow("251 cards, --strict") << CardListOf(251) << true << 2
+                                         << QByteArray("holds more than 250 cards") << 0;
+}
+
+void tst_E2eCli::strictRefusesATableWithFindings()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, strict);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, err);
+    QFETCH(int, stored);
+
+    QVERIFY(startReaders());
+    QVERIFY(writeFile("cards.txt", file));
+    QStringList arguments{"cards", "write", path("cards.txt"), "--reader", SerialA};
+    if (strict)
+        arguments << "--strict";
+    const Run run = RunCli(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(err), run.err);
+    if (exitCode != 0)
+        QVERIFY(m_a->waitForLine("WRITECARD", 300).isNull());
+    QVERIFY(m_a->command("show", "card table: " + QByteArray::number(stored) + " card"));
+
+    // The same for each reader's own file of a folder.
+    if (strict && exitCode == 2 && stored == 0) {
+        QVERIFY(QDir(path("from")).mkpath("."));
+        QVERIFY(writeFile("from/" + QString(SerialA) + ".txt", file));
+        const Run from = RunCli({"cards", "write", "--from", path("from"), "--reader", SerialA, "--strict"});
+        QCOMPARE(from.exitCode, 2);
+        QVERIFY2(from.err.contains(err), from.err);
+    }
 }
 
 void tst_E2eCli::infoJsonWithARefusedSetting_data()
@@ -1232,6 +1424,9 @@ void tst_E2eCli::helpNamesEveryOption_data()
     QTest::newRow("backup of every reader") << QByteArray("cards read --all -o DIR");
     QTest::newRow("restore of every reader") << QByteArray("cards write --from DIR");
     QTest::newRow("watch as JSON") << QByteArray("watch [--reader SERIAL] [--json]");
+    QTest::newRow("address forced") << QByteArray("[--address HH [--force]]");
+    QTest::newRow("address rule") << QByteArray("a Modbus station address, 01 to F7");
+    QTest::newRow("strict write") << QByteArray("cards write FILE [--reader SERIAL|--all] [--verify] [--strict]");
 }
 
 void tst_E2eCli::helpNamesEveryOption()
