@@ -118,15 +118,15 @@
     </message>
     <message>
         <source>номер карты «%1» хранится в таблице как число, а %2; задайте столбцу «%3» текстовый формат и введите номера заново</source>
-        <translation>card number “%1” is stored in the spreadsheet as a number, and %2; give column “%3” the text format and enter the numbers again</translation>
+        <translation>card number &quot;%1&quot; is stored in the spreadsheet as a number, and %2; give column &quot;%3&quot; the text format and enter the numbers again</translation>
     </message>
     <message>
         <source>Строка %1 файла: номер карты %2 хранится в таблице как число, а %3; проверьте номер или задайте столбцу «%4» текстовый формат</source>
-        <translation>File line %1: card number %2 is stored in the spreadsheet as a number, and %3; check the number or give column “%4” the text format</translation>
+        <translation>File line %1: card number %2 is stored in the spreadsheet as a number, and %3; check the number or give column &quot;%4&quot; the text format</translation>
     </message>
     <message>
         <source>номер карты «%1» записан как число в экспоненциальной форме: %2, цифры номера потеряны; используйте экспорт в Excel</source>
-        <translation>card number “%1” is written as a number in exponent form: %2, its digits are lost; use the Excel export</translation>
+        <translation>card number &quot;%1&quot; is written as a number in exponent form: %2, its digits are lost; use the Excel export</translation>
     </message>
     <message>
         <source>Строка %1 файла: в номере карты %2 больше %3 цифр, а %4; если файл открывали в электронной таблице, проверьте номер или используйте экспорт в Excel</source>
@@ -142,7 +142,7 @@
     </message>
     <message>
         <source>в первой строке листа нет столбца «%1»</source>
-        <translation>the first row of the sheet has no column “%1”</translation>
+        <translation>the first row of the sheet has no column &quot;%1&quot;</translation>
     </message>
 </context>
 <context>
@@ -292,7 +292,7 @@ Replace the table with the other cards (%2)?</translation>
     </message>
     <message>
         <source>строка %1: «%2» как %3</source>
-        <translation>line %1: “%2” as %3</translation>
+        <translation>line %1: &quot;%2&quot; as %3</translation>
     </message>
     <message>
         <source>Коды выходов, которых нет у считывателя, будут записаны иначе (%1)</source>
@@ -327,7 +327,7 @@ Replace the table with the other cards (%2)?</translation>
     </message>
     <message>
         <source>Строка %1: номер карты «%2» считыватель получит как %3</source>
-        <translation>Row %1: the reader will get card number “%2” as %3</translation>
+        <translation>Row %1: the reader will get card number &quot;%2&quot; as %3</translation>
     </message>
 </context>
 <context>
@@ -421,6 +421,10 @@ Replace the table with the other cards (%2)?</translation>
     <message>
         <source>Записано карт - %1, %2</source>
         <translation>Cards written - %1, %2</translation>
+    </message>
+    <message>
+        <source>Считыватель объявил список карт в %1: это не целое число записей по %2 байт; последние %3 не взяты</source>
+        <translation>The reader announced a card table of %1: that is no whole number of %2-byte records; the last %3 were not taken</translation>
     </message>
 </context>
 <context>
@@ -957,6 +961,10 @@ Replace the table with the other cards (%2)?</translation>
         <source>С&amp;читыватель</source>
         <translation>&amp;Reader</translation>
     </message>
+    <message>
+        <source>Настройки не отправлены: адрес оставлен для исправления</source>
+        <translation>Settings not sent: the address is left to be corrected</translation>
+    </message>
 </context>
 <context>
     <name>NewCardCapture</name>
@@ -991,6 +999,10 @@ Replace the table with the other cards (%2)?</translation>
     <message>
         <source>Список новых карт заполнен (%1): карта %2 не добавлена</source>
         <translation>The new-card list is full (%1): card %2 was not added</translation>
+    </message>
+    <message>
+        <source>Считыватель сообщил номер карты «%1»: это не номер карты (целое от 0 до 18446744073709551615); карта не взята</source>
+        <translation>The reader reported the card number &quot;%1&quot;: that is no card number (a whole number from 0 to 18446744073709551615); no card taken</translation>
     </message>
 </context>
 <context>
@@ -1053,6 +1065,22 @@ Replace the table with the other cards (%2)?</translation>
         <source>%1: ответ считывателя не число: «%2»</source>
         <translation>%1: the reader&apos;s answer is not a number: &quot;%2&quot;</translation>
     </message>
+    <message>
+        <source>DevMode: считыватель сообщил режим %1, а режимы считывателя — 0 и 1</source>
+        <translation>DevMode: the reader reported mode %1, while a reader&apos;s modes are 0 and 1</translation>
+    </message>
+    <message>
+        <source>ModBusAddr: считыватель сообщил адрес «%1», а не одну или две шестнадцатеричные цифры</source>
+        <translation>ModBusAddr: the reader reported the address &quot;%1&quot;, not one or two hexadecimal digits</translation>
+    </message>
+    <message>
+        <source>ModBusSpeed: считыватель сообщил скорость %1, а скорости считывателя — %2</source>
+        <translation>ModBusSpeed: the reader reported the speed %1, while a reader&apos;s speeds are %2</translation>
+    </message>
+    <message>
+        <source>ModBusSpeed: скорость %1 не из обычных пунктов списка; она показана, пока подключён этот считыватель</source>
+        <translation>ModBusSpeed: the speed %1 is not one of the usual items; it is shown while this reader is connected</translation>
+    </message>
 </context>
 <context>
     <name>ServiceCommands</name>
@@ -1075,6 +1103,33 @@ Replace the table with the other cards (%2)?</translation>
     <message>
         <source>Файл %1 уже существует. Заменить его?</source>
         <translation>File %1 already exists. Replace it?</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsControls</name>
+    <message>
+        <source>Режим %1</source>
+        <translation>Mode %1</translation>
+    </message>
+    <message>
+        <source>Адрес «%1» — не шестнадцатеричное число из одной или двух цифр.</source>
+        <translation>The address &quot;%1&quot; is not a hexadecimal number of one or two digits.</translation>
+    </message>
+    <message>
+        <source>Адрес %1 — широковещательный: его слышат все станции линии, и ни одна не отвечает.</source>
+        <translation>The address %1 is the broadcast address: every station on the line hears it, and none answers.</translation>
+    </message>
+    <message>
+        <source>Адрес %1 зарезервирован (F8–FF).</source>
+        <translation>The address %1 is reserved (F8–FF).</translation>
+    </message>
+    <message>
+        <source>Из «%1» считыватель получит только «%2».</source>
+        <translation>Of &quot;%1&quot; the reader gets only &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>Адрес станции Modbus — от 01 до F7. Отправить настройки с этим адресом?</source>
+        <translation>A Modbus station address is 01 to F7. Send the settings with this address?</translation>
     </message>
 </context>
 <context>
