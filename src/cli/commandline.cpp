@@ -38,9 +38,8 @@ const QString Usage = QStringLiteral(
     "  --force sends 00 or F8 to FF all the same.\n"
     "--strict refuses a card file with a card number in more than one row (and, as always,\n"
     "  card 0 or more than 250 cards), naming each row; without it repeated numbers are warnings.\n"
-    "Exit status: 0 done, 1 a reader refused, reported a value no reader holds, or a verify/compare\n"
-    "found differences,\n"
-    "2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile;\n"
+    "Exit status: 0 done, 1 a reader refused or reported a value no reader holds, or a verify/compare\n"
+    "found differences, 2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile;\n"
     "129, 130, 143 a card table write stopped by SIGHUP, SIGINT, SIGTERM (the reader's table unchanged);\n"
     "with --all the gravest of the readers' statuses.\n");
 

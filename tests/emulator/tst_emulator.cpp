@@ -102,6 +102,7 @@ private slots:
     void fileSizeLimitFailsTheSaveOnly();
     void faultOptions();
     void corruptRecordFault();
+    void oddAnswersFault();
     void badCommandLine_data();
     void badCommandLine();
 
@@ -395,6 +396,21 @@ void TestEmulator::corruptRecordFault()
     QCOMPARE(readExactly(handle, int(shortTable.size())), shortTable);
 }
 
+// A reader that reports what no reader holds: the command is served as
+// usual, and the answer is the one given, whatever the reader holds.
+void TestEmulator::oddAnswersFault()
+{
+    EmulatorProcess emulator;
+    VX_HANDLE handle = connect(emulator, {"--answer", "DEVICE_MODE=2", "--answer=CARDNUMBER=-5"});
+    QVERIFY(handle);
+    QCOMPARE(exchange(handle, "DEVICE_MODE=?;"), QByteArray("DEVICE_MODE=2;"));
+    QCOMPARE(exchange(handle, "DEVICE_MODE=1;"), QByteArray("DEVICE_MODE=2;"));
+    QCOMPARE(exchange(handle, "CARDNUMBER=?;"), QByteArray("CARDNUMBER=-5;"));
+    QCOMPARE(exchange(handle, "NUMBER=?;"), QByteArray("NUMBER=OV000123;"));
+    // The mode sent was taken all the same.
+    QVERIFY(emulator.command("show", "settings: mode 1,"));
+}
+
 void TestEmulator::badCommandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -407,6 +423,10 @@ void TestEmulator::badCommandLine_data()
     QTest::newRow("negative delay") << QStringList{"--reply-delay", "-5"};
     QTest::newRow("record 0") << QStringList{"--corrupt-record", "0"};
     QTest::newRow("record beyond the table") << QStringList{"--corrupt-record", "251"};
+    QTest::newRow("answer without a value") << QStringList{"--answer", "DEVICE_MODE"};
+    QTest::newRow("answer that ends the reply") << QStringList{"--answer", "DEVICE_MODE=1;2"};
+    QTest::newRow("answer to a table command") << QStringList{"--answer", "READCARD=1,30"};
+    QTest::newRow("answer longer than a reply value") << QStringList{"--answer", "VERSION=" + QString(64, 'x')};
     QTest::newRow("state file that is not one") << QStringList{"--state", QStringLiteral(EMULATOR_PATH)};
 }
 
