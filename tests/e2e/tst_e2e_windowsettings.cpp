@@ -1,6 +1,7 @@
 // The Settings tab against reader-emulator, driven as a person does: the
 // reader's own values are shown and kept, and an address that is no
-// station's is asked about before anything goes out.
+// station's is asked about before anything goes out. Also the window's card
+// poll, for a reply that names no card.
 #include "emulatorprocess.h"
 #include "mainwindow.h"
 #include "readersettled.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +38,8 @@ private slots:
     void reportedItemGoesWhenTheReaderGoes();
     void addressOfNoStationIsAskedFirst_data();
     void addressOfNoStationIsAskedFirst();
+    void cardReplyThatIsNoCardIsNamedOnce_data();
+    void cardReplyThatIsNoCardIsNamedOnce();
 
 private:
     // Starts the emulator on a state file with these settings and the window,
@@ -200,6 +204,29 @@ void tst_E2eWindowSettings::addressOfNoStationIsAskedFirst()
         QVERIFY(!m_emulator->waitForLine(sent).isNull());
         QVERIFY(!m_emulator->waitForLine("SAVECONFIG=1;").isNull());
     }
+}
+
+void tst_E2eWindowSettings::cardReplyThatIsNoCardIsNamedOnce_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::newRow("negative") << "-5";
+    QTest::newRow("23 digits") << "12345678901234567890123";
+}
+
+void tst_E2eWindowSettings::cardReplyThatIsNoCardIsNamedOnce()
+{
+    QFETCH(QString, reply);
+
+    startWindow("mode=0\naddress=0A\nspeed=19200\n", {"--answer", "CARDNUMBER=" + reply});
+    // Several polls, each answered so.
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(QTest::qWaitFor([&] { return !m_emulator->waitForLine("CARDNUMBER=?;", 10).isNull(); }, ConnectMs));
+    const QString line = QStringLiteral("Считыватель сообщил номер карты «%1»: это не номер карты (целое от 0 до "
+                                        "18446744073709551615); карта не взята")
+                             .arg(reply);
+    QTRY_VERIFY_WITH_TIMEOUT(log().contains(line), ConnectMs);
+    QCOMPARE(log().count(line), 1);
+    QCOMPARE(m_window->findChild<QListWidget *>("lbReadingCard")->count(), 0);
 }
 
 QTEST_MAIN(tst_E2eWindowSettings)
