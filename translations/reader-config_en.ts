@@ -237,6 +237,14 @@ Replace the table with the other cards (%2)?</translation>
         <translation>Reader connected: the unsaved card list (%1) was not written to a file and stays in the table; the reader&apos;s table was not loaded</translation>
     </message>
     <message>
+        <source>Фамилии не сохранены в файл, а считыватель их не хранит (номера карт и выходы сохранены).</source>
+        <translation>The surnames are in no file, and the reader does not keep them (the card numbers and outputs are kept).</translation>
+    </message>
+    <message>
+        <source>Номера карт или выходы изменены и не записаны ни в считыватель, ни в файл.</source>
+        <translation>Card numbers or outputs were changed and are neither in the reader nor in a file.</translation>
+    </message>
+    <message>
         <source>Сохранить изменения в таблице карт?</source>
         <translation>Save the changes to the card table?</translation>
     </message>

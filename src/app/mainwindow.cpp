@@ -619,6 +619,8 @@ void MainWindow::ClearCardTable()
     if (m_cardListCommands->KeepUnsavedTable(CardListCommands::TableLoss::ReaderRemoved)
         != CardListCommands::TableKeeping::NotKept)
         m_cards->ClearCardTable();
+    // Whichever reader comes next, what this one held says nothing of it.
+    m_cards->ForgetReaderTable();
 }
 
 void MainWindow::ClearNewCards()
@@ -774,26 +776,21 @@ QList<cards::CardRow> MainWindow::EntryRowsNow() const
     return cards::EntryRows(*m_cards);
 }
 
-void MainWindow::NoteTableWritten(const QList<cards::CardRow> &sent)
-{
-    if (EntryRowsNow() == sent)
-        m_cards->setModified(false);
-}
-
 void MainWindow::WriteCards()
 {
     WriteTable(false);
 }
 
 // Writes the grid's entries to the reader on the reader thread, then reads
-// them back when asked. The grid counts as saved when the write went through
-// and the grid still holds what was sent.
+// them back when asked. The job works on a copy of the entries taken now;
+// the grid's model is told what the reader acknowledged of that copy and
+// decides what is kept, the grid having been edited meanwhile or not.
 void MainWindow::WriteTable(bool verify)
 {
     const QList<cards::CardRow> rows = EntryRowsNow();
-    auto written = std::make_shared<bool>(false);
+    auto outcome = std::make_shared<cards::ReaderWriteOutcome>(cards::ReaderWriteOutcome::Unchanged);
     RunOnReader(
-        [this, rows, written, verify](ReaderLink &link) {
+        [this, rows, outcome, verify](ReaderLink &link) {
             cards::CardTableModel table;
             table.LoadRows(rows);
             cards::CardTransfer transfer(link, table, *m_reports);
@@ -803,10 +800,10 @@ void MainWindow::WriteTable(bool verify)
             if (!verify) {
                 // Begun, a write goes out whole, also when the window closes.
                 ReaderWorker::WriteGuard guard(link);
-                *written = transfer.WriteCardsToReader();
+                transfer.WriteCardsToReader();
+                *outcome = transfer.writeOutcome();
                 return;
             }
-            table.setModified(true);
             cards::CardTableTools tools(transfer, table, *m_reports);
             {
                 // The write goes out whole, also when the window closes; the
@@ -814,12 +811,12 @@ void MainWindow::WriteTable(bool verify)
                 ReaderWorker::WriteGuard guard(link);
                 tools.WriteAndVerify();
             }
-            *written = !table.isModified();
+            *outcome = tools.writeOutcome();
         },
-        [this, rows, written](bool) {
+        [this, rows, outcome](bool completed) {
             ShowProgress(0, 0);
-            if (*written)
-                NoteTableWritten(rows);
+            // A job that an error ended may have left the reader anywhere.
+            m_cards->NoteReaderWrite(rows, completed ? *outcome : cards::ReaderWriteOutcome::Unknown);
         },
         true);
 }
@@ -845,7 +842,8 @@ void MainWindow::ShowTableRead(const cards::ReaderTable &table, bool onConnect)
     // reader goes away (a table that could not be kept stays in the grid).
     m_ui->Family->CommitOpenEdit();
     if (!onConnect) {
-        m_transfer->ApplyReaderTable(table);
+        // The user asked for it: the user says whether what would be lost goes.
+        m_transfer->ApplyReaderTable(table, [this] { return m_cardListCommands->ConfirmTableLoss(); });
         return;
     }
     m_transfer->ApplyReaderTable(table, [this] {

@@ -174,9 +174,6 @@ private:
     // Blocks of a table transfer done of all; all < 0 for a read, whose
     // table comes in one stream; all == 0 hides it.
     void ShowProgress(int done, int total);
-    // A write that went out whole: the table counts as saved unless it
-    // changed meanwhile.
-    void NoteTableWritten(const QList<cards::CardRow> &sent);
     void ApplySettingsReport(const std::function<void(SettingsControls &)> &show);
 
     Ui::MainWindow *m_ui;

@@ -181,10 +181,16 @@ void tst_Language::englishWindow()
             shown << button->text();
         question->reject();
     });
-    QCOMPARE(UserPrompts::Current().AskSaveChanges(&window, QStringLiteral("t"), CardListCommands::SaveChangesQuestion()),
+    QCOMPARE(UserPrompts::Current().AskSaveChanges(&window, QStringLiteral("t"),
+                                                   CardListCommands::SaveChangesQuestion(cards::UnkeptPart::Cards)),
              UserPrompts::SaveChanges::Cancel);
     shown.sort();
-    QCOMPARE(shown, QStringList({"Cancel", "Don't save", "Save", "Save the changes to the card table?"}));
+    QCOMPARE(shown, QStringList({"Cancel", "Card numbers or outputs were changed and are neither in the reader nor in "
+                                           "a file.\nSave the changes to the card table?",
+                                 "Don't save", "Save"}));
+    QCOMPARE(CardListCommands::SaveChangesQuestion(cards::UnkeptPart::Surnames),
+             QStringLiteral("The surnames are in no file, and the reader does not keep them (the card numbers and "
+                            "outputs are kept).\nSave the changes to the card table?"));
 }
 
 void tst_Language::captionsFitTheirControls_data()
