@@ -310,6 +310,12 @@ Replace the table with the other cards (%2)?</translation>
 <context>
     <name>CardTableCheck</name>
     <message>
+        <source>Строки, в которых номер карты не читается как число: %1. Считыватель получит эти карты с номером 0.
+Записать таблицу в считыватель?</source>
+        <translation>Rows whose card number does not read as a number: %1. The reader would get those cards with the number 0.
+Write the table to the reader?</translation>
+    </message>
+    <message>
         <source>Номер карты %1 повторяется в строках %2</source>
         <translation>Card number %1 stands twice, in rows %2</translation>
     </message>
@@ -681,6 +687,10 @@ Replace the table with the other cards (%2)?</translation>
 </context>
 <context>
     <name>MainWindow</name>
+    <message>
+        <source>Запись карт отменена: таблица карт в считывателе не изменена</source>
+        <translation>Writing the cards cancelled: the card table in the reader is unchanged</translation>
+    </message>
     <message>
         <source>Lectorio Config</source>
         <translation>Lectorio Config</translation>

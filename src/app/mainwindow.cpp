@@ -788,12 +788,15 @@ void MainWindow::WriteCards()
 void MainWindow::WriteTable(bool verify)
 {
     const QList<cards::CardRow> rows = EntryRowsNow();
+    if (!ConfirmTableToWrite(rows))
+        return;
     auto outcome = std::make_shared<cards::ReaderWriteOutcome>(cards::ReaderWriteOutcome::Unchanged);
     RunOnReader(
         [this, rows, outcome, verify](ReaderLink &link) {
             cards::CardTableModel table;
             table.LoadRows(rows);
             cards::CardTransfer transfer(link, table, *m_reports);
+            transfer.setTableCheckLogged(true);
             transfer.setProgress([this](int done, int total) {
                 m_reports->ReportProgress(done, total);
             });
@@ -819,6 +822,18 @@ void MainWindow::WriteTable(bool verify)
             m_cards->NoteReaderWrite(rows, completed ? *outcome : cards::ReaderWriteOutcome::Unknown);
         },
         true);
+}
+
+bool MainWindow::ConfirmTableToWrite(const QList<cards::CardRow> &rows)
+{
+    // Said before anything goes: once sent, the reader's table is replaced.
+    const QList<cards::CardTableFinding> findings = cards::CheckCardTable(rows);
+    cards::LogCardTableFindings(findings, *this);
+    const QString question = cards::UnreadableCardsQuestion(findings);
+    if (question.isEmpty() || UserPrompts::Current().YesNoQuestion(this, windowTitle(), question))
+        return true;
+    ColorLog(tr("Запись карт отменена: таблица карт в считывателе не изменена"), LogColour::Black);
+    return false;
 }
 
 void MainWindow::ReadCards()

@@ -168,6 +168,10 @@ private:
     void ReadCards();
     void WriteAndVerify();
     void WriteTable(bool verify);
+    // Before a table write: the table's findings in red, and when a card
+    // number does not read as a number (the reader would get card 0) the
+    // user is asked first. False, with a line, when the user said no.
+    bool ConfirmTableToWrite(const QList<cards::CardRow> &rows);
     void CompareWithReader();
     void WriteSettings();
     void ShowTableRead(const cards::ReaderTable &table, bool onConnect);

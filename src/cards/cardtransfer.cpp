@@ -118,7 +118,8 @@ bool CardTransfer::WriteCardsToReader()
         m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Таблица пустая"), LogColour::Red);
         return false;
     }
-    LogCardTableFindings(CheckCardTable(EntryRows(m_table)), m_log);
+    if (!m_tableCheckLogged)
+        LogCardTableFindings(CheckCardTable(EntryRows(m_table)), m_log);
 
     const int n = m_table.BuildCardImage(m_image);
     SortCardImage(m_image, n);

@@ -113,6 +113,10 @@ public:
     // (quiet time, purge, the reader's table unchanged). Thread-safe callers
     // only: it may be asked from any thread the transfer runs on.
     void setStopRequest(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
+    // The caller has checked the table and logged the findings already (the
+    // window asks before it sends): the write does not log them again.
+    void setTableCheckLogged(bool logged) { m_tableCheckLogged = logged; }
+
     // Whether the last write was stopped so.
     bool wasStopped() const { return m_stopped; }
     // What the last write came to for the reader's table; the table model
@@ -185,6 +189,7 @@ private:
     std::function<bool()> m_stopRequested;
     Progress m_progress;
     bool m_stopped = false;
+    bool m_tableCheckLogged = false;
     ReaderWriteOutcome m_writeOutcome = ReaderWriteOutcome::Unchanged;
     CardImage m_image{};
     int m_count = 0;

@@ -1,4 +1,5 @@
 #include "cardlistcommands.h"
+#include "cards/cardtablecheck.h"
 #include "cards/countwords.h"
 #include "mainwindow.h"
 #include "readersettled.h"
@@ -191,6 +192,9 @@ void tst_Language::englishWindow()
     QCOMPARE(CardListCommands::SaveChangesQuestion(cards::UnkeptPart::Surnames),
              QStringLiteral("The surnames are in no file, and the reader does not keep them (the card numbers and "
                             "outputs are kept).\nSave the changes to the card table?"));
+    QCOMPARE(cards::UnreadableCardsQuestion({{cards::CardTableFinding::Kind::Unreadable, {2}, 0, QStringLiteral("abc")}}),
+             QStringLiteral("Rows whose card number does not read as a number: 3. The reader would get those cards "
+                            "with the number 0.\nWrite the table to the reader?"));
 }
 
 void tst_Language::captionsFitTheirControls_data()
