@@ -32,7 +32,7 @@ public:
 
     // What became of a table about to go.
     enum class TableKeeping {
-        NothingToKeep, // unchanged since the last write, read, load or save, or empty
+        NothingToKeep, // nothing of it would be lost (CardTableModel::Unkept)
         Kept,          // written to a file of its own, named by a red line
         NotKept,       // the file could not be written (red lines say why): the table must stay
     };

@@ -612,8 +612,8 @@ SettingsControls MainWindow::ReaderSettingsControls() const
 
 void MainWindow::ClearCardTable()
 {
-    // The reader has gone: the grid is emptied, but a table typed or edited
-    // since it was last written, read, loaded or saved is kept in a file.
+    // The reader has gone: the grid is emptied, but a table of which
+    // something would be lost (CardTableModel::Unkept) is kept in a file.
     // A table that could not be kept stays in the grid.
     m_ui->Family->CommitOpenEdit();
     if (m_cardListCommands->KeepUnsavedTable(CardListCommands::TableLoss::ReaderRemoved)
