@@ -15,17 +15,11 @@
 #include "readersettled.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"
+#include "windowclicks.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,11 +44,6 @@ const QString SurnamesQuestion =
 // Two cards; with or without surnames.
 const QByteArray PlainFile = ";0001;77\r\n;0000;88\r\n";
 const QByteArray SurnamedFile = "Petrov;0001;77\r\nSidorov;0000;88\r\n";
-
-QString Shown(const QAction *action)
-{
-    return QString(action->text()).remove(QLatin1Char('&'));
-}
 
 } // namespace
 
@@ -126,24 +115,6 @@ void tst_TableKept::cleanup()
     delete m_dir;
 }
 
-void tst_TableKept::choose(const char *menuName, const QString &item)
-{
-    QMenuBar *bar = m_window->menuBar();
-    QMenu *menu = m_window->findChild<QMenu *>(menuName);
-    QVERIFY(menu);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-    QTRY_VERIFY(menu->isVisible());
-    QAction *chosen = nullptr;
-    for (QAction *action : menu->actions()) {
-        if (Shown(action) == item)
-            chosen = action;
-    }
-    QVERIFY2(chosen, qPrintable(item));
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
-    QTRY_VERIFY(!menu->isVisible());
-    QVERIFY(ReaderSettled(*m_window));
-}
-
 void tst_TableKept::openCardList(const QByteArray &content)
 {
     WriteAll(cardListPath(), content);
@@ -152,16 +123,14 @@ void tst_TableKept::openCardList(const QByteArray &content)
     QCOMPARE(m_prompts->questions, QStringList());
 }
 
+void tst_TableKept::choose(const char *menuName, const QString &item)
+{
+    ChooseMenuItem(*m_window, menuName, item);
+}
+
 void tst_TableKept::retype(int column, const QString &text)
 {
-    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(table().index(0, column)).center());
-    QTest::keyClick(grid(), Qt::Key_F2);
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    QVERIFY2(editor, QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCOMPARE(table().cell(0, column), text);
+    RetypeCell(*m_window, 0, column, text);
 }
 
 void tst_TableKept::edit(const QString &kind)
@@ -171,27 +140,7 @@ void tst_TableKept::edit(const QString &kind)
     } else if (kind == QLatin1String("number")) {
         retype(cards::ColumnCardNumber, QStringLiteral("99"));
     } else if (kind == QLatin1String("outputs")) {
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
-                          grid()->visualRect(table().index(0, cards::ColumnCardNumber)).center());
-        auto *box = m_window->findChild<QComboBox *>("cbOut2");
-        QVERIFY(box->isVisible());
-        // The box is editable: its list opens from the arrow at its side.
-        QStyleOptionComboBox option;
-        option.initFrom(box);
-        option.editable = true;
-        option.subControls = QStyle::SC_All;
-        const QRect arrow =
-            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
-        QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
-        QAbstractItemView *list = box->view();
-        QTRY_VERIFY(list->isVisible());
-        // An open list takes no click before the time of a double click has
-        // passed, so that the click that opened it chooses nothing.
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
-        const QPoint item = list->visualRect(box->model()->index(cards::OutputHold, 0)).center();
-        QTest::mouseMove(list->viewport(), item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item);
-        QTRY_VERIFY(!list->isVisible());
+        ChooseOutput(*m_window, 0, 2, cards::OutputHold);
         QCOMPARE(table().cell(0, cards::ColumnOutputs), QStringLiteral("0021"));
     }
 }
