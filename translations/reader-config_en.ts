@@ -237,6 +237,14 @@ Replace the table with the other cards (%2)?</translation>
         <translation>Reader connected: the unsaved card list (%1) was not written to a file and stays in the table; the reader&apos;s table was not loaded</translation>
     </message>
     <message>
+        <source>Фамилии не сохранены в файл, а считыватель их не хранит (номера карт и выходы сохранены).</source>
+        <translation>The surnames are in no file, and the reader does not keep them (the card numbers and outputs are kept).</translation>
+    </message>
+    <message>
+        <source>Номера карт или выходы изменены и не записаны ни в считыватель, ни в файл.</source>
+        <translation>Card numbers or outputs were changed and are neither in the reader nor in a file.</translation>
+    </message>
+    <message>
         <source>Сохранить изменения в таблице карт?</source>
         <translation>Save the changes to the card table?</translation>
     </message>
@@ -301,6 +309,12 @@ Replace the table with the other cards (%2)?</translation>
 </context>
 <context>
     <name>CardTableCheck</name>
+    <message>
+        <source>Строки, в которых номер карты не читается как число: %1. Считыватель получит эти карты с номером 0.
+Записать таблицу в считыватель?</source>
+        <translation>Rows whose card number does not read as a number: %1. The reader would get those cards with the number 0.
+Write the table to the reader?</translation>
+    </message>
     <message>
         <source>Номер карты %1 повторяется в строках %2</source>
         <translation>Card number %1 stands twice, in rows %2</translation>
@@ -677,6 +691,10 @@ Replace the table with the other cards (%2)?</translation>
 </context>
 <context>
     <name>MainWindow</name>
+    <message>
+        <source>Запись карт отменена: таблица карт в считывателе не изменена</source>
+        <translation>Writing the cards cancelled: the card table in the reader is unchanged</translation>
+    </message>
     <message>
         <source>Lectorio Config</source>
         <translation>Lectorio Config</translation>

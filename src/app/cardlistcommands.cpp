@@ -1,6 +1,7 @@
 #include "cardlistcommands.h"
 
 #include "cards/cardlistfile.h"
+#include "cards/cardtablemodel.h"
 #include "cards/countwords.h"
 #include "logsink.h"
 #include "userprompts.h"
@@ -84,7 +85,7 @@ void CardListCommands::Read(bool createWhenMissing)
         m_log.ColorLog(result.errorText, LogColour::Red);
         return;
     }
-    m_table.setModified(false);
+    m_table.MarkSavedToFile();
     m_log.ColorLog(cards::CardListReadText(result.skippedBlankLines), LogColour::Black);
     if (result.droppedLines > 0)
         m_log.ColorLog(cards::CardListDroppedLinesText(result.droppedLines), LogColour::Red);
@@ -96,7 +97,7 @@ void CardListCommands::Write()
 {
     if (!WriteTo(CardListPath))
         return;
-    m_table.setModified(false);
+    m_table.MarkSavedToFile();
     m_log.ColorLog(cards::CardListWrittenText(), LogColour::Black);
 }
 
@@ -117,17 +118,24 @@ QString CardListCommands::UnsavedFileName(const QDateTime &when)
     return when.toString(QStringLiteral("'CardList-unsaved-'yyyyMMdd-HHmmss'.txt'"));
 }
 
-QString CardListCommands::SaveChangesQuestion()
+QString CardListCommands::SaveChangesQuestion(cards::UnkeptPart unkept)
 {
-    return QCoreApplication::translate("CardListCommands", "Сохранить изменения в таблице карт?");
+    // The first line says what would be lost; the buttons save to CardList.txt.
+    const QString what = unkept == cards::UnkeptPart::Surnames
+        ? QCoreApplication::translate("CardListCommands",
+              "Фамилии не сохранены в файл, а считыватель их не хранит (номера карт и выходы сохранены).")
+        : QCoreApplication::translate("CardListCommands",
+              "Номера карт или выходы изменены и не записаны ни в считыватель, ни в файл.");
+    return what + QLatin1Char('\n') + QCoreApplication::translate("CardListCommands", "Сохранить изменения в таблице карт?");
 }
 
 bool CardListCommands::ConfirmTableLoss()
 {
-    if (!HasUnsavedTable())
+    const cards::UnkeptPart unkept = m_table.Unkept();
+    if (unkept == cards::UnkeptPart::None)
         return true;
     const QString title = m_parent ? m_parent->window()->windowTitle() : QString();
-    switch (UserPrompts::Current().AskSaveChanges(m_parent, title, SaveChangesQuestion())) {
+    switch (UserPrompts::Current().AskSaveChanges(m_parent, title, SaveChangesQuestion(unkept))) {
     case UserPrompts::SaveChanges::Discard:
         return true;
     case UserPrompts::SaveChanges::Save:
@@ -141,7 +149,7 @@ bool CardListCommands::ConfirmTableLoss()
 
 bool CardListCommands::HasUnsavedTable() const
 {
-    return m_table.isModified() && m_table.entryCount() > 0;
+    return m_table.isModified();
 }
 
 CardListCommands::TableKeeping CardListCommands::KeepUnsavedTable(TableLoss loss)

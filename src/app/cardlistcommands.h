@@ -7,6 +7,7 @@ class LogSink;
 class QWidget;
 namespace cards {
 class CardTableModel;
+enum class UnkeptPart;
 }
 
 // The four commands of the "Файл" menu that save the card table as a card
@@ -31,29 +32,31 @@ public:
 
     // What became of a table about to go.
     enum class TableKeeping {
-        NothingToKeep, // unchanged since the last write, read, load or save, or empty
+        NothingToKeep, // nothing of it would be lost (CardTableModel::Unkept)
         Kept,          // written to a file of its own, named by a red line
         NotKept,       // the file could not be written (red lines say why): the table must stay
     };
 
     // Before the table is emptied or replaced without the user asking: when
-    // its entries changed since the last write, read, load or save (or its
-    // surnames since the last load or save), writes them (atomically, in the
-    // card list format, as a new file) to UnsavedFileName() in the data
-    // folder and logs a red line saying why and naming that file.
+    // something of it would be lost (CardTableModel::Unkept), writes its
+    // entries (atomically, in the card list format, as a new file) to
+    // UnsavedFileName() in the data folder and logs a red line saying why
+    // and naming that file.
     TableKeeping KeepUnsavedTable(TableLoss loss);
 
-    // Whether the table holds entries changed since the last write, read,
-    // load or save (surnames: load or save).
+    // Whether something of the table would be lost if it went now.
     bool HasUnsavedTable() const;
 
     // Before the user's command replaces or drops the table (exit, a load,
-    // an import): when it has unsaved changes, asks "Сохранить изменения в
-    // таблице карт?". True to go on: the answer was "Не сохранять", or
-    // "Сохранить" and the table was saved to CardList.txt. False after
-    // "Отмена" or a save that failed (logged), when the table must stay.
+    // an import, a read of the reader's table): when something of it would
+    // be lost, asks SaveChangesQuestion() of what. True to go on: the answer
+    // was "Не сохранять", or "Сохранить" and the table was saved to
+    // CardList.txt. False after "Отмена" or a save that failed (logged),
+    // when the table must stay.
     bool ConfirmTableLoss();
-    static QString SaveChangesQuestion();
+    // The question names what would be lost: the surnames alone (the reader
+    // holds the cards, or a file holds them), or cards that are nowhere else.
+    static QString SaveChangesQuestion(cards::UnkeptPart unkept);
 
     // "CardList-unsaved-YYYYMMDD-HHMMSS.txt" for the moment given.
     static QString UnsavedFileName(const QDateTime &when);

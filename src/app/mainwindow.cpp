@@ -619,13 +619,15 @@ SettingsControls MainWindow::ReaderSettingsControls() const
 
 void MainWindow::ClearCardTable()
 {
-    // The reader has gone: the grid is emptied, but a table typed or edited
-    // since it was last written, read, loaded or saved is kept in a file.
+    // The reader has gone: the grid is emptied, but a table of which
+    // something would be lost (CardTableModel::Unkept) is kept in a file.
     // A table that could not be kept stays in the grid.
     m_ui->Family->CommitOpenEdit();
     if (m_cardListCommands->KeepUnsavedTable(CardListCommands::TableLoss::ReaderRemoved)
         != CardListCommands::TableKeeping::NotKept)
         m_cards->ClearCardTable();
+    // Whichever reader comes next, what this one held says nothing of it.
+    m_cards->ForgetReaderTable();
 }
 
 void MainWindow::ClearNewCards()
@@ -788,39 +790,37 @@ QList<cards::CardRow> MainWindow::EntryRowsNow() const
     return cards::EntryRows(*m_cards);
 }
 
-void MainWindow::NoteTableWritten(const QList<cards::CardRow> &sent)
-{
-    if (EntryRowsNow() == sent)
-        m_cards->setModified(false);
-}
-
 void MainWindow::WriteCards()
 {
     WriteTable(false);
 }
 
 // Writes the grid's entries to the reader on the reader thread, then reads
-// them back when asked. The grid counts as saved when the write went through
-// and the grid still holds what was sent.
+// them back when asked. The job works on a copy of the entries taken now;
+// the grid's model is told what the reader acknowledged of that copy and
+// decides what is kept, the grid having been edited meanwhile or not.
 void MainWindow::WriteTable(bool verify)
 {
     const QList<cards::CardRow> rows = EntryRowsNow();
-    auto written = std::make_shared<bool>(false);
+    if (!ConfirmTableToWrite(rows))
+        return;
+    auto outcome = std::make_shared<cards::ReaderWriteOutcome>(cards::ReaderWriteOutcome::Unchanged);
     RunOnReader(
-        [this, rows, written, verify](ReaderLink &link) {
+        [this, rows, outcome, verify](ReaderLink &link) {
             cards::CardTableModel table;
             table.LoadRows(rows);
             cards::CardTransfer transfer(link, table, *m_reports);
+            transfer.setTableCheckLogged(true);
             transfer.setProgress([this](int done, int total) {
                 m_reports->ReportProgress(done, total);
             });
             if (!verify) {
                 // Begun, a write goes out whole, also when the window closes.
                 ReaderWorker::WriteGuard guard(link);
-                *written = transfer.WriteCardsToReader();
+                transfer.WriteCardsToReader();
+                *outcome = transfer.writeOutcome();
                 return;
             }
-            table.setModified(true);
             cards::CardTableTools tools(transfer, table, *m_reports);
             {
                 // The write goes out whole, also when the window closes; the
@@ -828,14 +828,26 @@ void MainWindow::WriteTable(bool verify)
                 ReaderWorker::WriteGuard guard(link);
                 tools.WriteAndVerify();
             }
-            *written = !table.isModified();
+            *outcome = tools.writeOutcome();
         },
-        [this, rows, written](bool) {
+        [this, rows, outcome](bool completed) {
             ShowProgress(0, 0);
-            if (*written)
-                NoteTableWritten(rows);
+            // A job that an error ended may have left the reader anywhere.
+            m_cards->NoteReaderWrite(rows, completed ? *outcome : cards::ReaderWriteOutcome::Unknown);
         },
         true);
+}
+
+bool MainWindow::ConfirmTableToWrite(const QList<cards::CardRow> &rows)
+{
+    // Said before anything goes: once sent, the reader's table is replaced.
+    const QList<cards::CardTableFinding> findings = cards::CheckCardTable(rows);
+    cards::LogCardTableFindings(findings, *this);
+    const QString question = cards::UnreadableCardsQuestion(findings);
+    if (question.isEmpty() || UserPrompts::Current().YesNoQuestion(this, windowTitle(), question))
+        return true;
+    ColorLog(tr("Запись карт отменена: таблица карт в считывателе не изменена"), LogColour::Black);
+    return false;
 }
 
 void MainWindow::ReadCards()
@@ -859,7 +871,8 @@ void MainWindow::ShowTableRead(const cards::ReaderTable &table, bool onConnect)
     // reader goes away (a table that could not be kept stays in the grid).
     m_ui->Family->CommitOpenEdit();
     if (!onConnect) {
-        m_transfer->ApplyReaderTable(table);
+        // The user asked for it: the user says whether what would be lost goes.
+        m_transfer->ApplyReaderTable(table, [this] { return m_cardListCommands->ConfirmTableLoss(); });
         return;
     }
     m_transfer->ApplyReaderTable(table, [this] {

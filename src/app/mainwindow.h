@@ -168,15 +168,16 @@ private:
     void ReadCards();
     void WriteAndVerify();
     void WriteTable(bool verify);
+    // Before a table write: the table's findings in red, and when a card
+    // number does not read as a number (the reader would get card 0) the
+    // user is asked first. False, with a line, when the user said no.
+    bool ConfirmTableToWrite(const QList<cards::CardRow> &rows);
     void CompareWithReader();
     void WriteSettings();
     void ShowTableRead(const cards::ReaderTable &table, bool onConnect);
     // Blocks of a table transfer done of all; all < 0 for a read, whose
     // table comes in one stream; all == 0 hides it.
     void ShowProgress(int done, int total);
-    // A write that went out whole: the table counts as saved unless it
-    // changed meanwhile.
-    void NoteTableWritten(const QList<cards::CardRow> &sent);
     void ApplySettingsReport(const std::function<void(SettingsControls &)> &show);
 
     Ui::MainWindow *m_ui;

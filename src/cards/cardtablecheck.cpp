@@ -79,6 +79,26 @@ QString CardTableFindingText(const CardTableFinding &finding)
     return QString();
 }
 
+QString UnreadableCardsQuestion(const QList<CardTableFinding> &findings)
+{
+    // A full table may hold many: the first few name the rest.
+    constexpr int NamedRows = 10;
+    QList<int> rows;
+    for (const CardTableFinding &finding : findings) {
+        if (finding.kind == CardTableFinding::Kind::Unreadable)
+            rows += finding.rows;
+    }
+    if (rows.isEmpty())
+        return QString();
+    QString named = rowList(rows.mid(0, NamedRows));
+    if (rows.size() > NamedRows)
+        named += QStringLiteral(", …");
+    return QCoreApplication::translate("CardTableCheck",
+                                       "Строки, в которых номер карты не читается как число: %1. Считыватель "
+                                       "получит эти карты с номером 0.\nЗаписать таблицу в считыватель?")
+        .arg(named);
+}
+
 void LogCardTableFindings(const QList<CardTableFinding> &findings, LogSink &log)
 {
     for (const CardTableFinding &finding : findings)

@@ -54,6 +54,12 @@ QString CardTableFindingText(const CardTableFinding &finding);
 // Writes each finding as a red line.
 void LogCardTableFindings(const QList<CardTableFinding> &findings, LogSink &log);
 
+// Before a write: the question whether to write a table whose card numbers
+// in some entries do not read as a number (empty included), which the reader
+// would get as card 0; it names those rows by their ordinals. The empty text
+// when no finding is such.
+QString UnreadableCardsQuestion(const QList<CardTableFinding> &findings);
+
 // "Проверить таблицу": the findings in red followed by a red count, or one
 // black line for a table without findings. Returns the findings.
 QList<CardTableFinding> CheckCardTableCommand(const CardTableModel &table, LogSink &log);

@@ -28,21 +28,63 @@ CardTableModel::CardTableModel(QObject *parent)
     : QAbstractTableModel(parent)
     , m_rows(1)
 {
-    // Every change reaches a view through these signals, so they tell what changed.
-    connect(this, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                if (topLeft.row() >= entryRow())
-                    return;
-                m_modified = true;
-                if (topLeft.column() <= ColumnSurname && bottomRight.column() >= ColumnSurname)
-                    m_surnamesModified = true;
-            });
-    const auto rowsChanged = [this] { m_modified = true; };
-    // A table put in whole (a load, an import) may bring surnames that no file holds.
-    connect(this, &QAbstractItemModel::modelReset, this, [this] { m_surnamesModified = true; });
-    connect(this, &QAbstractItemModel::rowsInserted, this, rowsChanged);
-    connect(this, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
-    connect(this, &QAbstractItemModel::modelReset, this, rowsChanged);
+}
+
+QList<CardTableModel::KeptRow> CardTableModel::InFile(const QList<CardRow> &rows)
+{
+    QList<KeptRow> kept;
+    kept.reserve(rows.size());
+    for (const CardRow &row : rows)
+        kept.append({row[ColumnSurname], row[ColumnOutputs], row[ColumnCardNumber]});
+    return kept;
+}
+
+QList<CardTableModel::KeptRow> CardTableModel::WithoutSurnames(QList<KeptRow> rows)
+{
+    for (KeptRow &row : rows)
+        row[0].clear();
+    return rows;
+}
+
+UnkeptPart CardTableModel::Unkept() const
+{
+    const QList<CardRow> entries = m_rows.mid(0, entryCount());
+    if (entries.isEmpty())
+        return UnkeptPart::None;
+    const QList<KeptRow> now = InFile(entries);
+    if (m_fileRows && now == *m_fileRows)
+        return UnkeptPart::None;
+    // The texts are compared, not the numbers they read as: a card retyped
+    // as "0042" for "42" counts as changed, which asks once too often rather
+    // than once too few.
+    const QList<KeptRow> cards = WithoutSurnames(now);
+    if (m_fileRows && cards == WithoutSurnames(*m_fileRows))
+        return UnkeptPart::Surnames; // the file's cards with other surnames
+    if (m_readerCards && cards == *m_readerCards) {
+        const bool named = std::any_of(entries.begin(), entries.end(),
+                                       [](const CardRow &row) { return !row[ColumnSurname].isEmpty(); });
+        return named ? UnkeptPart::Surnames : UnkeptPart::None;
+    }
+    return UnkeptPart::Cards;
+}
+
+void CardTableModel::MarkSavedToFile()
+{
+    m_fileRows = InFile(m_rows.mid(0, entryCount()));
+}
+
+void CardTableModel::NoteReaderWrite(const QList<CardRow> &sent, ReaderWriteOutcome outcome)
+{
+    switch (outcome) {
+    case ReaderWriteOutcome::Acknowledged:
+        m_readerCards = WithoutSurnames(InFile(sent));
+        break;
+    case ReaderWriteOutcome::Unchanged:
+        break;
+    case ReaderWriteOutcome::Unknown:
+        m_readerCards.reset();
+        break;
+    }
 }
 
 int CardTableModel::rowCount(const QModelIndex &parent) const

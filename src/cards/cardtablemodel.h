@@ -24,6 +24,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace cards {
 
@@ -59,6 +60,20 @@ struct EnterResult
 // The red line for a table that cannot take another entry.
 QString TableFullText();
 
+// What of the table would be lost if it went now.
+enum class UnkeptPart {
+    None,     // nothing: the entries are in a file, or the reader holds them and they have no surnames
+    Surnames, // surnames: the card numbers and outputs are kept (in the reader or a file), the surnames in no file
+    Cards,    // card numbers or outputs that neither the reader nor a file holds
+};
+
+// What a write of the card table to the reader came to.
+enum class ReaderWriteOutcome {
+    Acknowledged, // the reader acknowledged every block: it holds the rows sent
+    Unchanged,    // the reader stored nothing: it holds what it held before
+    Unknown,      // the reader may hold the rows sent, its old table or neither
+};
+
 class CardTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -91,17 +106,28 @@ public:
     // Every cell emptied, one row left: a lone, empty entry row.
     void ClearCardTable();
 
-    // Whether the entries changed (a cell of an entry, a row added, removed
-    // or the table replaced) since the last setModified(false), which the
-    // write to the reader, the read from it, a file load and a file save call.
-    // Text typed into the entry row alone is no change of the entries.
-    // The reader keeps no surnames: a surname changed since the last file
-    // load or save keeps the table modified after a write to the reader.
-    bool isModified() const { return m_modified || m_surnamesModified; }
-    void setModified(bool modified) { m_modified = m_surnamesModified = modified; }
-    // After the table was written to the reader: the entries are kept there,
-    // the surnames are not.
-    void MarkWrittenToReader() { m_modified = false; }
+    // What of the entries is kept where. A card list file keeps the whole
+    // table; the reader keeps card numbers and outputs, never surnames. The
+    // model follows no edits: it holds what each place was last told to
+    // hold (the entries of the last file load or save, and the card numbers
+    // and outputs the reader last acknowledged or sent) and compares the
+    // entries with them when asked, so that an edit undone is no change and
+    // an edit made while a write runs is one. Text typed into the entry row
+    // alone is no entry. An empty table has nothing to lose.
+    UnkeptPart Unkept() const;
+    bool isModified() const { return Unkept() != UnkeptPart::None; }
+
+    // The entries as they stand are in a card list file: just loaded from
+    // it or saved to it.
+    void MarkSavedToFile();
+    // A write to the reader of the entries `sent` (as they were when the
+    // write was asked for; the table may have changed since) came to
+    // `outcome`.
+    void NoteReaderWrite(const QList<CardRow> &sent, ReaderWriteOutcome outcome);
+    // The reader's table was read into the entries: the reader holds them.
+    void NoteReaderHolds(const QList<CardRow> &rows) { NoteReaderWrite(rows, ReaderWriteOutcome::Acknowledged); }
+    // What the reader holds is not known any more (it went away).
+    void ForgetReaderTable() { m_readerCards.reset(); }
 
     // Replaces the whole table by the given rows, in order, with one reset:
     // the same as ClearCardTable followed by writing each row. Rows beyond
@@ -159,9 +185,17 @@ public:
 private:
     void emitCellChanged(int row, int column);
 
+    // What a place holds of a row: a file the surname, outputs and card
+    // number (the ordinal is renumbered on reading); the reader the same
+    // without the surname.
+    using KeptRow = std::array<QString, 3>;
+    static QList<KeptRow> InFile(const QList<CardRow> &rows);
+    static QList<KeptRow> WithoutSurnames(QList<KeptRow> rows);
+
     QList<CardRow> m_rows;
-    bool m_modified = false;
-    bool m_surnamesModified = false;
+    // Nothing when no file or no reader is known to hold the table.
+    std::optional<QList<KeptRow>> m_fileRows;
+    std::optional<QList<KeptRow>> m_readerCards;
 };
 
 } // namespace cards

@@ -17,7 +17,10 @@ CardTableTools::CardTableTools(CardTransfer &transfer, CardTableModel &table, Lo
 
 bool CardTableTools::WriteAndVerify()
 {
-    if (!m_transfer.WriteCardsToReader()) {
+    m_writeOutcome = ReaderWriteOutcome::Unchanged;
+    const bool written = m_transfer.WriteCardsToReader();
+    m_writeOutcome = m_transfer.writeOutcome();
+    if (!written) {
         m_log.ColorLog(QCoreApplication::translate("CardTableTools", "Проверка не выполнена: таблица не записана"), LogColour::Red);
         return false;
     }
@@ -30,6 +33,11 @@ bool CardTableTools::WriteAndVerify()
     }
     const CardTableVerification verification = VerifyCardTable(sent, *stored);
     LogCardTableVerification(verification, m_log, EntryRows(m_table));
+    if (!verification.matches()) {
+        // Acknowledged, yet the reader holds another table.
+        m_writeOutcome = ReaderWriteOutcome::Unknown;
+        m_table.NoteReaderWrite(EntryRows(m_table), m_writeOutcome);
+    }
     return verification.matches();
 }
 

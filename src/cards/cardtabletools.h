@@ -13,6 +13,7 @@
 
 #include "cards/cardcomparison.h"
 #include "cards/cardtablecheck.h"
+#include "cards/cardtablemodel.h"
 
 #include <optional>
 
@@ -34,6 +35,10 @@ public:
     // and a table read back equal to it; a failed write or read is a red
     // "Проверка не выполнена: ..." line.
     bool WriteAndVerify();
+    // What the last WriteAndVerify came to for the reader's table: the
+    // write's outcome, or Unknown when the table read back differs from
+    // what was sent. A read back that failed leaves the write's outcome.
+    ReaderWriteOutcome writeOutcome() const { return m_writeOutcome; }
 
     // "Сравнить со считывателем": the reader's table read (the grid
     // untouched) and compared with the grid by card number; one summary
@@ -47,6 +52,7 @@ private:
     CardTransfer &m_transfer;
     CardTableModel &m_table;
     LogSink &m_log;
+    ReaderWriteOutcome m_writeOutcome = ReaderWriteOutcome::Unchanged;
 };
 
 } // namespace cards

@@ -118,7 +118,8 @@ bool CardTransfer::WriteCardsToReader()
         m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Таблица пустая"), LogColour::Red);
         return false;
     }
-    LogCardTableFindings(CheckCardTable(EntryRows(m_table)), m_log);
+    if (!m_tableCheckLogged)
+        LogCardTableFindings(CheckCardTable(EntryRows(m_table)), m_log);
 
     const int n = m_table.BuildCardImage(m_image);
     SortCardImage(m_image, n);
@@ -128,6 +129,7 @@ bool CardTransfer::WriteCardsToReader()
     // Leftovers of earlier replies are no acknowledgement.
     m_link.Purge();
     m_stopped = false;
+    m_writeOutcome = ReaderWriteOutcome::Unchanged;
     if (StopRequested(false))
         return false;
     TableWriteMarker marker(m_link.ReaderSerial);
@@ -171,7 +173,8 @@ bool CardTransfer::WriteCardsToReader()
         m_pause(BlockPauseMs);
         remaining -= TransferBlockSize;
     }
-    m_table.MarkWrittenToReader();
+    m_writeOutcome = ReaderWriteOutcome::Acknowledged;
+    m_table.NoteReaderWrite(EntryRows(m_table), m_writeOutcome);
     const int zeros = ZeroCardCount(CardImageRecords());
     if (zeros > 0)
         m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Записано карт - %1, %2").arg(n).arg(ZeroCardsText(zeros)),
@@ -240,9 +243,11 @@ void CardTransfer::EndFailedWrite(bool tableSent)
     m_link.Purge();
     // A reader drops a table that did not come whole. One that came whole may
     // have been stored even though its acknowledgement went astray.
-    if (tableSent)
+    if (tableSent) {
+        m_writeOutcome = ReaderWriteOutcome::Unknown;
+        m_table.NoteReaderWrite(EntryRows(m_table), m_writeOutcome);
         m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Неизвестно, сохранил ли считыватель таблицу карт"), LogColour::Red);
-    else
+    } else
         m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Таблица карт в считывателе не изменена"), LogColour::Black);
 }
 
@@ -272,7 +277,7 @@ bool CardTransfer::ApplyReaderTable(const ReaderTable &table, const std::functio
     if (beforeReplacing && !beforeReplacing())
         return false;
     m_table.ClearCardTable();
-    m_table.setModified(false);
+    m_table.NoteReaderHolds({});
     if (table.announced == 0)
         return true;
     const int count = int(qMin<qsizetype>(table.records.size(), MaxCards));
@@ -280,7 +285,7 @@ bool CardTransfer::ApplyReaderTable(const ReaderTable &table, const std::functio
     for (int i = 0; i < count; ++i)
         SetCardRecordAt(image, i, table.records[i]);
     m_table.FillFromCardImage(image, count);
-    m_table.setModified(false);
+    m_table.NoteReaderHolds(EntryRows(m_table));
     m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Считано карт - %1 ").arg(count), LogColour::Black);
     return true;
 }

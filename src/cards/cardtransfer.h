@@ -22,6 +22,7 @@
 #define CARDS_CARDTRANSFER_H
 
 #include "cards/cardimage.h"
+#include "cards/cardtablemodel.h"
 #include "tablewritemarker.h"
 
 #include <QByteArrayView>
@@ -112,8 +113,15 @@ public:
     // (quiet time, purge, the reader's table unchanged). Thread-safe callers
     // only: it may be asked from any thread the transfer runs on.
     void setStopRequest(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
+    // The caller has checked the table and logged the findings already (the
+    // window asks before it sends): the write does not log them again.
+    void setTableCheckLogged(bool logged) { m_tableCheckLogged = logged; }
+
     // Whether the last write was stopped so.
     bool wasStopped() const { return m_stopped; }
+    // What the last write came to for the reader's table; the table model
+    // is told the same.
+    ReaderWriteOutcome writeOutcome() const { return m_writeOutcome; }
 
     // Replaces the grid's entries by the reader's table. The grid is cleared
     // only once a usable reply has come: with no reply, or a byte count that
@@ -146,8 +154,8 @@ public:
 
     // The transfers do nothing at all while the bridge library is not loaded
     // (the write then returns false, the read of the reader's table nothing).
-    // A write or a read into the grid that completes leaves the table
-    // unmodified (CardTableModel::isModified).
+    // A write tells the table what the reader now holds of it
+    // (CardTableModel::NoteReaderWrite), and so does a read into the grid.
 
     // Records 0 to CardImageCount() - 1 of the staging area: after a write,
     // what was sent, sorted; after a read, what came.
@@ -181,6 +189,8 @@ private:
     std::function<bool()> m_stopRequested;
     Progress m_progress;
     bool m_stopped = false;
+    bool m_tableCheckLogged = false;
+    ReaderWriteOutcome m_writeOutcome = ReaderWriteOutcome::Unchanged;
     CardImage m_image{};
     int m_count = 0;
 };

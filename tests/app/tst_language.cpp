@@ -1,4 +1,5 @@
 #include "cardlistcommands.h"
+#include "cards/cardtablecheck.h"
 #include "cards/countwords.h"
 #include "mainwindow.h"
 #include "readersettled.h"
@@ -181,10 +182,19 @@ void tst_Language::englishWindow()
             shown << button->text();
         question->reject();
     });
-    QCOMPARE(UserPrompts::Current().AskSaveChanges(&window, QStringLiteral("t"), CardListCommands::SaveChangesQuestion()),
+    QCOMPARE(UserPrompts::Current().AskSaveChanges(&window, QStringLiteral("t"),
+                                                   CardListCommands::SaveChangesQuestion(cards::UnkeptPart::Cards)),
              UserPrompts::SaveChanges::Cancel);
     shown.sort();
-    QCOMPARE(shown, QStringList({"Cancel", "Don't save", "Save", "Save the changes to the card table?"}));
+    QCOMPARE(shown, QStringList({"Cancel", "Card numbers or outputs were changed and are neither in the reader nor in "
+                                           "a file.\nSave the changes to the card table?",
+                                 "Don't save", "Save"}));
+    QCOMPARE(CardListCommands::SaveChangesQuestion(cards::UnkeptPart::Surnames),
+             QStringLiteral("The surnames are in no file, and the reader does not keep them (the card numbers and "
+                            "outputs are kept).\nSave the changes to the card table?"));
+    QCOMPARE(cards::UnreadableCardsQuestion({{cards::CardTableFinding::Kind::Unreadable, {2}, 0, QStringLiteral("abc")}}),
+             QStringLiteral("Rows whose card number does not read as a number: 3. The reader would get those cards "
+                            "with the number 0.\nWrite the table to the reader?"));
 }
 
 void tst_Language::captionsFitTheirControls_data()

@@ -40,6 +40,7 @@ private slots:
     void checkSeesTextBeingTyped();
     void writeAndVerify();
     void writeAndVerifyCatchesCorruption();
+    void checkRunsBeforeEveryWrite_data();
     void checkRunsBeforeEveryWrite();
     void compareShowsDialogAndKeepsGrid();
     void exportThenImport();
@@ -224,16 +225,70 @@ void tst_ServiceMenu::writeAndVerifyCatchesCorruption()
                           "R Карта 100 (строка 2): записано карта 100, выходы 2000; в считывателе карта 101, выходы 2000"}));
 }
 
+void tst_ServiceMenu::checkRunsBeforeEveryWrite_data()
+{
+    QTest::addColumn<QString>("command"); // "btSort" for the button, or an item of "Сервис"
+    QTest::addColumn<QString>("number");  // the third entry's card number
+    QTest::addColumn<bool>("answer");     // to the question, when one comes
+    for (const char *command : {"btSort", "Записать и проверить"}) {
+        QTest::addRow("%s, not a number, Нет", command) << command << "abc" << false;
+        QTest::addRow("%s, not a number, Да", command) << command << "abc" << true;
+        QTest::addRow("%s, no number, Нет", command) << command << "" << false;
+        QTest::addRow("%s, numbers only", command) << command << "8" << false;
+    }
+}
+
+// The table's findings are in the log before anything is sent; a card number
+// that is not a number, which the reader would get as card 0, is asked about
+// first, and "Нет" leaves the reader's table as it was.
 void tst_ServiceMenu::checkRunsBeforeEveryWrite()
 {
-    setEntries({{"  1", "", "0001", "7"}, {"  2", "", "0001", "7"}, {"  3", "", "0001", "abc"}});
+    QFETCH(QString, command);
+    QFETCH(QString, number);
+    QFETCH(bool, answer);
+    setEntries({{"  1", "", "0001", "7"}, {"  2", "", "0001", "7"}, {"  3", "", "0001", number}});
+    const QByteArray before = CardRecordStream({{5, 0}});
+    m_reader->stored = before;
+    m_prompts->questionAnswer = answer;
+    qsizetype sentWhenAsked = -1;
+    m_prompts->onQuestion = [&] { sentWhenAsked = m_script->writes.size(); };
 
-    QTest::mouseClick(m_window->findChild<QPushButton *>("btSort"), Qt::LeftButton);
-    QVERIFY(ReaderSettled(*m_window));
+    if (command == QLatin1String("btSort")) {
+        QTest::mouseClick(m_window->findChild<QPushButton *>("btSort"), Qt::LeftButton);
+        QVERIFY(ReaderSettled(*m_window));
+    } else {
+        choose(command);
+    }
 
-    QCOMPARE(log(), (QStringList{"R Номер карты 7 повторяется в строках 1, 2",
-                                 "R Строка 3: номер карты «abc» не читается как число", "B Ждите ... 0 ",
-                                 "R Записано карт - 3, из них с номером 0: 1"}));
+    const bool readable = number == QLatin1String("8");
+    QStringList findings{"R Номер карты 7 повторяется в строках 1, 2"};
+    if (!readable) {
+        findings << (number.isEmpty() ? QStringLiteral("R Строка 3: нет номера карты")
+                                      : QStringLiteral("R Строка 3: номер карты «abc» не читается как число"));
+        QCOMPARE(m_prompts->boxes.size(), 1);
+        QCOMPARE(m_prompts->boxes[0].kind, QStringLiteral("question"));
+        QCOMPARE(m_prompts->boxes[0].text,
+                 QStringLiteral("Строки, в которых номер карты не читается как число: 3. Считыватель получит эти "
+                                "карты с номером 0.\nЗаписать таблицу в считыватель?"));
+        QCOMPARE(sentWhenAsked, 0);
+    } else {
+        QCOMPARE(m_prompts->boxes.size(), 0);
+    }
+    const QStringList lines = log();
+    QCOMPARE(lines.mid(0, findings.size()), findings);
+    if (!readable && !answer) {
+        QCOMPARE(lines.mid(findings.size()),
+                 QStringList{"B Запись карт отменена: таблица карт в считывателе не изменена"});
+        QVERIFY(m_script->writes.isEmpty());
+        QCOMPARE(m_reader->stored, before);
+        return;
+    }
+    QCOMPARE(lines.value(findings.size()), QStringLiteral("B Ждите ... 0 "));
+    // The findings once, before the write; none after it.
+    QCOMPARE(lines.filter(QStringLiteral("повторяется")).size(), 1);
+    if (command == QLatin1String("btSort"))
+        QCOMPARE(lines.last(), readable ? QStringLiteral("B Записано карт - 3")
+                                        : QStringLiteral("R Записано карт - 3, из них с номером 0: 1"));
     QCOMPARE(m_reader->stored.size(), 36);
 }
 

@@ -1,6 +1,6 @@
 // A changed card table is never dropped without a word: closing the window,
 // loading a file over it or importing a CSV asks "Сохранить изменения в
-// таблице карт?" first, and exporting onto an existing file asks before
+// таблице карт?" first, saying what would be lost, and exporting onto an existing file asks before
 // replacing it. Driven as a person does: the table typed with the keyboard,
 // the commands chosen with the mouse from the menus, and the real message
 // box answered with a click or a key.
@@ -75,7 +75,12 @@ private:
     QTimer m_poll;
 };
 
-const QString Question = QStringLiteral("Сохранить изменения в таблице карт?");
+// The question names what would be lost.
+const QString CardsQuestion = QStringLiteral(
+    "Номера карт или выходы изменены и не записаны ни в считыватель, ни в файл.\nСохранить изменения в таблице карт?");
+const QString SurnamesQuestion =
+    QStringLiteral("Фамилии не сохранены в файл, а считыватель их не хранит (номера карт и выходы сохранены).\n"
+                   "Сохранить изменения в таблице карт?");
 
 } // namespace
 
@@ -217,7 +222,7 @@ void tst_TableQuestion::changedTableAsksFirst()
         choose("N1", command);
     QTRY_VERIFY(box.answered);
 
-    QCOMPARE(box.text, Question);
+    QCOMPARE(box.text, change == QLatin1String("surname") ? SurnamesQuestion : CardsQuestion);
     QCOMPARE(box.buttons.size(), 3);
     for (const char *caption : {"Сохранить", "Не сохранять", "Отмена"})
         QVERIFY2(box.buttons.contains(QString::fromUtf8(caption)), qPrintable(box.buttons.join('|')));

@@ -1,3 +1,4 @@
+#include "cards/cardtablecheck.h"
 #include "cards/cardtablemodel.h"
 
 #include <QAbstractItemModelTester>
@@ -88,41 +89,78 @@ private:
 void tst_CardTableModel::modifiedUntilSavedOrWritten_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::addColumn<bool>("afterWrite"); // modified once the table was written to the reader
-    QTest::newRow("a surname") << "surname" << true;
-    QTest::newRow("a card number") << "number" << false;
-    QTest::newRow("the outputs") << "outputs" << false;
-    QTest::newRow("a row deleted") << "delete" << false;
-    QTest::newRow("the entry row's surname only") << "entry row" << false;
+    QTest::addColumn<int>("afterChange"); // UnkeptPart, the table loaded from a file
+    QTest::addColumn<int>("afterWrite");  // once the changed table was written to the reader
+    const int none = int(UnkeptPart::None);
+    const int surnames = int(UnkeptPart::Surnames);
+    const int cards = int(UnkeptPart::Cards);
+    // The file pairs Petrov with 4242: a card changed and written leaves his
+    // surname in no file.
+    QTest::newRow("a surname") << "surname" << surnames << surnames;
+    QTest::newRow("a card number") << "number" << cards << surnames;
+    QTest::newRow("the outputs") << "outputs" << cards << surnames;
+    QTest::newRow("a row deleted") << "delete" << cards << surnames;
+    QTest::newRow("the named row deleted") << "delete named" << cards << none;
+    QTest::newRow("a surname changed and changed back") << "undone" << none << none;
+    QTest::newRow("an ordinal") << "ordinal" << none << none;
+    QTest::newRow("the entry row's surname only") << "entry row" << none << none;
 }
 
-// The reader keeps no surnames: a table whose surnames changed since the last
-// load or save stays modified after a write to the reader, and the other
-// changes do not.
+// The model holds what a file and the reader were last told to hold and
+// compares: the reader keeps no surnames.
 void tst_CardTableModel::modifiedUntilSavedOrWritten()
 {
     QFETCH(QString, change);
-    QFETCH(bool, afterWrite);
+    QFETCH(int, afterChange);
+    QFETCH(int, afterWrite);
     CardTableModel &t = *m_table;
     t.LoadRows({{"  1", "Petrov", "0001", "4242"}, {"  2", "", "0000", "77"}});
-    t.setModified(false);
+    QCOMPARE(t.Unkept(), UnkeptPart::Cards); // in no file, not in the reader
+    t.MarkSavedToFile();
+    QCOMPARE(t.Unkept(), UnkeptPart::None);
 
-    if (change == QLatin1String("surname"))
+    if (change == QLatin1String("surname")) {
         t.setData(t.index(0, ColumnSurname), QStringLiteral("Ivanov"));
-    else if (change == QLatin1String("number"))
+    } else if (change == QLatin1String("number")) {
         t.setData(t.index(0, ColumnCardNumber), QStringLiteral("4243"));
-    else if (change == QLatin1String("outputs"))
+    } else if (change == QLatin1String("outputs")) {
         t.SetOutputAction(0, 1, 2);
-    else if (change == QLatin1String("delete"))
+    } else if (change == QLatin1String("delete")) {
         QVERIFY(t.DeleteSelectedRow(1));
-    else
+    } else if (change == QLatin1String("delete named")) {
+        QVERIFY(t.DeleteSelectedRow(0));
+    } else if (change == QLatin1String("undone")) {
+        t.setData(t.index(0, ColumnSurname), QStringLiteral("Ivanov"));
+        t.setData(t.index(0, ColumnSurname), QStringLiteral("Petrov"));
+    } else if (change == QLatin1String("ordinal")) {
+        t.setData(t.index(0, ColumnOrdinal), QStringLiteral("9"));
+    } else {
         t.setData(t.index(t.entryRow(), ColumnSurname), QStringLiteral("Ivanov"));
-    QCOMPARE(t.isModified(), change != QLatin1String("entry row"));
+    }
+    QCOMPARE(int(t.Unkept()), afterChange);
+    QCOMPARE(t.isModified(), afterChange != int(UnkeptPart::None));
 
-    t.MarkWrittenToReader();
-    QCOMPARE(t.isModified(), afterWrite);
-    t.setModified(false); // saved or loaded
-    QVERIFY(!t.isModified());
+    const QList<CardRow> sent = EntryRows(t);
+    t.NoteReaderWrite(sent, ReaderWriteOutcome::Unchanged);
+    QCOMPARE(int(t.Unkept()), afterChange);
+    t.NoteReaderWrite(sent, ReaderWriteOutcome::Acknowledged);
+    QCOMPARE(int(t.Unkept()), afterWrite);
+    // An edit after the rows were taken for the write is in neither place.
+    t.setData(t.index(0, ColumnCardNumber), QStringLiteral("555"));
+    QCOMPARE(t.Unkept(), UnkeptPart::Cards);
+    t.setData(t.index(0, ColumnCardNumber), sent[0][ColumnCardNumber]);
+    QCOMPARE(int(t.Unkept()), afterWrite);
+    // A write whose end the reader did not acknowledge: nobody knows.
+    t.NoteReaderWrite(sent, ReaderWriteOutcome::Unknown);
+    QCOMPARE(int(t.Unkept()), afterChange);
+    t.NoteReaderWrite(sent, ReaderWriteOutcome::Acknowledged);
+    t.ForgetReaderTable(); // the reader went away
+    QCOMPARE(int(t.Unkept()), afterChange);
+    t.MarkSavedToFile();
+    QCOMPARE(t.Unkept(), UnkeptPart::None);
+    // A table that has nothing has nothing to lose.
+    t.ClearCardTable();
+    QCOMPARE(t.Unkept(), UnkeptPart::None);
 }
 
 void tst_CardTableModel::init()

@@ -87,7 +87,7 @@ void tst_E2eReaderChoice::connectFirst()
     bool polled = false;
     QTRY_VERIFY_WITH_TIMEOUT(polled = polled || !m_first->waitForLine("CARDNUMBER=?;", 100).isNull(), ConnectMs);
     m_window->cardTable().LoadRows({{"  1", "Иванов", "0000", "4242"}});
-    m_window->cardTable().setModified(true); // as if typed
+    QVERIFY(m_window->cardTable().isModified()); // in no file, not in the reader
 }
 
 bool tst_E2eReaderChoice::startSecond()

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Answers the tool's dialogs without a modal loop and records what was shown.
 // Installed for its lifetime; the prompts installed before come back after.
 class RecordingPrompts final : public UserPrompts
@@ -27,6 +29,8 @@ public:
     QString saveAnswer;
     // What the next questions answer: true for "Да".
     bool questionAnswer = false;
+    // Runs as a question is asked, to see what had happened by then.
+    std::function<void()> onQuestion;
     QStringList dialogs; // "open|title|filter|proposed" per file dialog shown
     // The questions asked ("save|text" or "replace|text"), and their answers.
     // With realQuestions the real message boxes come up, for a test that
@@ -58,6 +62,8 @@ public:
     bool YesNoQuestion(QWidget *, const QString &title, const QString &text) override
     {
         boxes.append({QStringLiteral("question"), title, text});
+        if (onQuestion)
+            onQuestion();
         return questionAnswer;
     }
     QString OpenFileName(QWidget *, const QString &title, const QString &filter,
