@@ -173,6 +173,15 @@ void TestEmulator::replies_data()
     row("no value", {"PING;"}, {"ERROR=PING;"});
     row("split across writes", {"NUM", "BER=?;"}, {"NUMBER=OV000123;"});
     row("line end before a command", {"\r\nVERSION=?;"}, {"VERSION=1.14;"});
+    row("blanks and line ends before a command", {" \t\r\n \nVERSION=?;"}, {"VERSION=1.14;"});
+    // Table bytes that came after table mode: a command with no end, which a
+    // lone ";" ends as one refusal, and the next command is whole.
+    const QByteArray record("\x40\x42\x0f\x00\x00\x00\x00\x00\x11\x00\x00\x00", 12);
+    row("half command ended by a lone ';'", {record + record, ";", "NUMBER=?;"},
+        {"ERROR=" + (record + record).left(32) + ';', "NUMBER=OV000123;"});
+    row("lone ';' with nothing before it", {";NUMBER=?;"}, {"ERROR=;", "NUMBER=OV000123;"});
+    row("half command holding a ';'", {"\x01\x3b\x02", ";NUMBER=?;"},
+        {"ERROR=\x01;", "ERROR=\x02;", "NUMBER=OV000123;"});
     row("endless garbage", {QByteArray(5000, 'A') + ";NUMBER=?;"},
         {"ERROR=" + QByteArray(32, 'A') + ';', "NUMBER=OV000123;"});
 }
