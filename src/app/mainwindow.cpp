@@ -19,6 +19,7 @@
 #include "handlerguard.h"
 #include "helpcommands.h"
 #include "newcardlistwidget.h"
+#include "readerlist.h"
 #include "readerreports.h"
 #include "readersettings.h"
 #include "readertext.h"
@@ -758,7 +759,10 @@ void MainWindow::PollCard()
     RunOnReader(
         [this](ReaderLink &link) {
             const cards::NewCardCapture::PollResult result = cards::NewCardCapture::PollReader(link);
-            if (link.isLoaded())
+            // A reader pulled out leaves the poll before the link check
+            // unanswered: it is no silent reader, and the check that follows
+            // says it is gone.
+            if (link.isLoaded() && (result.answered || !link.hasFlag(LinkReady) || IsReaderStillListed(link)))
                 m_reports->NotePollAnswer(link, result.answered);
             if (const std::optional<cards::NewCardCapture::PolledCard> card = result.card) {
                 m_reports->Report([this, card = *card] {
