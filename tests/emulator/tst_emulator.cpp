@@ -96,6 +96,8 @@ private slots:
     void presentedCardIsReported();
     void cardTableWrite_data();
     void cardTableWrite();
+    void strictPacingLosesAHurriedTable_data();
+    void strictPacingLosesAHurriedTable();
     void acknowledgesOnlyFullBlocks();
     void stateSurvivesRestart();
     void staleTemporariesRemovedAtStart();
@@ -241,6 +243,40 @@ void TestEmulator::cardTableWrite()
     VX_SetTimeouts(handle, kPatientMs, kPatientMs);
     QCOMPARE(exchange(handle, "READCARD=1;"), "READCARD=1," + QByteArray::number(table.size()) + ';');
     QCOMPARE(readExactly(handle, int(table.size())), table);
+}
+
+// A reader that needs the pacing: the next block only after the last one's
+// acknowledgement and a pause.
+void TestEmulator::strictPacingLosesAHurriedTable_data()
+{
+    QTest::addColumn<bool>("hurried");
+    QTest::newRow("paced") << false;
+    QTest::newRow("next block behind the last one") << true;
+}
+
+void TestEmulator::strictPacingLosesAHurriedTable()
+{
+    QFETCH(bool, hurried);
+    EmulatorProcess emulator;
+    VX_HANDLE handle = connect(emulator, {"--strict-pacing"});
+    QVERIFY(handle);
+    const QByteArray table = cardTable(11);
+    QVERIFY(writeBytes(handle, "WRITECARD=0,132;"));
+    QCOMPARE(readExactly(handle, 1).size(), 1);
+    if (hurried) {
+        QVERIFY(writeBytes(handle, table.left(2 * kBlockBytes)));
+        QCOMPARE(readExactly(handle, 2).size(), 2);
+    } else {
+        for (int block = 0; block < 2; ++block) {
+            QVERIFY(writeBytes(handle, table.mid(block * kBlockBytes, kBlockBytes)));
+            QCOMPARE(readExactly(handle, 1).size(), 1);
+            QTest::qSleep(6);
+        }
+    }
+    QVERIFY(writeBytes(handle, table.mid(2 * kBlockBytes)));
+    QCOMPARE(readExactly(handle, 2).size(), 2);
+    QVERIFY(!emulator.waitForLine(hurried ? "card table lost" : "card table stored: 11 cards").isNull());
+    QCOMPARE(exchange(handle, "READCARD=1;"), hurried ? QByteArray("READCARD=1,0;") : QByteArray("READCARD=1,132;"));
 }
 
 void TestEmulator::acknowledgesOnlyFullBlocks()
