@@ -87,12 +87,22 @@ int32_t SerialPort::attach(const ListedDevice &device)
         ::close(fd);
         return Busy;
     }
+    // Exclusive use must end with this process, however it ends. The lock
+    // does. TIOCEXCL belongs to the terminal, not to our file: a serial port's
+    // terminal goes with its last close, which the system makes for a process
+    // that dies, but a pseudo-terminal's lives on while the program playing
+    // the reader holds the other side, and a flag left by a killed holder
+    // would refuse every later open but root's. There the lock alone holds.
+    const bool exclusive = !isPseudoTerminalSlave(st);
     termios settings {};
-    if (tcgetattr(fd, &settings) != 0 || ioctl(fd, TIOCEXCL) != 0 || !setRawMode(fd, device.usbPort, settings)) {
-        ioctl(fd, TIOCNXCL);
+    if (tcgetattr(fd, &settings) != 0 || (exclusive && ioctl(fd, TIOCEXCL) != 0)
+        || !setRawMode(fd, device.usbPort, settings)) {
+        if (exclusive)
+            ioctl(fd, TIOCNXCL);
         ::close(fd);
         return IoError;
     }
+    m_exclusive = exclusive;
     m_savedSettings = settings;
     tcflush(fd, TCIFLUSH);
     m_fd = fd;
@@ -109,7 +119,8 @@ void SerialPort::detach()
     if (m_fd < 0)
         return;
     tcsetattr(m_fd, TCSANOW, &m_savedSettings);
-    ioctl(m_fd, TIOCNXCL);
+    if (m_exclusive)
+        ioctl(m_fd, TIOCNXCL);
     flock(m_fd, LOCK_UN);
     ::close(m_fd);
     m_fd = -1;

@@ -63,6 +63,9 @@ private:
     void deliver(unsigned char *buffer, std::size_t count, uint32_t &received);
 
     int m_fd = -1;
+    // Whether TIOCEXCL is set on the terminal: on serial ports, not on
+    // pseudo-terminals.
+    bool m_exclusive = false;
     // The terminal's settings before we changed them, put back on close: the
     // device may be somebody's terminal when it is not a reader after all.
     termios m_savedSettings {};

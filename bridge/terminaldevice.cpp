@@ -19,13 +19,20 @@ constexpr unsigned kUsbAcmMajor = 166;
 
 } // namespace
 
+bool isPseudoTerminalSlave(const struct stat &st)
+{
+    const unsigned deviceMajor = major(st.st_rdev);
+    return S_ISCHR(st.st_mode) && deviceMajor >= kPtySlaveFirstMajor
+           && deviceMajor < kPtySlaveFirstMajor + kPtySlaveMajors;
+}
+
 bool isReaderTerminal(const struct stat &st)
 {
     if (!S_ISCHR(st.st_mode))
         return false;
     const unsigned deviceMajor = major(st.st_rdev);
     const unsigned deviceMinor = minor(st.st_rdev);
-    return (deviceMajor >= kPtySlaveFirstMajor && deviceMajor < kPtySlaveFirstMajor + kPtySlaveMajors)
+    return isPseudoTerminalSlave(st)
            || (deviceMajor == kSerialMajor && deviceMinor >= kSerialFirstMinor)
            || deviceMajor == kUsbSerialMajor || deviceMajor == kUsbAcmMajor;
 }

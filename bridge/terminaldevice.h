@@ -13,6 +13,10 @@ namespace ovusb {
 // pseudo-terminal multiplexer or a virtual console.
 bool isReaderTerminal(const struct stat &st);
 
+// A pseudo-terminal's slave side. Its state lives as long as the other side
+// is open, whoever opened and closed this side meanwhile.
+bool isPseudoTerminalSlave(const struct stat &st);
+
 } // namespace ovusb
 
 #endif

@@ -19,6 +19,10 @@ namespace {
 
 // Bytes taken from the port in one read call.
 constexpr std::size_t kReadChunk = 4096;
+// With --strict-pacing: the least time between a block's acknowledgement going
+// out and the next block coming in. The tool pauses 5 ms; some of that passes
+// before the emulator takes the block from the port.
+constexpr std::chrono::milliseconds kBlockPause{4};
 constexpr mode_t kFifoMode = 0600;
 // Replies waiting for a program that sends commands but never reads: beyond
 // this they are lost, as bytes are on a serial line that nobody drains.
@@ -225,6 +229,7 @@ void Emulator::flushReplies()
         const ssize_t count = write(m_terminal.masterFd(), m_outgoing.data(), m_outgoing.size());
         if (count <= 0)
             return;
+        m_lastSentAt = Clock::now();
         m_outgoing.erase(0, std::size_t(count));
     }
 }
@@ -295,6 +300,18 @@ bool Emulator::storeCardTable(const std::vector<uint8_t> &table)
 void Emulator::dropConnection()
 {
     unplug();
+}
+
+bool Emulator::readyForTableBlock(std::size_t block)
+{
+    if (!m_options.strictPacing)
+        return true;
+    // The block before this one (the command, for the first) is acknowledged
+    // only once its acknowledgement has gone out; after a block's, the tool
+    // pauses before the next.
+    if (!m_pending.empty() || !m_outgoing.empty())
+        return false;
+    return block == 0 || Clock::now() - m_lastSentAt >= kBlockPause;
 }
 
 void Emulator::runConsoleLine(const std::string &line)

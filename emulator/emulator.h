@@ -30,6 +30,7 @@ public:
     bool saveSettings(const ReaderSettings &settings) override;
     bool storeCardTable(const std::vector<uint8_t> &table) override;
     void dropConnection() override;
+    bool readyForTableBlock(std::size_t block) override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -57,6 +58,8 @@ private:
     std::string m_outgoing;
     // When the last byte came from the port: a table write ends on a long pause.
     Clock::time_point m_lastByteAt;
+    // When bytes last went out to the port.
+    Clock::time_point m_lastSentAt;
     std::unique_ptr<LineReader> m_stdin;
     std::unique_ptr<LineReader> m_fifo;
     int m_fifoWriter = -1;

@@ -52,6 +52,8 @@ std::string usageText(const char *program)
            "Fault options, for tests:\n"
            "  --reply-delay MS        send every reply MS milliseconds late\n"
            "  --silent                never reply\n"
+           "  --strict-pacing         lose a card table whose blocks come before the previous\n"
+           "                          block's acknowledgement went out, or within 5 ms after it\n"
            "  --drop-after-bytes N    during a card table write, unplug after N table bytes\n"
            "  --corrupt-record N      store record N (from 1) of every written table with a bit changed\n"
            "  --refuse NAME           answer every NAME=...; command with ERROR=NAME; (repeatable)\n"
@@ -146,6 +148,8 @@ bool parseOptions(int argc, char **argv, EmulatorOptions &options, std::string &
             options.readStdin = false;
         } else if (!value && arg == "--silent") {
             options.silent = true;
+        } else if (!value && arg == "--strict-pacing") {
+            options.strictPacing = true;
         } else if (!value && (arg == "--help" || arg == "-h")) {
             options.help = true;
         } else {

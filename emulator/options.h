@@ -18,6 +18,7 @@ struct EmulatorOptions {
     bool readStdin = true;   // --no-stdin: for running in the background
     int replyDelayMs = 0;
     bool silent = false;
+    bool strictPacing = false; // table blocks only after their acknowledgement and pause
     std::optional<std::size_t> dropAfterBytes;
     std::optional<std::size_t> corruptRecord; // from 1
     std::set<std::string> refusedCommands;    // answered "ERROR=<name>;"

@@ -20,6 +20,10 @@ public:
     virtual bool storeCardTable(const std::vector<uint8_t> &table) = 0;
     // The fault option --drop-after-bytes struck: go away as an unplug does.
     virtual void dropConnection() = 0;
+    // A card table write is about to take the first byte of a block (0 the
+    // first): false when the reader is not ready for it yet, and the block
+    // is lost.
+    virtual bool readyForTableBlock(std::size_t) { return true; }
 };
 
 #endif

@@ -53,6 +53,7 @@ void ReaderProtocol::resetConnection()
 {
     m_parser.clear();
     m_receivingTable = false;
+    m_tableLost = false;
     m_incomingTable.clear();
 }
 
@@ -63,6 +64,7 @@ void ReaderProtocol::abandonTable()
     m_host.report("table write abandoned after " + std::to_string(m_incomingTable.size()) + " of "
                   + std::to_string(m_expectedTableBytes) + " bytes; table kept");
     m_receivingTable = false;
+    m_tableLost = false;
     m_incomingTable.clear();
 }
 
@@ -91,6 +93,12 @@ std::size_t ReaderProtocol::receiveTable(const uint8_t *data, std::size_t size)
         drop = true;
     }
     for (std::size_t i = 0; i < take; ++i) {
+        if (m_incomingTable.size() % kAckBlockBytes == 0 && !m_tableLost
+            && !m_host.readyForTableBlock(m_incomingTable.size() / kAckBlockBytes)) {
+            m_tableLost = true;
+            m_host.report("table block " + std::to_string(m_incomingTable.size() / kAckBlockBytes)
+                          + " came before the reader was ready for it: the table will be lost");
+        }
         m_incomingTable.push_back(data[i]);
         if (m_incomingTable.size() % kAckBlockBytes == 0)
             m_host.send(std::string(1, kAckByte));
@@ -101,7 +109,13 @@ std::size_t ReaderProtocol::receiveTable(const uint8_t *data, std::size_t size)
         m_host.dropConnection();
         return 0;
     }
-    if (m_incomingTable.size() == m_expectedTableBytes) {
+    if (m_incomingTable.size() == m_expectedTableBytes && m_tableLost) {
+        m_receivingTable = false;
+        m_tableLost = false;
+        m_incomingTable.clear();
+        m_host.send(std::string(kFinalAckBytes, kAckByte));
+        m_host.report("card table lost; table kept");
+    } else if (m_incomingTable.size() == m_expectedTableBytes) {
         m_receivingTable = false;
         m_state.cardTable = m_incomingTable;
         m_incomingTable.clear();
@@ -194,6 +208,7 @@ std::string ReaderProtocol::startCardWrite(const std::string &value)
     if (value.substr(0, comma) != kWriteCardMode || bytes > kMaxTableBytes || bytes % kCardRecordBytes != 0)
         return frame("ERROR", "WRITECARD");
     m_receivingTable = true;
+    m_tableLost = false;
     m_expectedTableBytes = std::size_t(bytes);
     m_incomingTable.clear();
     return {};

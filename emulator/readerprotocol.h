@@ -80,6 +80,9 @@ private:
     bool m_receivingTable = false;
     std::size_t m_expectedTableBytes = 0;
     std::vector<uint8_t> m_incomingTable;
+    // A block of the table write that runs came before the reader was ready
+    // for it: the table is taken to its end and acknowledged, but not stored.
+    bool m_tableLost = false;
 };
 
 #endif

@@ -20,6 +20,7 @@
 #include "handlerguard.h"
 #include "helpcommands.h"
 #include "newcardlistwidget.h"
+#include "readerlist.h"
 #include "readerreports.h"
 #include "readersettings.h"
 #include "readertext.h"
@@ -772,7 +773,10 @@ void MainWindow::PollCard()
     RunOnReader(
         [this](ReaderLink &link) {
             const cards::NewCardCapture::PollResult result = cards::NewCardCapture::PollReader(link);
-            if (link.isLoaded())
+            // A reader pulled out leaves the poll before the link check
+            // unanswered: it is no silent reader, and the check that follows
+            // says it is gone.
+            if (link.isLoaded() && (result.answered || !link.hasFlag(LinkReady) || IsReaderStillListed(link)))
                 m_reports->NotePollAnswer(link, result.answered);
             if (result.unreadable)
                 m_reports->ColorLog(cards::NewCardCapture::UnreadableCardText(*result.unreadable), LogColour::Red);

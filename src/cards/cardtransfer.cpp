@@ -4,6 +4,7 @@
 #include "cards/cardtablecheck.h"
 #include "cards/cardtablemodel.h"
 #include "cards/cardverification.h"
+#include "leftovercommand.h"
 #include "logsink.h"
 #include "readercommands.h"
 #include "readerlink.h"
@@ -130,6 +131,7 @@ bool CardTransfer::WriteCardsToReader()
     m_link.Purge();
     m_stopped = false;
     m_writeOutcome = ReaderWriteOutcome::Unchanged;
+    m_tableBytesSent = false;
     if (StopRequested(false))
         return false;
     TableWriteMarker marker(m_link.ReaderSerial);
@@ -151,6 +153,7 @@ bool CardTransfer::WriteCardsToReader()
             return false;
         m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Ждите ... %1 ").arg(block), LogColour::Black);
         const quint8 *data = m_image.data() + TransferBlockSize * block;
+        m_tableBytesSent = m_tableBytesSent || remaining > 0;
         if (remaining < TransferBlockSize) {
             // The last block, a write of zero bytes when the table ends on a
             // block boundary: the reader expects it all the same.
@@ -240,7 +243,13 @@ void CardTransfer::EndFailedWrite(bool tableSent)
     if (!m_quietKept)
         m_pause(FailedWriteQuietMs);
     m_quietKept = false;
-    m_link.Purge();
+    // Table bytes that came after the reader had left table mode wait in its
+    // input as a command with no end; the next command must not be glued to
+    // them. Before any table byte went out there is nothing to end.
+    if (m_tableBytesSent)
+        EndLeftoverCommand(m_link);
+    else
+        m_link.Purge();
     // A reader drops a table that did not come whole. One that came whole may
     // have been stored even though its acknowledgement went astray.
     if (tableSent) {

@@ -102,7 +102,8 @@ public:
     // that a reader still waiting for table bytes leaves table mode before the
     // next command, and logs what became of the reader's table. An
     // acknowledgement awaited that long in vain was that quiet already: no
-    // second wait follows it.
+    // second wait follows it. When table bytes went out, what of them came
+    // after table mode is then ended with a ";" (leftovercommand.h).
     // While it runs, a marker (tablewritemarker.h) tells a program that opens
     // the reader after this one died that a write was cut off.
     // True when every block went out and was acknowledged.
@@ -186,6 +187,8 @@ private:
     Pause m_pause;
     // The failed acknowledgement's wait was as long as the quiet after a failure.
     bool m_quietKept = false;
+    // Whether bytes of the table went out in the write that runs.
+    bool m_tableBytesSent = false;
     std::function<bool()> m_stopRequested;
     Progress m_progress;
     bool m_stopped = false;

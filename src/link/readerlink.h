@@ -87,6 +87,7 @@ public:
 
     // Sets both time-outs of the open reader and remembers the read time-out.
     void SetTimeouts(quint32 readMs, quint32 writeMs);
+    quint32 ReadTimeoutMs() const { return m_readTimeoutMs; }
     // Drops whatever the reader sent and the tool has not read.
     void Purge();
 

@@ -1,5 +1,8 @@
 #include "readerlist.h"
 
+#include "readerlink.h"
+
+#include <algorithm>
 #include <vector>
 
 std::optional<QList<AttachedReader>> ListAttachedReaders(const ReaderBridge &bridge)
@@ -21,4 +24,13 @@ std::optional<QList<AttachedReader>> ListAttachedReaders(const ReaderBridge &bri
         readers.append(AttachedReader{entry.vid, entry.pid, QByteArray(entry.serial, length)});
     }
     return readers;
+}
+
+bool IsReaderStillListed(const ReaderLink &link)
+{
+    if (!link.bridge || link.ReaderSerial.isEmpty())
+        return true;
+    const std::optional<QList<AttachedReader>> readers = ListAttachedReaders(*link.bridge);
+    return !readers || std::any_of(readers->cbegin(), readers->cend(),
+                                   [&](const AttachedReader &reader) { return reader.serial == link.ReaderSerial; });
 }

@@ -19,3 +19,10 @@ struct AttachedReader
 // fails to answer. A reader that goes away between the count and the list
 // is simply not in it.
 std::optional<QList<AttachedReader>> ListAttachedReaders(const ReaderBridge &bridge);
+
+class ReaderLink;
+
+// Whether the open reader is still among those the bridge lists. True when
+// that cannot be told (no serial known, the list call failed): a reader is
+// taken for gone only when the list says so.
+bool IsReaderStillListed(const ReaderLink &link);

@@ -1,5 +1,7 @@
 #include "tablewritemarker.h"
 
+#include "leftovercommand.h"
+
 #include "readerlink.h"
 
 #include <QFile>
@@ -151,7 +153,9 @@ bool WaitOutCutOffTableWrite(ReaderLink &link, const std::function<void(int mill
         else
             std::this_thread::sleep_for(milliseconds(wait));
     }
-    link.Purge();
+    // What it sent after the reader's table mode had ended waits there as a
+    // command with no end.
+    EndLeftoverCommand(link);
     unlink(path.constData());
     close(fd);
     rmdir(MarkerFolderName().constData());

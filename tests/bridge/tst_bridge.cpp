@@ -16,7 +16,10 @@
 
 #include <climits>
 #include <cstdlib>
+#include <csignal>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <termios.h>
@@ -58,6 +61,7 @@ private slots:
     void listsRegistryEntriesWhileTheyExist();
     void reopeningReturnsTheSameHandle();
     void portHeldByAnotherProgramIsRefused();
+    void nothingOfAKilledHolderStays();
     void staleEntryIsNeitherListedNorOpened();
     void closingRestoresTerminalSettings();
     void onlyTerminalDevicesAreListed_data();
@@ -175,6 +179,49 @@ void TestBridge::portHeldByAnotherProgramIsRefused()
     VX_CloseDevice(&handle);
 }
 
+void TestBridge::nothingOfAKilledHolderStays()
+{
+    // The program that plays the reader keeps its side open, so the
+    // terminal lives on after a holder dies: whatever marks it as in use
+    // must die with the holder, or every later open but root's is refused.
+    ScriptedReader reader;
+    QVERIFY(reader.plug(m_registry, "KILLED"));
+    const QByteArray device = QFile::encodeName(reader.devicePath());
+    const int watcher = ::open(device.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(watcher >= 0);
+    const auto closeWatcher = qScopeGuard([watcher] { ::close(watcher); });
+    int opened[2];
+    QCOMPARE(pipe(opened), 0);
+    const pid_t holder = fork();
+    QVERIFY(holder >= 0);
+    if (holder == 0) {
+        VX_HANDLE handle = nullptr;
+        const char result = VX_OpenDevice(VX_FLAGS_DEFAULT, "KILLED", &handle) == 0 ? 'y' : 'n';
+        [[maybe_unused]] const ssize_t ignored = write(opened[1], &result, 1);
+        for (;;)
+            pause();
+    }
+    ::close(opened[1]);
+    char result = 0;
+    QCOMPARE(read(opened[0], &result, 1), ssize_t(1));
+    ::close(opened[0]);
+    QCOMPARE(result, 'y');
+    // While it lives, the port is its own.
+    QVERIFY(flock(watcher, LOCK_EX | LOCK_NB) != 0);
+    kill(holder, SIGKILL);
+    int status = 0;
+    QCOMPARE(waitpid(holder, &status, 0), holder);
+
+    int exclusive = -1;
+    QCOMPARE(ioctl(watcher, TIOCGEXCL, &exclusive), 0);
+    QCOMPARE(exclusive, 0);
+    QCOMPARE(flock(watcher, LOCK_EX | LOCK_NB), 0);
+    flock(watcher, LOCK_UN);
+    VX_HANDLE handle = nullptr;
+    QCOMPARE(VX_OpenDevice(VX_FLAGS_DEFAULT, "KILLED", &handle), 0);
+    VX_CloseDevice(&handle);
+}
+
 void TestBridge::staleEntryIsNeitherListedNorOpened()
 {
     EmulatorProcess emulator;
@@ -287,6 +334,10 @@ void TestBridge::framing_data()
         << QList<QByteArray>{"NUMBER=501;", "VERSION=1.14;"};
     QTest::newRow("reply split across two writes")
         << QList<QByteArray>{"NUMB", "ER=501;"} << 10 << uint(kReplyBytes) << QList<QByteArray>{"NUMBER=501;"};
+    // Shorter than the reply pause: still one reply, however long the pause
+    // is cut to below it.
+    QTest::newRow("reply split by a 60 ms gap")
+        << QList<QByteArray>{"NUMB", "ER=501;"} << 60 << uint(kReplyBytes) << QList<QByteArray>{"NUMBER=501;"};
     QTest::newRow("pause before the end")
         << QList<QByteArray>{"NUMBER=501", ";"} << 300 << uint(kReplyBytes)
         << QList<QByteArray>{"NUMBER=501", ";"};

@@ -17,6 +17,8 @@ Q_DECLARE_METATYPE(Records)
 namespace {
 
 constexpr char AckByte = '\x06';
+// What ends table bytes left in the reader's input, and the query behind it.
+const QByteArray LeftoverEnd(";NUMBER=?;");
 
 QString BlackLine(const QString &text)
 {
@@ -270,6 +272,7 @@ void tst_CardTransfer::writeStopsOnFailure()
 
     setDescendingEntries(MaxCards);
     m_bridge->readStream = QByteArray(acks, AckByte);
+    m_bridge->replies.insert(LeftoverEnd, "NUMBER=OV000123;");
     int writeIndex = 0;
     m_bridge->onWrite = [&](const QByteArray &) {
         m_bridge->writeResult = writeIndex++ == refusedWrite ? 1 : 0;
@@ -287,15 +290,24 @@ void tst_CardTransfer::writeStopsOnFailure()
     QCOMPARE(m_pauses.size(), pauses + 1);
     // Nothing is sent after the failure: the reader is left alone until it
     // has given up waiting for table bytes, and what came meanwhile is dropped.
+    // Then, once table bytes went out, whatever of them came after table mode
+    // is ended by a ";", and every answer up to the query's behind it dropped.
     const int writes = lastProgressBlock + 2;
-    QCOMPARE(m_bridge->writes.size(), writes);
+    const bool leftover = lastProgressBlock >= 0;
+    QCOMPARE(m_bridge->writes.size(), writes + (leftover ? 1 : 0));
     const bool writeFailed = refusedWrite >= 0;
-    QCOMPARE(m_bridge->callsStartingWith(QStringLiteral("Read")).size(), writeFailed ? writes - 1 : writes);
-    const QStringList timeline = this->timeline();
-    QCOMPARE(timeline.mid(timeline.size() - 5),
-             (QStringList{RedLine(redLine), QStringLiteral("Purge"),
-                          QStringLiteral("Pause %1").arg(FailedWriteQuietMs), QStringLiteral("Purge"),
-                          tableSent ? RedLine(closingLine) : BlackLine(closingLine)}));
+    QCOMPARE(m_bridge->callsStartingWith(QStringLiteral("Read ")).size(), writeFailed ? writes - 1 : writes);
+    QStringList timeline = this->timeline();
+    timeline.removeIf([](const QString &call) { return call.startsWith(QLatin1String("SetTimeouts")); });
+    QStringList tail{RedLine(redLine), QStringLiteral("Purge"), QStringLiteral("Pause %1").arg(FailedWriteQuietMs),
+                     QStringLiteral("Purge")};
+    if (leftover) {
+        QCOMPARE(m_bridge->writes.last(), LeftoverEnd);
+        tail << QStringLiteral("Write %1 bytes").arg(LeftoverEnd.size())
+             << QStringLiteral("ReadNotTimeOut %1").arg(MaxReplyBytes) << QStringLiteral("Purge");
+    }
+    tail << (tableSent ? RedLine(closingLine) : BlackLine(closingLine));
+    QCOMPARE(timeline.mid(timeline.size() - tail.size()), tail);
 }
 
 void tst_CardTransfer::writeStopsOnAnythingButAnAcknowledgement_data()
@@ -340,7 +352,11 @@ void tst_CardTransfer::writeStopsOnAnythingButAnAcknowledgement()
     const QString closingLine = tableSent ? QStringLiteral("Неизвестно, сохранил ли считыватель таблицу карт")
                                           : QStringLiteral("Таблица карт в считывателе не изменена");
     QCOMPARE(m_log->lines.mid(m_log->lines.size() - 2), (QStringList{redLine, closingLine}));
-    QCOMPARE(m_bridge->writes.size(), writes);
+    // After the command alone there is no table byte to end.
+    const bool leftover = writes > 1;
+    QCOMPARE(m_bridge->writes.size(), writes + (leftover ? 1 : 0));
+    if (leftover)
+        QCOMPARE(m_bridge->writes.last(), LeftoverEnd);
     QCOMPARE(m_pauses.last(), FailedWriteQuietMs);
 }
 
@@ -370,7 +386,10 @@ void tst_CardTransfer::stopRequestEndsTheWrite()
     QVERIFY(!m_transfer->WriteCardsToReader());
 
     QVERIFY(m_transfer->wasStopped());
-    QCOMPARE(m_bridge->writes.size(), writes);
+    const bool leftover = writes > 1;
+    QCOMPARE(m_bridge->writes.size(), writes + (leftover ? 1 : 0));
+    if (leftover)
+        QCOMPARE(m_bridge->writes.last(), LeftoverEnd);
     QCOMPARE(m_log->redLines(), QStringList{"Запись таблицы карт прервана"});
     QCOMPARE(m_log->lines.last(), QStringLiteral("Таблица карт в считывателе не изменена"));
     // Once the command went, nothing goes out until the reader has left table mode.

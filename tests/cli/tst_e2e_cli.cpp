@@ -229,6 +229,7 @@ private slots:
     void infoJsonWithARefusedSetting_data();
     void infoJsonWithARefusedSetting();
     void refusedTableWriteIsAFailure();
+    void writtenTableIsStoredAsTheseBytes();
     void cardsWriteAllStoresTheTableOnEveryReader();
     void sharedSerialIsNotUsed();
     void progressLineOnTerminal_data();
@@ -674,6 +675,61 @@ void tst_E2eCli::refusedTableWriteIsAFailure()
     QFile state(path("a.txt"));
     QVERIFY(state.open(QIODevice::ReadOnly));
     QCOMPARE(state.readAll(), QByteArray("card=111,0\ncard=222,1\n"));
+}
+
+// The records a write leaves in the reader, against bytes written out here:
+// a write read back by the same code would pass with any byte order. The
+// reader needs the pacing (each block after the last one's acknowledgement
+// and a pause), and answers a little late, so that a write that does not
+// wait for its acknowledgements loses its table.
+void tst_E2eCli::writtenTableIsStoredAsTheseBytes()
+{
+    EmulatorProcess *reader = startReader({"--serial", "CLIREC1", "--state", path("records.txt"), "--strict-pacing",
+                                           "--reply-delay", "20"});
+    QVERIFY(reader);
+    // Typed out of order; six records are 72 bytes, a full block and a last
+    // one of 8 bytes that cuts the sixth record.
+    QVERIFY(writeFile("records-in.txt", "A;1000;72623859790382856\r\n"
+                                        "B;2101;1234567890123\r\n"
+                                        "C;0001;1\r\n"
+                                        "D;2222;18446744073709551615\r\n"
+                                        "E;0010;256\r\n"
+                                        "F;0100;4294967296\r\n"));
+    // Each record: the card number, 8 bytes little-endian, then the outputs,
+    // 3 bits an output from output 1 up, 4 bytes little-endian; sorted by
+    // card number.
+    const QByteArrayList records{
+        "01 00 00 00 00 00 00 00  01 00 00 00",
+        "00 01 00 00 00 00 00 00  08 00 00 00",
+        "00 00 00 00 01 00 00 00  40 00 00 00",
+        "cb 04 fb 71 1f 01 00 00  41 04 00 00",
+        "08 07 06 05 04 03 02 01  00 02 00 00",
+        "ff ff ff ff ff ff ff ff  92 04 00 00",
+    };
+    QByteArrayList expected;
+    for (const QByteArray &hex : records) {
+        const QByteArray bytes = QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
+        QCOMPARE(bytes.size(), 12);
+        quint64 number = 0;
+        quint32 outputs = 0;
+        for (int i = 7; i >= 0; --i)
+            number = (number << 8) | quint8(bytes[i]);
+        for (int i = 11; i >= 8; --i)
+            outputs = (outputs << 8) | quint8(bytes[i]);
+        expected << "card=" + QByteArray::number(number) + ',' + QByteArray::number(outputs);
+    }
+
+    const Run run = RunCli({"cards", "write", path("records-in.txt"), "--reader", "CLIREC1"});
+    QVERIFY2(run.exitCode == 0, run.err);
+    QVERIFY(!reader->waitForLine("card table stored: 6 cards").isNull());
+    QFile state(path("records.txt"));
+    QVERIFY(state.open(QIODevice::ReadOnly));
+    QByteArrayList stored;
+    for (const QByteArray &line : state.readAll().split('\n')) {
+        if (line.startsWith("card="))
+            stored << line;
+    }
+    QCOMPARE(stored, expected);
 }
 
 void tst_E2eCli::cardsWriteAllStoresTheTableOnEveryReader()

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -57,13 +58,27 @@ void tst_E2eTool::connectsUnplugsAndPlugs()
     QVERIFY(log().contains("VID = 1209, PID = 0001, Serial Number = E2E00042"));
     QVERIFY(m_prompts.boxes.isEmpty());
 
-    m_emulator.send("unplug");
-    QTRY_COMPARE_WITH_TIMEOUT(text("Panel1"), QStringLiteral("-----"), 1500);
-    QCOMPARE(text("Panel2"), QStringLiteral("-----"));
+    // Every text the log showed, also what a later check cleared away.
+    auto *mLog = m_window->findChild<QTextEdit *>("mLog");
+    QStringList shown;
+    const QMetaObject::Connection watch =
+        connect(mLog, &QTextEdit::textChanged, this, [&] { shown << mLog->toPlainText(); });
+    const auto unwatch = qScopeGuard([&] { disconnect(watch); });
+    for (int round = 0; round < 3; ++round) {
+        shown.clear();
+        m_emulator.send("unplug");
+        QTRY_COMPARE_WITH_TIMEOUT(text("Panel1"), QStringLiteral("-----"), 1500);
+        QCOMPARE(text("Panel2"), QStringLiteral("-----"));
+        // An unplug reads as one: the reader is gone, not silent.
+        QVERIFY(log().contains(QStringLiteral("Считыватель не подключён")));
+        QVERIFY2(!shown.join('\n').contains(QStringLiteral("не отвечает")), qPrintable(shown.join("\n--\n")));
 
-    QVERIFY(m_emulator.command("plug", "ready"));
-    QTRY_COMPARE_WITH_TIMEOUT(text("Panel1"), QStringLiteral("E2E00042"), 1500);
-    QCOMPARE(text("Panel2"), QStringLiteral("2.07"));
+        QVERIFY(m_emulator.command("plug", "ready"));
+        QTRY_COMPARE_WITH_TIMEOUT(text("Panel1"), QStringLiteral("E2E00042"), 1500);
+        QCOMPARE(text("Panel2"), QStringLiteral("2.07"));
+        // Long enough for polls to run on the reader again.
+        QTest::qWait(700);
+    }
 }
 
 void tst_E2eTool::capturesPresentedCard()

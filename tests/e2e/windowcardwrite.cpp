@@ -3,20 +3,28 @@
 // it, the card grid is filled, and "Сохранить карты" is clicked.
 //
 //   windowcardwrite --data DIR [--count N --first NUMBER] [--kill-at-block K [--delay MS]]
+//                   [--then-save-settings]
 //
 // Without --count it only connects. With --kill-at-block it ends itself with
 // SIGKILL, as kill -9 does, when the progress line of block K appears, or MS
 // milliseconds after it. It prints "connected" once the reader's connect
-// sequence has run, and the last log line once the write has ended.
+// sequence has run, and the last log line once the write has ended. With
+// --then-save-settings the card poll is held off, so that the window's next
+// command after the write is "Сохранить настройки" with mode 1, address 3C
+// and speed 57600; then it prints the log lines of that save.
 #include "cards/cardtablemodel.h"
 #include "mainwindow.h"
+#include "connectionsupervisor.h"
 #include "readerlink.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <chrono>
 #include <csignal>
@@ -97,11 +105,40 @@ int main(int argc, char *argv[])
             }).detach();
         });
     }
+    const bool thenSaveSettings = arguments.contains(QStringLiteral("--then-save-settings"));
+    if (thenSaveSettings) {
+        // No poll after the write: a poll would be the first command after it.
+        QTimer &poll = window.supervisor().Timer2;
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 500) {
+            if (poll.isActive() || !window.readerIdle()) {
+                poll.stop();
+                quiet.restart();
+            }
+            QTest::qWait(20);
+        }
+    }
     // The write runs on the reader thread; the button is back once it has ended.
     QTest::mouseClick(write, Qt::LeftButton);
     while (!write->isEnabled())
         QTest::qWait(20);
-    const QStringList lines = log->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList lines = log->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     std::puts(lines.isEmpty() ? "" : lines.last().toUtf8().constData());
+    if (thenSaveSettings) {
+        const qsizetype before = lines.size();
+        window.findChild<QComboBox *>(QStringLiteral("cbDevMode"))->setCurrentIndex(1);
+        window.findChild<QLineEdit *>(QStringLiteral("edModBusAddr"))->setText(QStringLiteral("3C"));
+        auto *speed = window.findChild<QComboBox *>(QStringLiteral("cbModBusSpeed"));
+        speed->setCurrentIndex(speed->findText(QStringLiteral("57600")));
+        auto *save = window.findChild<QPushButton *>(QStringLiteral("btSaveConfig"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        while (!save->isEnabled() || !window.readerIdle())
+            QTest::qWait(20);
+        lines = log->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        std::puts("settings:");
+        for (qsizetype i = qMin(before, lines.size()); i < lines.size(); ++i)
+            std::puts(lines.at(i).toUtf8().constData());
+    }
     return 0;
 }

@@ -96,6 +96,8 @@ private slots:
     void presentedCardIsReported();
     void cardTableWrite_data();
     void cardTableWrite();
+    void strictPacingLosesAHurriedTable_data();
+    void strictPacingLosesAHurriedTable();
     void acknowledgesOnlyFullBlocks();
     void stateSurvivesRestart();
     void staleTemporariesRemovedAtStart();
@@ -174,6 +176,15 @@ void TestEmulator::replies_data()
     row("no value", {"PING;"}, {"ERROR=PING;"});
     row("split across writes", {"NUM", "BER=?;"}, {"NUMBER=OV000123;"});
     row("line end before a command", {"\r\nVERSION=?;"}, {"VERSION=1.14;"});
+    row("blanks and line ends before a command", {" \t\r\n \nVERSION=?;"}, {"VERSION=1.14;"});
+    // Table bytes that came after table mode: a command with no end, which a
+    // lone ";" ends as one refusal, and the next command is whole.
+    const QByteArray record("\x40\x42\x0f\x00\x00\x00\x00\x00\x11\x00\x00\x00", 12);
+    row("half command ended by a lone ';'", {record + record, ";", "NUMBER=?;"},
+        {"ERROR=" + (record + record).left(32) + ';', "NUMBER=OV000123;"});
+    row("lone ';' with nothing before it", {";NUMBER=?;"}, {"ERROR=;", "NUMBER=OV000123;"});
+    row("half command holding a ';'", {"\x01\x3b\x02", ";NUMBER=?;"},
+        {"ERROR=\x01;", "ERROR=\x02;", "NUMBER=OV000123;"});
     row("endless garbage", {QByteArray(5000, 'A') + ";NUMBER=?;"},
         {"ERROR=" + QByteArray(32, 'A') + ';', "NUMBER=OV000123;"});
 }
@@ -233,6 +244,40 @@ void TestEmulator::cardTableWrite()
     VX_SetTimeouts(handle, kPatientMs, kPatientMs);
     QCOMPARE(exchange(handle, "READCARD=1;"), "READCARD=1," + QByteArray::number(table.size()) + ';');
     QCOMPARE(readExactly(handle, int(table.size())), table);
+}
+
+// A reader that needs the pacing: the next block only after the last one's
+// acknowledgement and a pause.
+void TestEmulator::strictPacingLosesAHurriedTable_data()
+{
+    QTest::addColumn<bool>("hurried");
+    QTest::newRow("paced") << false;
+    QTest::newRow("next block behind the last one") << true;
+}
+
+void TestEmulator::strictPacingLosesAHurriedTable()
+{
+    QFETCH(bool, hurried);
+    EmulatorProcess emulator;
+    VX_HANDLE handle = connect(emulator, {"--strict-pacing"});
+    QVERIFY(handle);
+    const QByteArray table = cardTable(11);
+    QVERIFY(writeBytes(handle, "WRITECARD=0,132;"));
+    QCOMPARE(readExactly(handle, 1).size(), 1);
+    if (hurried) {
+        QVERIFY(writeBytes(handle, table.left(2 * kBlockBytes)));
+        QCOMPARE(readExactly(handle, 2).size(), 2);
+    } else {
+        for (int block = 0; block < 2; ++block) {
+            QVERIFY(writeBytes(handle, table.mid(block * kBlockBytes, kBlockBytes)));
+            QCOMPARE(readExactly(handle, 1).size(), 1);
+            QTest::qSleep(6);
+        }
+    }
+    QVERIFY(writeBytes(handle, table.mid(2 * kBlockBytes)));
+    QCOMPARE(readExactly(handle, 2).size(), 2);
+    QVERIFY(!emulator.waitForLine(hurried ? "card table lost" : "card table stored: 11 cards").isNull());
+    QCOMPARE(exchange(handle, "READCARD=1;"), hurried ? QByteArray("READCARD=1,0;") : QByteArray("READCARD=1,132;"));
 }
 
 void TestEmulator::acknowledgesOnlyFullBlocks()

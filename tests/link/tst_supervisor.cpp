@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -58,6 +60,7 @@ private slots:
     void otherNoticesAreIgnored();
     void pollsNeverPileUp();
     void silentReaderGetsOneLine();
+    void unpluggedReaderIsNoSilentOne();
     void diagnosesWhenNoReaderOpened_data();
     void diagnosesWhenNoReaderOpened();
     void diagnosesShownAgainAfterTheLogIsCleared();
@@ -697,6 +700,37 @@ void tst_Supervisor::silentReaderGetsOneLine()
     QCOMPARE(redLogLines(), (QStringList{silent, silent}));
 }
 
+// A reader pulled out does not answer the poll that comes before the link
+// check: it is gone from the list, and the log says only that.
+void tst_Supervisor::unpluggedReaderIsNoSilentOne()
+{
+    connectReader();
+    auto *log = m_window->findChild<QTextEdit *>("mLog");
+    ConnectionSupervisor &supervisor = m_window->supervisor();
+    m_script->devices.clear();
+    m_script->replies.remove("CARDNUMBER=?;");
+    for (int poll = 0; poll < 2; ++poll) {
+        supervisor.Timer2.stop();
+        supervisor.Timer2Timer();
+        QVERIFY(ReaderSettled(*m_window));
+    }
+    QVERIFY2(redLogLines().isEmpty(), qPrintable(log->toPlainText()));
+    check();
+    QCOMPARE(log->toPlainText().split('\n', Qt::SkipEmptyParts), QStringList{QStringLiteral("Считыватель не подключён")});
+    QFile events(QDir(stateFolder()).filePath(QStringLiteral("events.log")));
+    QVERIFY(events.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(events.readAll());
+    QVERIFY2(written.contains(QStringLiteral("Считыватель не подключён")), qPrintable(written));
+    QVERIFY2(!written.contains(QStringLiteral("не отвечает")), qPrintable(written));
+
+    // Plugged in again and silent while listed: that is a silent reader.
+    connectReader();
+    supervisor.Timer2.stop();
+    supervisor.Timer2Timer();
+    QVERIFY(ReaderSettled(*m_window));
+    QCOMPARE(redLogLines(), QStringList{QStringLiteral("Считыватель не отвечает")});
+}
+
 QStringList tst_Supervisor::redLogLines() const
 {
     return RedLogLines(*m_window->findChild<QTextEdit *>("mLog"));
@@ -814,6 +848,9 @@ void tst_Supervisor::busyReaderTriedAgain()
     ConnectionSupervisor &supervisor = m_window->supervisor();
     m_script->devices = {{0x1209, 0x0001, "OV000123"}};
     m_script->openResult = 6;
+    // A poll that the reader answers lists nothing: the lists counted below
+    // are the checks'.
+    m_script->replies.insert("CARDNUMBER=?;", "CARDNUMBER=0;");
     check();
     QVERIFY(!m_window->link().hasFlag(LinkOpen));
     QVERIFY(supervisor.RetryTimer.isActive());

@@ -126,14 +126,23 @@ void tst_TableWriteMarker::deadWritersMarkerIsWaitedOut()
     QFETCH(int, longestPause);
 
     QVERIFY(LeaveMarkerOfDeadWriter(ageMs));
+    // Late answers to what the dead writer sent, then the query's own.
+    m_bridge->queuedReplies = {"ERROR=\x40\x42\x0f;", "ERROR=;"};
+    m_bridge->replies.insert(";NUMBER=?;", "NUMBER=OV000123;");
 
     QVERIFY(WaitOutCutOffTableWrite(m_link, m_pause));
 
     const int paused = m_pauses.value(0, 0);
     QVERIFY2(paused >= shortestPause && paused <= longestPause, qPrintable(QString::number(paused)));
     QVERIFY(m_pauses.size() <= 1);
-    // What the reader sent meanwhile is no answer to the next command.
-    QCOMPARE(m_bridge->calls, QStringList{"Purge"});
+    // Table bytes the dead writer sent after table mode had ended are ended
+    // by a ";" once the reader is out of it, and what the reader sent up to
+    // the answer to the query behind it is no answer to the next command.
+    QStringList calls = m_bridge->calls;
+    calls.removeIf([](const QString &call) { return call.startsWith(QLatin1String("SetTimeouts")); });
+    QCOMPARE(calls, (QStringList{"Purge", "Write ;NUMBER=?;", "ReadNotTimeOut 539", "ReadNotTimeOut 539",
+                                 "ReadNotTimeOut 539", "Purge"}));
+    QVERIFY(m_bridge->queuedReplies.isEmpty());
     QVERIFY(!QFileInfo::exists(TableWriteMarkerPath(Serial)));
     // Once is enough.
     QVERIFY(!WaitOutCutOffTableWrite(m_link, m_pause));
