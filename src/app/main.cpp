@@ -1,4 +1,5 @@
 #include "eventlogfile.h"
+#include "fittingscale.h"
 #include "mainwindow.h"
 #include "uilanguage.h"
 #include "xdgfolders.h"
@@ -17,7 +18,9 @@ int main(int argc, char *argv[])
 #endif
     // Before Qt or the tool looks at a folder variable.
     IgnoreRelativeXdgFolders();
-    QApplication app(argc, argv);
+    // At a scale at which the whole window fits the screen.
+    FittingApplication fitting(argc, argv);
+    QApplication &app = fitting.app();
     // Names the per-user folder (~/.config/reader-config) that an installed
     // copy keeps its state in.
     QApplication::setApplicationName(QStringLiteral("reader-config"));
