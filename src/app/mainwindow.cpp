@@ -188,6 +188,11 @@ void MainWindow::ApplyDesignDetails()
         if (action->isSeparator())
             action->setObjectName(QStringLiteral("N4"));
     }
+    // The drop-down menus are windows of their own, which take the
+    // application's font rather than the window's: they get the window's, as
+    // the menu bar has it.
+    for (QMenu *menu : findChildren<QMenu *>())
+        menu->setFont(font());
     // The window's client area is the central widget's 894x617; the menu bar
     // comes on top of it.
     resize(DesignedClientSize + QSize(0, m_ui->MainMenu1->sizeHint().height()));
