@@ -2,6 +2,7 @@
 #include "fittingscale.h"
 #include "mainwindow.h"
 #include "uilanguage.h"
+#include "windowprogram.h"
 #include "xdgfolders.h"
 
 #include <QApplication>
@@ -20,7 +21,6 @@ int main(int argc, char *argv[])
     IgnoreRelativeXdgFolders();
     // At a scale at which the whole window fits the screen.
     FittingApplication fitting(argc, argv);
-    QApplication &app = fitting.app();
     // Names the per-user folder (~/.config/reader-config) that an installed
     // copy keeps its state in.
     QApplication::setApplicationName(QStringLiteral("reader-config"));
@@ -35,5 +35,5 @@ int main(int argc, char *argv[])
         qWarning("Translation not found: %s", qPrintable(translations.Missing()));
     MainWindow window({}, {}, EventLogFile::DefaultFolder());
     window.show();
-    return app.exec();
+    return RunWindowProgram(window);
 }
