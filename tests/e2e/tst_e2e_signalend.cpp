@@ -82,6 +82,8 @@ void tst_E2eSignalEnd::signalEndsTheWindowWell_data()
     QTest::newRow("SIGTERM, a cell still being edited") << int(SIGTERM) << QStringList{"--type", "4242"} << "4242";
     QTest::newRow("SIGHUP, the edit entered") << int(SIGHUP) << QStringList{"--type", "77001", "--enter"} << "77001";
     QTest::newRow("SIGTERM, nothing changed") << int(SIGTERM) << QStringList{} << QString();
+    QTest::newRow("SIGTERM while Exit asks about the unsaved table")
+        << int(SIGTERM) << QStringList{"--type", "31337", "--enter", "--ask"} << "31337";
 }
 
 void tst_E2eSignalEnd::signalEndsTheWindowWell()
@@ -92,7 +94,8 @@ void tst_E2eSignalEnd::signalEndsTheWindowWell()
     QProcess window;
     window.start(QStringLiteral(WINDOW_SIGNAL_PATH), QStringList{"--data", data()} + edit);
     QByteArray out;
-    QVERIFY2(WaitForLine(window, edit.isEmpty() ? "running" : "edited", out), out + window.readAllStandardError());
+    const QByteArray ready = edit.contains("--ask") ? "asking" : edit.isEmpty() ? "running" : "edited";
+    QVERIFY2(WaitForLine(window, ready, out), out + window.readAllStandardError());
 
     QCOMPARE(::kill(pid_t(window.processId()), signalNumber), 0);
     QVERIFY(window.waitForFinished(RunTimeoutMs));

@@ -2,20 +2,23 @@
 // real main window (offscreen) connects to the attached reader, and the
 // program then runs its event loop and its end as the tool's own entry does.
 //
-//   windowsignalend --data DIR [--type NUMBER [--enter]] [--count N]
+//   windowsignalend --data DIR [--type NUMBER [--enter]] [--count N] [--ask]
 //
 // With --type, NUMBER is typed with real key presses into the card number
 // cell of the grid's entry row, after a click on it; the cell's editor stays
 // open unless --enter. With --count, a table of N cards is put in the grid
 // and "Сохранить карты" clicked. It prints "connected" once the reader's
 // connect sequence has run, then, once its event loop runs with the handlers
-// of the signals in place, "edited", "writing" or "running".
+// of the signals in place, "edited", "writing" or "running". With --ask it
+// gives "Exit" instead, and prints "asking" once the question about the
+// unsaved table is open.
 #include "cards/cardtablemodel.h"
 #include "cards/cardtext.h"
 #include "mainwindow.h"
 #include "readerlink.h"
 #include "windowprogram.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -82,10 +85,25 @@ int main(int argc, char *argv[])
         window.cardTable().LoadRows(rows);
         QTest::mouseClick(write, Qt::LeftButton);
     }
-    // Said from inside the event loop, when the signals' handlers are in place.
-    QTimer::singleShot(0, &window, [&] {
-        std::puts(count > 0 ? "writing" : typed.isEmpty() ? "running" : "edited");
-        std::fflush(stdout);
-    });
+    if (arguments.contains(QStringLiteral("--ask"))) {
+        // "Exit" from the File menu: the question about the unsaved table
+        // comes, a modal box, and waits there for an answer.
+        QTimer::singleShot(0, &window, [&window] { window.findChild<QAction *>(QStringLiteral("Exit1"))->trigger(); });
+        auto *asked = new QTimer(&window);
+        QObject::connect(asked, &QTimer::timeout, asked, [asked] {
+            if (!QApplication::activeModalWidget())
+                return;
+            asked->stop();
+            std::puts("asking");
+            std::fflush(stdout);
+        });
+        asked->start(20);
+    } else {
+        // Said from inside the event loop, when the signals' handlers are in place.
+        QTimer::singleShot(0, &window, [&] {
+            std::puts(count > 0 ? "writing" : typed.isEmpty() ? "running" : "edited");
+            std::fflush(stdout);
+        });
+    }
     return RunWindowProgram(window);
 }
