@@ -18,13 +18,13 @@ constexpr int ReaderThreadGraceMs = 100;
 
 int RunWindowProgram(MainWindow &window)
 {
-    int status = 0;
-    {
-        TerminationSignals terminations;
-        QObject::connect(&terminations, &TerminationSignals::received, &window,
-                         [&window](int signalNumber) { window.EndOnSignal(signalNumber); });
-        status = QApplication::exec();
-    }
+    // In place until the reader thread has ended: a second signal (a logout
+    // sends SIGHUP, then SIGTERM) must not cut the table write that the end
+    // waits for.
+    TerminationSignals terminations;
+    QObject::connect(&terminations, &TerminationSignals::received, &window,
+                     [&window](int signalNumber) { window.EndOnSignal(signalNumber); });
+    const int status = QApplication::exec();
     if (!window.StopReaderWithin(ReaderThreadGraceMs)) {
         // Everything the window keeps is written by now (CR.ini, a kept
         // table, the event log file, line by line); the reader thread only

@@ -16,6 +16,9 @@ namespace {
 
 constexpr int RunTimeoutMs = 30000;
 constexpr int Cards = 250;
+// Well inside the write of 250 cards at the emulator's pace below (about 40
+// blocks of 30 ms and more).
+constexpr int SecondSignalAfterMs = 300;
 
 // Reads the process's output until a line holds text; false when it ended first.
 bool WaitForLine(QProcess &process, const QByteArray &text, QByteArray &seen)
@@ -113,7 +116,8 @@ void tst_E2eSignalEnd::signalEndsTheWindowWell()
     QVERIFY2(ReadAll(data(QStringLiteral("CR.ini"))).contains("MainForm=0,0,"), ReadAll(data("CR.ini")));
 }
 
-// A write that has begun goes out whole before the window ends: the reader
+// A write that has begun goes out whole before the window ends, even when a
+// second signal follows (a logout sends SIGHUP, then SIGTERM): the reader
 // holds every card of it, and the process still ends well.
 void tst_E2eSignalEnd::signalDuringAWriteLetsItFinish()
 {
@@ -123,6 +127,9 @@ void tst_E2eSignalEnd::signalDuringAWriteLetsItFinish()
     QVERIFY2(WaitForLine(window, "writing", out), out + window.readAllStandardError());
     QVERIFY(!m_reader->waitForLine("WRITECARD=0,").isNull());
 
+    QCOMPARE(::kill(pid_t(window.processId()), SIGHUP), 0);
+    // While the end waits for the write.
+    QVERIFY(!window.waitForFinished(SecondSignalAfterMs));
     QCOMPARE(::kill(pid_t(window.processId()), SIGTERM), 0);
     QVERIFY(window.waitForFinished(RunTimeoutMs));
     QVERIFY2(window.exitStatus() == QProcess::NormalExit, "ended by the signal");
