@@ -862,7 +862,7 @@ void MainWindow::WriteTable(bool verify)
             });
             if (!verify) {
                 // Begun, a write goes out whole, also when the window closes.
-                ReaderWorker::WriteGuard guard(*m_worker);
+                ReaderWorker::WriteGuard guard(link);
                 *written = transfer.WriteCardsToReader();
                 return;
             }
@@ -871,7 +871,7 @@ void MainWindow::WriteTable(bool verify)
             {
                 // The write goes out whole, also when the window closes; the
                 // read back is cut short then.
-                ReaderWorker::WriteGuard guard(*m_worker);
+                ReaderWorker::WriteGuard guard(link);
                 tools.WriteAndVerify();
             }
             *written = !table.isModified();

@@ -9,6 +9,7 @@
 ReaderWorker::ReaderWorker(TaskQueue &replies) : m_replies(replies)
 {
     m_link.Stopping = &m_stopping;
+    m_link.GuardedWrites = &m_guardedWrites;
     std::promise<QThread *> started;
     std::future<QThread *> thread = started.get_future();
     m_thread = std::thread([this, &started] {

@@ -54,36 +54,37 @@ public:
     int pendingJobs() const { return m_pending; }
 
     // Keeps the link's exchanges going while the worker stops, for as long
-    // as it lives: a table write that has begun is sent whole.
-    // On the reader thread, inside a job.
+    // as it lives: a table write that has begun is sent whole, and
+    // StopWithin waits for it.
     class WriteGuard
     {
     public:
-        explicit WriteGuard(ReaderWorker &worker)
-            : m_worker(worker), m_saved(worker.m_link.Stopping)
+        explicit WriteGuard(ReaderLink &link) : m_link(link), m_saved(link.Stopping)
         {
-            m_worker.m_guardedWrites.fetch_add(1);
-            m_worker.m_link.Stopping = nullptr;
+            if (m_link.GuardedWrites)
+                m_link.GuardedWrites->fetch_add(1);
+            m_link.Stopping = nullptr;
         }
         ~WriteGuard()
         {
-            m_worker.m_link.Stopping = m_saved;
-            m_worker.m_guardedWrites.fetch_sub(1);
+            m_link.Stopping = m_saved;
+            if (m_link.GuardedWrites)
+                m_link.GuardedWrites->fetch_sub(1);
         }
         WriteGuard(const WriteGuard &) = delete;
         WriteGuard &operator=(const WriteGuard &) = delete;
 
     private:
-        ReaderWorker &m_worker;
+        ReaderLink &m_link;
         const std::atomic<bool> *m_saved;
     };
 
 private:
+    void BeginStop();
+
     TaskQueue &m_replies;
     TaskQueue m_jobs; // lives on the reader thread
     ReaderLink m_link;
-    void BeginStop();
-
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_guardedWrites{0};
     // Set by the thread when its loop has ended.
