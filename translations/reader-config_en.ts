@@ -248,6 +248,14 @@ Replace the table with the other cards (%2)?</translation>
         <source>Сохранить изменения в таблице карт?</source>
         <translation>Save the changes to the card table?</translation>
     </message>
+    <message>
+        <source>Программа завершается: несохранённый список карт (%1) не удалось записать в файл</source>
+        <translation>The program is ending: the unsaved card list (%1) could not be written to a file</translation>
+    </message>
+    <message>
+        <source>Программа завершается: несохранённый список карт (%1) записан в файл %2</source>
+        <translation>The program is ending: the unsaved card list (%1) was written to the file %2</translation>
+    </message>
 </context>
 <context>
     <name>CardListFile</name>
@@ -983,6 +991,10 @@ Write the table to the reader?</translation>
         <source>Настройки не отправлены: адрес оставлен для исправления</source>
         <translation>Settings not sent: the address is left to be corrected</translation>
     </message>
+    <message>
+        <source>Программа завершается по сигналу %1</source>
+        <translation>The program is ending on signal %1</translation>
+    </message>
 </context>
 <context>
     <name>NewCardCapture</name>
@@ -1210,6 +1222,10 @@ Write the table to the reader?</translation>
     <message>
         <source>файл уже существует</source>
         <translation>the file already exists</translation>
+    </message>
+    <message>
+        <source>другая программа записывала этот файл в то же время</source>
+        <translation>another program was writing this file at the same time</translation>
     </message>
 </context>
 <context>

@@ -171,24 +171,42 @@ CardListCommands::TableKeeping CardListCommands::KeepUnsavedTable(TableLoss loss
     }
     if (!result.ok) {
         m_log.ColorLog(result.errorText, LogColour::Red);
-        m_log.ColorLog(loss == TableLoss::ReaderRemoved
-                           ? QCoreApplication::translate("CardListCommands",
-                                 "Считыватель отключён: несохранённый список карт (%1) не записан в файл "
-                                 "и оставлен в таблице")
-                                 .arg(cards::CardCount(m_table.entryCount()))
-                           : QCoreApplication::translate("CardListCommands",
-                                 "Считыватель подключён: несохранённый список карт (%1) не записан в файл "
-                                 "и оставлен в таблице, таблица считывателя не загружена")
-                                 .arg(cards::CardCount(m_table.entryCount())),
-                       LogColour::Red);
+        QString notKept;
+        switch (loss) {
+        case TableLoss::ReaderRemoved:
+            notKept = QCoreApplication::translate("CardListCommands",
+                "Считыватель отключён: несохранённый список карт (%1) не записан в файл и оставлен в таблице");
+            break;
+        case TableLoss::ReplacedOnConnect:
+            notKept = QCoreApplication::translate("CardListCommands",
+                "Считыватель подключён: несохранённый список карт (%1) не записан в файл "
+                "и оставлен в таблице, таблица считывателя не загружена");
+            break;
+        case TableLoss::ProgramEnded:
+            notKept = QCoreApplication::translate("CardListCommands",
+                "Программа завершается: несохранённый список карт (%1) не удалось записать в файл");
+            break;
+        }
+        m_log.ColorLog(notKept.arg(cards::CardCount(m_table.entryCount())), LogColour::Red);
         return TableKeeping::NotKept;
     }
     for (const cards::CardListReplacement &replacement : result.replacements)
         m_log.ColorLog(cards::CardListReplacementText(replacement), LogColour::Red);
-    const QString line = loss == TableLoss::ReaderRemoved
-        ? QCoreApplication::translate("CardListCommands", "Считыватель отключён: несохранённый список карт (%1) записан в файл %2")
-        : QCoreApplication::translate("CardListCommands", "Считыватель подключён: таблица заменена картами считывателя, "
-                         "несохранённый список карт (%1) записан в файл %2");
+    QString line;
+    switch (loss) {
+    case TableLoss::ReaderRemoved:
+        line = QCoreApplication::translate("CardListCommands",
+            "Считыватель отключён: несохранённый список карт (%1) записан в файл %2");
+        break;
+    case TableLoss::ReplacedOnConnect:
+        line = QCoreApplication::translate("CardListCommands", "Считыватель подключён: таблица заменена картами считывателя, "
+                                           "несохранённый список карт (%1) записан в файл %2");
+        break;
+    case TableLoss::ProgramEnded:
+        line = QCoreApplication::translate("CardListCommands",
+            "Программа завершается: несохранённый список карт (%1) записан в файл %2");
+        break;
+    }
     m_log.ColorLog(line.arg(cards::CardCount(m_table.entryCount()), QDir::toNativeSeparators(path)), LogColour::Red);
     return TableKeeping::Kept;
 }

@@ -28,6 +28,7 @@ public:
     enum class TableLoss {
         ReaderRemoved,     // the reader went away: the table is emptied
         ReplacedOnConnect, // the reader came: its table replaces the grid's
+        ProgramEnded,      // a signal ends the program: the table goes with it
     };
 
     // What became of a table about to go.

@@ -1,6 +1,8 @@
 #include "eventlogfile.h"
+#include "fittingscale.h"
 #include "mainwindow.h"
 #include "uilanguage.h"
+#include "windowprogram.h"
 #include "xdgfolders.h"
 
 #include <QApplication>
@@ -17,7 +19,8 @@ int main(int argc, char *argv[])
 #endif
     // Before Qt or the tool looks at a folder variable.
     IgnoreRelativeXdgFolders();
-    QApplication app(argc, argv);
+    // At a scale at which the whole window fits the screen.
+    FittingApplication fitting(argc, argv);
     // Names the per-user folder (~/.config/reader-config) that an installed
     // copy keeps its state in.
     QApplication::setApplicationName(QStringLiteral("reader-config"));
@@ -32,5 +35,5 @@ int main(int argc, char *argv[])
         qWarning("Translation not found: %s", qPrintable(translations.Missing()));
     MainWindow window({}, {}, EventLogFile::DefaultFolder());
     window.show();
-    return app.exec();
+    return RunWindowProgram(window);
 }

@@ -33,6 +33,9 @@
 #include "windowstate.h"
 
 #include <QActionGroup>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
@@ -43,6 +46,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 
+#include <csignal>
 #include <optional>
 
 #ifdef Q_OS_WIN
@@ -74,6 +78,18 @@ constexpr QMargins ProgressMargins(0, 2, 6, 2);
 // close enough widths for the captions to fit their controls.
 const QStringList LayoutFontFamilies = {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
                                         QStringLiteral("Arial")};
+
+// The name a user knows a termination signal by.
+QString SignalName(int signalNumber)
+{
+#ifdef Q_OS_UNIX
+    if (signalNumber == SIGTERM)
+        return QStringLiteral("SIGTERM");
+    if (signalNumber == SIGHUP)
+        return QStringLiteral("SIGHUP");
+#endif
+    return QString::number(signalNumber);
+}
 
 QFont FontOfPixels(QFont font, int pixels, bool bold = false)
 {
@@ -196,6 +212,11 @@ void MainWindow::ApplyDesignDetails()
         if (action->isSeparator())
             action->setObjectName(QStringLiteral("N4"));
     }
+    // The drop-down menus are windows of their own, which take the
+    // application's font rather than the window's: they get the window's, as
+    // the menu bar has it.
+    for (QMenu *menu : findChildren<QMenu *>())
+        menu->setFont(font());
     // The window's client area is the central widget's 894x617; the menu bar
     // comes on top of it.
     resize(DesignedClientSize + QSize(0, m_ui->MainMenu1->sizeHint().height()));
@@ -517,8 +538,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
     m_ui->Family->CommitOpenEdit();
     // A changed table is saved or given up by the user's word, never lost
     // without one; "Отмена" keeps the window open.
-    bool goOn = false;
-    RunHandler(this, [&] { goOn = m_cardListCommands->ConfirmTableLoss(); });
+    bool goOn = m_endingOnSignal;
+    if (!goOn)
+        RunHandler(this, [&] { goOn = m_cardListCommands->ConfirmTableLoss(); });
     if (!goOn) {
         event->ignore();
         return;
@@ -529,6 +551,44 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (event->isAccepted())
         m_supervisor->Stop();
     RunHandler(this, [this] { FormDestroy(); });
+}
+
+void MainWindow::EndOnSignal(int signalNumber)
+{
+    if (m_endingOnSignal)
+        return;
+    m_endingOnSignal = true;
+    // A question or a file dialog open now is answered "Отмена", so that the
+    // command that asked ends before the window does.
+    for (int open = 0; open < 16; ++open) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    // Once the loops of those dialogs have given back control.
+    QTimer::singleShot(0, this, [this, signalNumber] {
+        int status = 0;
+        RunHandler(this, [&] {
+            // What is typed, in the entry row too, is what the user means to keep.
+            m_ui->Family->CommitOpenEdit();
+            CommitTypedEntryRow();
+            ColorLog(tr("Программа завершается по сигналу %1").arg(SignalName(signalNumber)), LogColour::Black);
+            if (m_cardListCommands->KeepUnsavedTable(CardListCommands::TableLoss::ProgramEnded)
+                == CardListCommands::TableKeeping::NotKept)
+                status = 1;
+        });
+        close();
+        QCoreApplication::exit(status);
+    });
+}
+
+bool MainWindow::StopReaderWithin(int graceMs)
+{
+    return m_worker->StopWithin(graceMs);
 }
 
 void MainWindow::FormDestroy()

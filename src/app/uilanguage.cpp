@@ -9,6 +9,8 @@ namespace {
 
 const QString AppTranslationName = QStringLiteral("reader-config_en");
 const QString QtRussianName = QStringLiteral("qtbase_ru");
+// What qtbase_ru lacks, beside the tool's own translation.
+const QString QtRussianExtraName = QStringLiteral("reader-config-qt_ru");
 
 } // namespace
 
@@ -40,6 +42,21 @@ UiTranslations::UiTranslations(UiLanguage language, const QStringList &folders, 
     if (language == UiLanguage::Russian) {
         if (!m_translator.load(QtRussianName, qtFolder))
             m_missing = QDir(qtFolder).filePath(QtRussianName + QStringLiteral(".qm"));
+        bool loaded = false;
+        for (const QString &folder : folders) {
+            if ((loaded = m_extra.load(QtRussianExtraName, folder)))
+                break;
+        }
+        if (loaded)
+            m_extraInstalled = QCoreApplication::installTranslator(&m_extra);
+        else if (m_missing.isEmpty())
+            m_missing = QtRussianExtraName + QStringLiteral(".qm");
+        // The names of kinds of file (a text file's "Текстовый документ") that
+        // the file dialog takes from the system's type database come in the
+        // default locale's language.
+        m_savedLocale = QLocale();
+        m_localeSet = true;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     } else {
         bool loaded = false;
         for (const QString &folder : folders) {
@@ -57,4 +74,8 @@ UiTranslations::~UiTranslations()
 {
     if (m_installed)
         QCoreApplication::removeTranslator(&m_translator);
+    if (m_extraInstalled)
+        QCoreApplication::removeTranslator(&m_extra);
+    if (m_localeSet)
+        QLocale::setDefault(m_savedLocale);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -23,8 +24,10 @@ QStringList TranslationFolders(const QString &exeFolder);
 
 // The translators of one language, installed on the application for as long
 // as this lives. Russian: Qt's own Russian texts (file dialogs, buttons, file
-// errors), whatever the desktop's language. English: the tool's English
-// translation; Qt's texts are English already.
+// errors), whatever the desktop's language, with the few that Qt's lack
+// (reader-config-qt_ru.qm, found as the English translation is), and Russian
+// as the default locale. English: the tool's English translation; Qt's texts
+// are English already.
 class UiTranslations
 {
 public:
@@ -39,5 +42,9 @@ public:
 private:
     QTranslator m_translator;
     bool m_installed = false;
+    QTranslator m_extra; // Russian: what Qt's own lacks
+    bool m_extraInstalled = false;
+    QLocale m_savedLocale;
+    bool m_localeSet = false;
     QString m_missing;
 };

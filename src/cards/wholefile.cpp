@@ -46,6 +46,11 @@ QString existsReason()
     return QCoreApplication::translate("WholeFile", "файл уже существует");
 }
 
+QString raceReason()
+{
+    return QCoreApplication::translate("WholeFile", "другая программа записывала этот файл в то же время");
+}
+
 QString tooLargeReason(qint64 maxSize)
 {
     return QCoreApplication::translate("WholeFile", "файл больше %1").arg(cards::ByteCount(maxSize));
@@ -206,10 +211,22 @@ std::optional<QString> WriteWholeFile(const QString &path, const QByteArray &dat
 #ifdef Q_OS_UNIX
     const QByteArray native = nativePath(path);
     struct stat st {};
-    if (::lstat(native.constData(), &st) != 0) {
-        if (errno == ENOENT)
-            return CreateNewFile(path, data);
-        return systemReason(errno);
+    // Where nothing stood, another program may create the file between the
+    // look and the creation (two reader-cli -o of one path at once). This
+    // write replaces whatever stands there, so it looks again and replaces
+    // that file, as it would have, had it come a moment later.
+    constexpr int Looks = 3;
+    for (int look = 1;; ++look) {
+        if (::lstat(native.constData(), &st) == 0)
+            break;
+        if (errno != ENOENT)
+            return systemReason(errno);
+        bool existed = false;
+        std::optional<QString> failure = CreateNewFile(path, data, &existed);
+        if (!failure || !existed)
+            return failure;
+        if (look == Looks)
+            return raceReason();
     }
     if (S_ISLNK(st.st_mode) && ::stat(native.constData(), &st) != 0)
         return errno == ENOENT ? danglingLinkReason() : systemReason(errno);

@@ -25,7 +25,8 @@ enum class OtherTarget {
 
 // Replaces a regular file (or the regular file a link leads to) by data as a
 // whole, or leaves it as it was and gives the reason. Where nothing stands at
-// the path, creates the file as CreateNewFile does. A folder, a link that
+// the path, creates the file as CreateNewFile does; a file that another
+// program creates there meanwhile is replaced in turn. A folder, a link that
 // leads nowhere and, unless WriteInto is asked for, any other kind of file
 // are refused and left alone.
 std::optional<QString> WriteWholeFile(const QString &path, const QByteArray &data,

@@ -76,6 +76,9 @@ public:
     // When set and true, the owner is going away: nothing more is sent or
     // read, and every exchange fails at once as one that got no reply.
     const std::atomic<bool> *Stopping = nullptr;
+    // When set, counts the table writes under way that the owner's stop
+    // waits for (ReaderWorker::WriteGuard).
+    std::atomic<int> *GuardedWrites = nullptr;
 
     bool isLoaded() const { return bridge != nullptr; }
     bool isStopping() const { return Stopping && Stopping->load(); }

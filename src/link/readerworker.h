@@ -37,6 +37,15 @@ public:
     // runs to its end first), and the thread ends. Returns when it has.
     void Stop();
 
+    // From the owning thread, for a process about to end: stops as Stop()
+    // does, but waits for the thread's end only as long as a table write
+    // under a WriteGuard runs, and graceMs beyond that. False when the thread
+    // is still inside one exchange with the reader (a slow or silent reader's
+    // reply, which may take a whole time-out): the process may then end
+    // without waiting for it, as no table write is cut short by that; the
+    // worker must then not be destroyed.
+    bool StopWithin(int graceMs);
+
     // The link, for a job, and for the owning thread while no job is queued
     // or running (tests set up a link that way).
     ReaderLink &link() { return m_link; }
@@ -45,12 +54,23 @@ public:
     int pendingJobs() const { return m_pending; }
 
     // Keeps the link's exchanges going while the worker stops, for as long
-    // as it lives: a table write that has begun is sent whole.
+    // as it lives: a table write that has begun is sent whole, and
+    // StopWithin waits for it.
     class WriteGuard
     {
     public:
-        explicit WriteGuard(ReaderLink &link) : m_link(link), m_saved(link.Stopping) { m_link.Stopping = nullptr; }
-        ~WriteGuard() { m_link.Stopping = m_saved; }
+        explicit WriteGuard(ReaderLink &link) : m_link(link), m_saved(link.Stopping)
+        {
+            if (m_link.GuardedWrites)
+                m_link.GuardedWrites->fetch_add(1);
+            m_link.Stopping = nullptr;
+        }
+        ~WriteGuard()
+        {
+            m_link.Stopping = m_saved;
+            if (m_link.GuardedWrites)
+                m_link.GuardedWrites->fetch_sub(1);
+        }
         WriteGuard(const WriteGuard &) = delete;
         WriteGuard &operator=(const WriteGuard &) = delete;
 
@@ -60,10 +80,15 @@ public:
     };
 
 private:
+    void BeginStop();
+
     TaskQueue &m_replies;
     TaskQueue m_jobs; // lives on the reader thread
     ReaderLink m_link;
     std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_guardedWrites{0};
+    // Set by the thread when its loop has ended.
+    std::atomic<bool> m_ended{false};
     int m_pending = 0;
     QEventLoop *m_loop = nullptr; // the reader thread's, while it runs
     // A thread of the standard library rather than a QThread: Stop() joins it,

@@ -11,6 +11,7 @@
 #include "cards/cardtablemodel.h"
 #include "cards/cardtext.h"
 #include "cards/cardtransfer.h"
+#include "fittingscale.h"
 #include "mainwindow.h"
 #include "offscreenscreen.h"
 #include "readersettled.h"
@@ -47,8 +48,9 @@ int main(int argc, char *argv[])
         && !UseOffscreenScreen(screenConfig, QSize(screen.captured(1).toInt(), screen.captured(2).toInt()),
                                screen.captured(3).toDouble()))
         return 1;
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    // As the tool's own entry makes it: at a scale at which the window fits.
+    FittingApplication fitting(argc, argv);
+    const QStringList args = fitting.app().arguments();
     if (args.size() < 2) {
         qWarning("usage: render-window OUT.png [settings | english | servicemenu | englishservicemenu | filedialog | write]");
         return 2;

@@ -13,6 +13,11 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QRegularExpression>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -37,6 +42,7 @@ private slots:
     void russianCounts_data();
     void russianCounts();
     void qtTextsAreRussian();
+    void fileDialogListIsRussian();
     void englishWindow();
     void captionsFitTheirControls_data();
     void captionsFitTheirControls();
@@ -140,6 +146,36 @@ void tst_Language::qtTextsAreRussian()
     for (const QLabel *label : dialog.findChildren<QLabel *>())
         labels << label->text();
     QVERIFY2(labels.join('|').contains(QStringLiteral("Имя файла")), qPrintable(labels.join('|')));
+}
+
+// The file list of Qt's own file dialog, as the window opens it: the kind of
+// a folder and of a text file in Russian, also where Qt's Russian texts lack
+// them (Debian 12's qtbase_ru has no "Folder" of Qt 6) and the desktop's
+// language is another.
+void tst_Language::fileDialogListIsRussian()
+{
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Архив")));
+    QFile text(folder.filePath(QStringLiteral("CardList.txt")));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.close();
+    const UiTranslations russian(UiLanguage::Russian, TranslationFoldersHere(), QtTranslations());
+    QCOMPARE(russian.Missing(), QString());
+
+    QFileDialog dialog(nullptr, QStringLiteral("Открыть список водителей"), folder.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.show();
+    auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    QVERIFY(list);
+    auto *model = qobject_cast<QFileSystemModel *>(list->model());
+    QVERIFY(model);
+    const QModelIndex root = model->index(folder.path());
+    QTRY_COMPARE(model->rowCount(root), 2);
+    constexpr int TypeColumn = 2;
+    QTRY_COMPARE(model->index(folder.filePath(QStringLiteral("Архив")), TypeColumn).data().toString(),
+                 QStringLiteral("Папка"));
+    const QString textKind = model->index(text.fileName(), TypeColumn).data().toString();
+    QVERIFY2(textKind.contains(QRegularExpression(QStringLiteral("^[А-Яа-яЁё ]+$"))), qPrintable(textKind));
 }
 
 // An English user's window: the window's texts, its log lines, its counts and

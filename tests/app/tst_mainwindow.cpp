@@ -19,7 +19,10 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextEdit>
 
 #include <stdexcept>
@@ -35,6 +38,8 @@ private slots:
     void layout();
     void comboBoxesStartAsDesigned();
     void menus();
+    void dropDownMenusUseTheWindowsFont();
+    void longLogLinesWrap();
     void colorLogColoursEachLine();
     void colorLogEmptyLineAndCaret();
     void handlerErrorsShowBoxAndKeepWhatWasDone();
@@ -190,6 +195,52 @@ void tst_MainWindow::colorLogColoursEachLine()
     QCOMPARE(colourOfLine(1), QColor(255, 0, 0));
     QCOMPARE(colourOfLine(2), QColor(0, 0, 0));
     QCOMPARE(colourOfLine(3), QColor(0, 128, 0));
+}
+
+// Each drop-down opened as a user opens it, with a click on the menu bar: its
+// items are in the font of the bar and of the window.
+void tst_MainWindow::dropDownMenusUseTheWindowsFont()
+{
+    MainWindow window([]() -> const ReaderBridge * { return nullptr; }, TestDataFolder());
+    window.supervisor().Timer1.stop();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QMenuBar *bar = window.menuBar();
+    const QFontInfo windowFont(window.font());
+    QCOMPARE(QFontInfo(bar->font()).pixelSize(), windowFont.pixelSize());
+    for (const char *name : {"N1", "N6"}) {
+        auto *menu = window.findChild<QMenu *>(name);
+        QVERIFY(menu);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        QTRY_VERIFY(menu->isVisible());
+        const QFontInfo shown(menu->font());
+        QCOMPARE(shown.pixelSize(), windowFont.pixelSize());
+        QCOMPARE(shown.family(), windowFont.family());
+        menu->hide();
+    }
+    // The submenu of readers, too.
+    auto *readers = window.findChild<QMenu *>("ReaderMenu1");
+    QVERIFY(readers);
+    QCOMPARE(QFontInfo(readers->font()).pixelSize(), windowFont.pixelSize());
+}
+
+// A line longer than the log is wide is wrapped at the log's width, not cut:
+// all of it can be read without a horizontal scroll.
+void tst_MainWindow::longLogLinesWrap()
+{
+    MainWindow window([]() -> const ReaderBridge * { return nullptr; }, TestDataFolder());
+    window.supervisor().Timer1.stop();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *log = window.findChild<QTextEdit *>("mLog");
+    const QString longLine = QStringLiteral("Считыватель OV000123 занят другой программой: reader-cli (pid 4242), "
+                                            "порт /dev/ttyUSB0; закройте её и подключите считыватель снова");
+    window.ColorLog(longLine, LogColour::Red);
+    QTRY_VERIFY(log->document()->documentLayout()->documentSize().width() <= log->viewport()->width());
+    QCOMPARE(log->horizontalScrollBar()->maximum(), 0);
+    const QTextBlock line = log->document()->findBlockByNumber(1);
+    QCOMPARE(line.text(), longLine);
+    QVERIFY(line.layout()->lineCount() > 1);
 }
 
 void tst_MainWindow::colorLogEmptyLineAndCaret()

@@ -1,3 +1,4 @@
+#include "fittingscale.h"
 #include "mainwindow.h"
 #include "offscreenscreen.h"
 #include "recordingprompts.h"
@@ -12,12 +13,19 @@
 
 // The window on a small screen at a large scale (the screen and the scale are
 // the test's arguments through READER_TEST_SCREEN, "1366x768@1.25"): it fits
-// the screen's available area and its content scrolls, every control keeping
-// its designed place and size.
+// the screen's available area, every control keeping its designed place and
+// size. Where a smaller of the usual scales lets the whole window fit
+// (READER_TEST_FITTING_SCALE names the largest), the window takes it and
+// nothing scrolls; where none does, its content scrolls.
 class tst_SmallScreen : public QObject
 {
     Q_OBJECT
+public:
+    // fittingScale: 0 where no usual scale fits.
+    explicit tst_SmallScreen(double fittingScale) : m_fittingScale(fittingScale), m_expectWhole(fittingScale > 0) {}
+
 private slots:
+    void wholeWindowWhereAScaleFits();
     void init();
     void cleanup();
     void windowFitsTheScreen_data();
@@ -35,6 +43,8 @@ private:
     QTemporaryDir *m_dataFolder = nullptr;
     RecordingPrompts *m_prompts = nullptr;
     MainWindow *m_window = nullptr;
+    const double m_fittingScale;
+    const bool m_expectWhole;
 };
 
 void tst_SmallScreen::init()
@@ -77,6 +87,26 @@ QRect tst_SmallScreen::shownPart(QWidget *control) const
     return inViewport.intersected(viewport->rect());
 }
 
+// The serial and version panels and the bottom of the log in view at once,
+// with no scroll bar, at the largest usual scale below the desktop's that
+// holds the whole window.
+void tst_SmallScreen::wholeWindowWhereAScaleFits()
+{
+    if (!m_expectWhole)
+        QSKIP("no usual scale fits the whole window on this screen");
+    showWindow(QByteArray());
+    QCOMPARE(m_window->screen()->devicePixelRatio(), m_fittingScale);
+    QScrollArea *scroll = scrollArea();
+    QVERIFY(!scroll->verticalScrollBar()->isVisible());
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    QCOMPARE(scroll->viewport()->size(), QSize(894, 617));
+    for (const char *name : {"Panel1", "Panel2", "mLog", "DelButton2"}) {
+        auto *control = m_window->findChild<QWidget *>(name);
+        QCOMPARE(shownPart(control), QRect(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size()));
+    }
+    QVERIFY(m_window->screen()->availableGeometry().contains(m_window->frameGeometry()));
+}
+
 void tst_SmallScreen::windowFitsTheScreen_data()
 {
     QTest::addColumn<QByteArray>("ini");
@@ -89,7 +119,8 @@ void tst_SmallScreen::windowFitsTheScreen()
     QFETCH(QByteArray, ini);
     showWindow(ini);
     const QRect available = m_window->screen()->availableGeometry();
-    QVERIFY2(available.width() < 894 || available.height() < 617, "the screen is not small");
+    if (!m_expectWhole)
+        QVERIFY2(available.width() < 894 || available.height() < 617, "the screen is not small");
 
     QVERIFY2(available.contains(m_window->frameGeometry()),
                  qPrintable(QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
@@ -164,9 +195,10 @@ int main(int argc, char *argv[])
     if (!UseOffscreenScreen(screenConfig, QSize(match.captured(1).toInt(), match.captured(2).toInt()),
                             match.captured(3).toDouble()))
         return 1;
-    QApplication app(argc, argv);
-    tst_SmallScreen test;
-    return QTest::qExec(&test, argc, argv);
+    // As the tool's own entry makes it.
+    FittingApplication fitting(argc, argv);
+    tst_SmallScreen test(qEnvironmentVariable("READER_TEST_FITTING_SCALE").toDouble());
+    return QTest::qExec(&test, fitting.argc(), fitting.argv());
 }
 
 #include "tst_smallscreen.moc"

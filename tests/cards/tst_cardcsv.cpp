@@ -49,6 +49,9 @@ Rows AwkwardEntries()
         Entry(5, QStringLiteral("'=уже с апострофом"), QStringLiteral("0010"), QStringLiteral("-1")),
         Entry(6, QString(), QStringLiteral("1000"), QStringLiteral("5")),
         Entry(7, QStringLiteral("Ёлкина, \"Ель\"; \t табуляция"), QStringLiteral("0002"), QStringLiteral("$FF")),
+        // A quote that opens the field, with no ";" beside it to force quoting.
+        Entry(8, QStringLiteral("\"Рога\" и копыта"), QStringLiteral("0200"), QStringLiteral("9")),
+        Entry(9, QStringLiteral("\"без пары"), QStringLiteral("0020"), QStringLiteral("10")),
     };
 }
 
@@ -84,12 +87,14 @@ void tst_CardCsv::exportBytes()
         Entry(0, QStringLiteral("Водитель"), QStringLiteral("120"), QStringLiteral("1234567")),
         Entry(1, QStringLiteral("a;b \"c\""), QStringLiteral("abc"), QStringLiteral("5")),
         Entry(2, QStringLiteral("@cmd"), QStringLiteral("0019"), QStringLiteral("-1")),
+        Entry(3, QStringLiteral("\"Рога\" и копыта"), QStringLiteral("0001"), QStringLiteral("6")),
     };
     const QByteArray expected = Bom
         + QStringLiteral("Фамилия;Выходы;Номер карты\r\n"
                          "Водитель;0120;1234567\r\n"
                          "\"a;b \"\"c\"\"\";0000;5\r\n"
-                         "'@cmd;0019;-1\r\n")
+                         "'@cmd;0019;-1\r\n"
+                         "\"\"\"Рога\"\" и копыта\";0001;6\r\n")
               .toUtf8();
     QCOMPARE(FormatCardCsv(entries), expected);
 }
@@ -103,7 +108,7 @@ void tst_CardCsv::roundTripThroughFile()
     RecordingLog log;
 
     LogCardCsvExport(ExportCardCsv(path, table), log);
-    QCOMPARE(log.entries(), QList<RecordingLog::Line>{{QStringLiteral("Экспорт CSV: записано карт - 8")}});
+    QCOMPARE(log.entries(), QList<RecordingLog::Line>{{QStringLiteral("Экспорт CSV: записано карт - 10")}});
 
     CardTableModel loaded;
     log.clear();
@@ -121,7 +126,7 @@ void tst_CardCsv::roundTripThroughFile()
                                  "проверьте номер или используйте экспорт в Excel"),
                   LogColour::Red},
                  {QStringLiteral("Номер карты 18446744073709551615 повторяется в строках файла 6, 9"), LogColour::Red},
-                 {QStringLiteral("Импорт CSV: загружено карт - 8, отклонено строк - 0 (разделитель «;», UTF-8)")}}));
+                 {QStringLiteral("Импорт CSV: загружено карт - 10, отклонено строк - 0 (разделитель «;», UTF-8)")}}));
 }
 
 void tst_CardCsv::importDialects_data()

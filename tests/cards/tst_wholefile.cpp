@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <fcntl.h>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -55,6 +57,7 @@ private slots:
     void init();
     void writeWholeFile_data();
     void writeWholeFile();
+    void writersOfOneNewFileAtOnce();
     void createNewFile_data();
     void createNewFile();
     void appendToFile_data();
@@ -119,6 +122,39 @@ void tst_WholeFile::writeWholeFile()
     left.removeAll(QStringLiteral("out.txt"));
     left.removeAll(QStringLiteral("target-of-out.txt"));
     QCOMPARE(left, QStringList());
+}
+
+// Two programs replace one file that does not exist yet at the same moment
+// (two reader-cli -o of one path): each write is a replacement, so both
+// succeed, as two replacements of an existing file do, and the file holds
+// one of them whole. Many rounds, since the two meet only now and then.
+void tst_WholeFile::writersOfOneNewFileAtOnce()
+{
+    constexpr int Rounds = 300;
+    const QByteArray contents[2] = {QByteArray(4096, 'a'), QByteArray(8192, 'b')};
+    for (int round = 0; round < Rounds; ++round) {
+        const QString path = m_dir->filePath(QStringLiteral("out-%1.txt").arg(round));
+        std::atomic<int> ready{0};
+        std::optional<QString> failures[2];
+        auto write = [&](int i) {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+            }
+            failures[i] = cards::WriteWholeFile(path, contents[i], OtherTarget::WriteInto);
+        };
+        std::thread first(write, 0);
+        std::thread second(write, 1);
+        first.join();
+        second.join();
+        for (const std::optional<QString> &failure : failures)
+            QVERIFY2(!failure, qPrintable(QStringLiteral("round %1: %2").arg(round).arg(failure.value_or(QString()))));
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        QVERIFY(bytes == contents[0] || bytes == contents[1]);
+    }
+    // No temporary file is left beside them.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), Rounds);
 }
 
 void tst_WholeFile::createNewFile_data()
