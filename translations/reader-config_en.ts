@@ -1078,6 +1078,29 @@ Replace the table with the other cards (%2)?</translation>
     </message>
 </context>
 <context>
+    <name>StartupAnswer</name>
+    <message>
+        <source>Использование: reader-config [--help | --version]
+Окно настройки считывателя карт: его настройки, новые карты, таблица карт, запись в считыватель
+и чтение из него, файлы списка карт, CSV и Excel. Без параметров открывает окно (нужен дисплей);
+F1 в окне открывает справку, man reader-config рассказывает больше.
+То же из командной строки и сценариев, без дисплея: reader-cli --help.
+
+  -h, --help   эта справка
+  --version    версия программы (%1)
+</source>
+        <translation>Usage: reader-config [--help | --version]
+The window that configures a card reader: its settings, new cards, the card table, writing it to
+the reader and reading it back, card list files, CSV and Excel. Without options it opens the window
+(a display is needed); F1 in the window opens the help, man reader-config tells more.
+The same from the command line and scripts, with no display: reader-cli --help.
+
+  -h, --help   this help
+  --version    the program&apos;s version (%1)
+</translation>
+    </message>
+</context>
+<context>
     <name>UserPrompts</name>
     <message>
         <source>Да</source>
