@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "cardformats.h"
+#include "clicommands.h"
 #include "clifailure.h"
 
 #include <QCommandLineParser>
@@ -25,6 +26,8 @@ const QString Usage = QStringLiteral(
     "  reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify]   each reader its own DIR/SERIAL file\n"
     "  reader-cli cards compare FILE [--reader SERIAL] [--json]\n"
     "  reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line\n"
+    "  reader-cli allow VVVV:PPPP                        as root: let the bridge open a reader model (lsusb shows\n"
+    "                                                    its ID) and udev give the user access to it\n"
     "  reader-cli --help | --version\n"
     "\n"
     "Options of every command:\n"
@@ -59,6 +62,7 @@ const QList<CommandRule> &CommandRules()
          {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("verify"), QStringLiteral("from")}},
         {QStringLiteral("cards compare"), true, {QStringLiteral("reader"), QStringLiteral("json")}},
         {QStringLiteral("watch"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
+        {QStringLiteral("allow"), false, {}},
     };
     return rules;
 }
@@ -133,6 +137,16 @@ CliRequest ParseCommandLine(const QStringList &arguments)
                                    [&](const CommandRule &r) { return r.name == request.command; });
     if (rule == CommandRules().end())
         BadUsage(QStringLiteral("unknown command \"%1\"").arg(request.command));
+    if (request.command == QLatin1String("allow")) {
+        if (words.isEmpty())
+            BadUsage(QStringLiteral("allow needs the reader model's USB ID, VVVV:PPPP (lsusb shows it)"));
+        const QString id = words.takeFirst();
+        request.usbId = ParseUsbId(id);
+        if (request.usbId.isEmpty())
+            BadUsage(QStringLiteral("allow takes a USB ID of four hexadecimal digits, a colon and four more "
+                                    "(VVVV:PPPP), not \"%1\"")
+                         .arg(id));
+    }
     if (rule->takesFile && parser.isSet(QStringLiteral("from"))) {
         if (!words.isEmpty())
             BadUsage(QStringLiteral("%1 takes a FILE or --from DIR, not both").arg(request.command));

@@ -26,6 +26,7 @@ int Dispatch(const cli::CliRequest &request)
         {QStringLiteral("cards write"), cli::RunCardsWrite},
         {QStringLiteral("cards compare"), cli::RunCardsCompare},
         {QStringLiteral("watch"), cli::RunWatch},
+        {QStringLiteral("allow"), cli::RunAllow},
     };
     for (const auto &[name, run] : commands) {
         if (name == request.command)
