@@ -21,7 +21,7 @@ const QString Usage = QStringLiteral(
     "  reader-cli info [--reader SERIAL] [--json]        serial, version, mode, address, speed\n"
     "  reader-cli settings [--reader SERIAL] [--mode 0|1] [--address HH] [--speed N] [--save]\n"
     "  reader-cli cards read [--reader SERIAL] [-o FILE] [--format list|csv|json|xlsx]\n"
-    "  reader-cli cards read --all -o DIR [--format list|csv|json]   one file per reader, DIR/SERIAL.txt|csv|json|xlsx\n"
+    "  reader-cli cards read --all -o DIR [--format list|csv|json|xlsx]   one file per reader, DIR/SERIAL.txt|csv|json|xlsx\n"
     "  reader-cli cards write FILE [--reader SERIAL|--all] [--verify]\n"
     "  reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify]   each reader its own DIR/SERIAL file\n"
     "  reader-cli cards compare FILE [--reader SERIAL] [--json]\n"
