@@ -657,6 +657,11 @@ Replace the table with the other cards (%2)?</translation>
 <context>
     <name>HelpCommands</name>
     <message>
+        <source>index.html</source>
+        <comment>the help page in the window&apos;s language</comment>
+        <translation>index.en.html</translation>
+    </message>
+    <message>
         <source>Справка не найдена: нет файла справки %1 или %2</source>
         <translation>Help not found: there is no help file %1 or %2</translation>
     </message>
@@ -707,7 +712,7 @@ Replace the table with the other cards (%2)?</translation>
     </message>
     <message>
         <source>&amp;Справка</source>
-        <translation>&amp;Help (in Russian)</translation>
+        <translation>&amp;Help</translation>
     </message>
     <message>
         <source>&amp;Изменения</source>
