@@ -245,6 +245,7 @@ private slots:
     void readIntoEveryKindOfFile();
     void fileSizeLimitIsAnErrorNotADeath_data();
     void fileSizeLimitIsAnErrorNotADeath();
+    void failedWorkbookSaysOneLine();
     void unwritableStandardOutputExitsTwo_data();
     void unwritableStandardOutputExitsTwo();
     void cardsReadFormats_data();
@@ -1048,6 +1049,23 @@ void tst_E2eCli::fileSizeLimitIsAnErrorNotADeath()
     QVERIFY2(run.err.contains(toStandardOutput ? QByteArray("cannot write to standard output")
                                                : "cannot write " + path("out.txt").toUtf8()),
              run.err);
+}
+
+// A workbook that cannot be made (here its temporary files stop at the file
+// size limit) is one message of ours: the Excel library's own "[ERROR]" lines
+// and the path of its temporary file never reach standard error.
+void tst_E2eCli::failedWorkbookSaysOneLine()
+{
+    QVERIFY(startReaders());
+    QVERIFY(writeFile("cards.txt", CardListOf(250)));
+    QCOMPARE(RunCli({"cards", "write", path("cards.txt"), "--reader", SerialA}).exitCode, 0);
+
+    const Run run = RunCliLimited({"cards", "read", "--reader", SerialA, "--format", "xlsx", "-o", path("out.xlsx")}, 16);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.startsWith("reader-cli: cannot make the workbook: "), run.err);
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY2(!run.err.contains("[ERROR]") && !run.err.contains("cards.xlsx"), run.err);
+    QVERIFY(!QFileInfo::exists(path("out.xlsx")));
 }
 
 void tst_E2eCli::unwritableStandardOutputExitsTwo_data()
