@@ -3,6 +3,7 @@
 #include "cardformats.h"
 #include "clicommands.h"
 #include "clifailure.h"
+#include "showntext.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -77,7 +78,7 @@ int ParseNumber(const QString &name, const QString &text)
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok || value <= 0)
-        BadUsage(QStringLiteral("--%1 takes a positive decimal number, not \"%2\"").arg(name, text));
+        BadUsage(QStringLiteral("--%1 takes a positive decimal number, not \"%2\"").arg(name, ShownValue(text)));
     return value;
 }
 
@@ -115,8 +116,12 @@ CliRequest ParseCommandLine(const QStringList &arguments)
         {QStringLiteral("from"), QString(), QStringLiteral("DIR")},
     };
     parser.addOptions(options);
-    if (!parser.parse(arguments))
-        BadUsage(parser.errorText());
+    if (!parser.parse(arguments)) {
+        // Qt's own text, but an unknown option not repeated whole, however long.
+        const QStringList unknown = parser.unknownOptionNames();
+        BadUsage(unknown.isEmpty() ? parser.errorText()
+                                   : QStringLiteral("Unknown option '%1'.").arg(ShownValue(unknown.first())));
+    }
 
     CliRequest request;
     request.help = parser.isSet(QStringLiteral("help"));
@@ -136,7 +141,7 @@ CliRequest ParseCommandLine(const QStringList &arguments)
     const auto rule = std::find_if(CommandRules().begin(), CommandRules().end(),
                                    [&](const CommandRule &r) { return r.name == request.command; });
     if (rule == CommandRules().end())
-        BadUsage(QStringLiteral("unknown command \"%1\"").arg(request.command));
+        BadUsage(QStringLiteral("unknown command \"%1\"").arg(ShownValue(request.command)));
     if (request.command == QLatin1String("allow")) {
         if (words.isEmpty())
             BadUsage(QStringLiteral("allow needs the reader model's USB ID, VVVV:PPPP (lsusb shows it)"));
@@ -145,7 +150,7 @@ CliRequest ParseCommandLine(const QStringList &arguments)
         if (request.usbId.isEmpty())
             BadUsage(QStringLiteral("allow takes a USB ID of four hexadecimal digits, a colon and four more "
                                     "(VVVV:PPPP), not \"%1\"")
-                         .arg(id));
+                         .arg(ShownValue(id)));
     }
     if (rule->takesFile && parser.isSet(QStringLiteral("from"))) {
         if (!words.isEmpty())
@@ -156,7 +161,7 @@ CliRequest ParseCommandLine(const QStringList &arguments)
         request.file = words.takeFirst();
     }
     if (!words.isEmpty())
-        BadUsage(QStringLiteral("unexpected \"%1\"").arg(words.first()));
+        BadUsage(QStringLiteral("unexpected \"%1\"").arg(ShownValue(words.first())));
 
     for (const QString &name : parser.optionNames()) {
         const QString longName = name == QLatin1String("o") ? QStringLiteral("output")
@@ -185,20 +190,20 @@ CliRequest ParseCommandLine(const QStringList &arguments)
         request.format = parser.isSet(QStringLiteral("format")) ? parser.value(QStringLiteral("format"))
                                                                 : QStringLiteral("list");
         if (!FindCardFormat(request.format))
-            BadUsage(QStringLiteral("--format is %1, not \"%2\"").arg(CardFormatNames(), request.format));
+            BadUsage(QStringLiteral("--format is %1, not \"%2\"").arg(CardFormatNames(), ShownValue(request.format)));
         if (request.all && (request.output.isEmpty() || request.output == QLatin1String("-")))
             BadUsage(QStringLiteral("cards read --all needs -o DIR, the folder for one file per reader"));
     }
     if (parser.isSet(QStringLiteral("mode"))) {
         const QString mode = parser.value(QStringLiteral("mode"));
         if (mode != QLatin1String("0") && mode != QLatin1String("1"))
-            BadUsage(QStringLiteral("--mode is 0 (every card) or 1 (only listed cards), not \"%1\"").arg(mode));
+            BadUsage(QStringLiteral("--mode is 0 (every card) or 1 (only listed cards), not \"%1\"").arg(ShownValue(mode)));
         request.mode = mode.toInt();
     }
     if (parser.isSet(QStringLiteral("address"))) {
         const QString address = parser.value(QStringLiteral("address"));
         if (!AddressPattern.match(address).hasMatch())
-            BadUsage(QStringLiteral("--address is one or two hexadecimal digits, not \"%1\"").arg(address));
+            BadUsage(QStringLiteral("--address is one or two hexadecimal digits, not \"%1\"").arg(ShownValue(address)));
         request.address = address;
     }
     if (parser.isSet(QStringLiteral("speed"))) {

@@ -240,6 +240,8 @@ private slots:
     void doubtfulEntriesAreNamed();
     void fileWithoutCardsIsRefused_data();
     void fileWithoutCardsIsRefused();
+    void longValuesAreCutWhenShown_data();
+    void longValuesAreCutWhenShown();
     void readToFileOnFullDiskKeepsOldFile();
     void readIntoEveryKindOfFile_data();
     void readIntoEveryKindOfFile();
@@ -923,6 +925,40 @@ void tst_E2eCli::fileWithoutCardsIsRefused_data()
     QTest::newRow("a number that is not one")
         << QByteArray("A;0001;100\r\nB;0002;12x\r\n") << QByteArray("Строка 2: номер карты «12x» не читается как число");
     QTest::newRow("card 0") << QByteArray("A;0001;100\r\nB;0002;000\r\n") << QByteArray("Строка 2: номер карты 0");
+}
+
+void tst_E2eCli::longValuesAreCutWhenShown_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("shown"); // the start of what is shown of the value
+    const QByteArray digits(100000, '7');
+    QTest::newRow("card list, a number that is not one") << QStringList{"cards", "write", "-"}
+                                                         << "A;0001;" + digits + "x\r\n" << QByteArray("«7777");
+    QTest::newRow("CSV, a number that is not one") << QStringList{"cards", "write", "-"}
+                                                   << "Номер карты\r\n" + digits + "x\r\n" << QByteArray("«7777");
+    QTest::newRow("CSV, an outputs code") << QStringList{"cards", "write", "-"}
+                                          << "Номер карты;Выходы\r\n5;" + digits + "\r\nx;1\r\n" << QByteArray("«7777");
+    QTest::newRow("--address") << QStringList{"settings", "--address", QString::fromLatin1(digits)} << QByteArray()
+                               << QByteArray("\"7777");
+    QTest::newRow("a command") << QStringList{QString::fromLatin1(digits)} << QByteArray() << QByteArray("\"7777");
+    QTest::newRow("an option") << QStringList{"list", "--" + QString::fromLatin1(digits)} << QByteArray()
+                               << QByteArray("7777");
+}
+
+// A value from the file or the command line that cannot be taken is named,
+// but not echoed whole: a 100,000-digit number is a few dozen digits on the
+// terminal.
+void tst_E2eCli::longValuesAreCutWhenShown()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, shown);
+    const Run run = RunCli(arguments, input);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(shown), run.err.left(2000));
+    QVERIFY2(run.err.contains("…"), run.err.left(2000));
+    QVERIFY2(run.err.size() < 1000, QByteArray::number(run.err.size()) + " bytes: " + run.err.left(2000));
 }
 
 void tst_E2eCli::fileWithoutCardsIsRefused()
