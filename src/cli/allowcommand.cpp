@@ -6,6 +6,7 @@
 // which a package upgrade never replaces, unlike the package's own rule.
 #include "clicommands.h"
 #include "clifailure.h"
+#include "clitext.h"
 #include "console.h"
 #include "cards/wholefile.h"
 
@@ -38,11 +39,6 @@ constexpr qint64 MaxSystemFileBytes = 64 * 1024;
 
 const QRegularExpression UsbIdPattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{4}:[0-9A-Fa-f]{4}")));
 
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("AllowCommand", text);
-}
-
 QString SystemPath(const QString &path)
 {
     const QString root = qEnvironmentVariable(TestRootVariable);
@@ -65,7 +61,7 @@ QStringList ReadLines(const QString &path)
         return {};
     QByteArray data;
     if (const auto problem = cards::ReadWholeFile(path, data, MaxSystemFileBytes))
-        throw CliFailure{ExitUsage, Tr("cannot read %1: %2").arg(path, *problem)};
+        throw CliFailure{ExitUsage, ReaderCli::tr("cannot read %1: %2").arg(path, *problem)};
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
     return QString::fromUtf8(data).split(QLatin1Char('\n'));
@@ -114,9 +110,9 @@ void WriteWithLine(const QString &path, QStringList lines, const QString &header
         lines.removeLast();
     lines << line << QString();
     if (!QDir().mkpath(QFileInfo(path).path()))
-        throw CliFailure{ExitUsage, Tr("cannot make the folder %1").arg(QFileInfo(path).path())};
+        throw CliFailure{ExitUsage, ReaderCli::tr("cannot make the folder %1").arg(QFileInfo(path).path())};
     if (const auto problem = cards::WriteWholeFile(path, lines.join(QLatin1Char('\n')).toUtf8()))
-        throw CliFailure{ExitUsage, Tr("cannot write %1: %2").arg(path, *problem)};
+        throw CliFailure{ExitUsage, ReaderCli::tr("cannot write %1: %2").arg(path, *problem)};
     if (!existed)
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                         | QFileDevice::ReadOther);
@@ -130,7 +126,7 @@ void ReloadUdev()
     udevadm.setProcessChannelMode(QProcess::SeparateChannels);
     udevadm.start(QStringLiteral("udevadm"), {QStringLiteral("control"), QStringLiteral("--reload")});
     if (!udevadm.waitForStarted()) {
-        console::Err(Tr("reader-cli: udevadm is not found: udev is not installed or not running here. The rule "
+        console::Err(ReaderCli::tr("reader-cli: udevadm is not found: udev is not installed or not running here. The rule "
                         "takes effect when udev runs; then unplug the reader and plug it in again."));
         return;
     }
@@ -141,13 +137,13 @@ void ReloadUdev()
         if (!finished)
             udevadm.kill();
         const QString said = QString::fromLocal8Bit(udevadm.readAllStandardError()).trimmed();
-        console::Err(Tr("reader-cli: udev did not reload its rules (udevadm control --reload: %1). The rule takes "
+        console::Err(ReaderCli::tr("reader-cli: udev did not reload its rules (udevadm control --reload: %1). The rule takes "
                         "effect when udev runs again (sudo udevadm control --reload, or a restart); then unplug "
                         "the reader and plug it in again.")
-                         .arg(said.isEmpty() ? Tr("no reason given") : said.left(300)));
+                         .arg(said.isEmpty() ? ReaderCli::tr("no reason given") : said.left(300)));
         return;
     }
-    console::Out(Tr("udev has read its rules again. Unplug the reader and plug it in again; reader-cli list "
+    console::Out(ReaderCli::tr("udev has read its rules again. Unplug the reader and plug it in again; reader-cli list "
                     "shows it."));
 }
 
@@ -164,7 +160,7 @@ int RunAllow(const CliRequest &request)
 {
     const QString id = request.usbId;
     if (!MayWriteSystemFiles())
-        throw CliFailure{ExitUsage, Tr("allow writes the system's allow-list (%1) and a udev rule (%2): run it "
+        throw CliFailure{ExitUsage, ReaderCli::tr("allow writes the system's allow-list (%1) and a udev rule (%2): run it "
                                        "as root, for instance: sudo reader-cli allow %3")
                                         .arg(QStringLiteral(READER_ALLOWLIST_PATH), LocalRulesPath, id)};
     const QString vid = id.section(QLatin1Char(':'), 0, 0);
@@ -173,13 +169,13 @@ int RunAllow(const CliRequest &request)
     const QString allowPath = SystemPath(QStringLiteral(READER_ALLOWLIST_PATH));
     const QStringList allowLines = ReadLines(allowPath);
     if (AllowListHolds(allowLines, id)) {
-        console::Out(Tr("%1 stands in the allow-list %2 already").arg(id, allowPath));
+        console::Out(ReaderCli::tr("%1 stands in the allow-list %2 already").arg(id, allowPath));
     } else {
         WriteWithLine(allowPath, allowLines,
                       QStringLiteral("# USB vendor:product IDs (hexadecimal) of the card readers the bridge may "
                                      "open, one a line."),
                       id);
-        console::Out(Tr("%1 added to the allow-list %2").arg(id, allowPath));
+        console::Out(ReaderCli::tr("%1 added to the allow-list %2").arg(id, allowPath));
     }
 
     const QString rulesPath = SystemPath(LocalRulesPath);
@@ -193,13 +189,13 @@ int RunAllow(const CliRequest &request)
         }
     }
     if (!ruleHolder.isEmpty()) {
-        console::Out(Tr("the udev rule %1 names %2 already").arg(ruleHolder, id));
+        console::Out(ReaderCli::tr("the udev rule %1 names %2 already").arg(ruleHolder, id));
     } else {
         WriteWithLine(rulesPath, ruleLines,
                       QStringLiteral("# Card reader models added by \"reader-cli allow\": access for the "
                                      "logged-in user, and no probing by ModemManager."),
                       RuleLine(vid, pid));
-        console::Out(Tr("udev rule for %1 added to %2").arg(id, rulesPath));
+        console::Out(ReaderCli::tr("udev rule for %1 added to %2").arg(id, rulesPath));
     }
     ReloadUdev();
     return ExitDone;

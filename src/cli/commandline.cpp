@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "clitext.h"
 
 #include "cardformats.h"
 #include "clicommands.h"
@@ -16,7 +17,8 @@ namespace {
 // as a whole: "$" alone would let a line end follow, into the command.
 const QRegularExpression AddressPattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{1,2}")));
 
-const QString Usage = QStringLiteral(
+// Translated when shown (HelpText), in the language of the run.
+const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "Usage:\n"
     "  reader-cli list [--json]                          every reader: serial, vid:pid, version, status\n"
     "  reader-cli info [--reader SERIAL] [--json]        serial, version, mode, address, speed\n"
@@ -70,7 +72,7 @@ const QList<CommandRule> &CommandRules()
 
 [[noreturn]] void BadUsage(const QString &problem)
 {
-    throw CliFailure{ExitUsage, problem + QStringLiteral("\nTry 'reader-cli --help'.")};
+    throw CliFailure{ExitUsage, problem + ReaderCli::tr("\nTry 'reader-cli --help'.")};
 }
 
 int ParseNumber(const QString &name, const QString &text)
@@ -78,7 +80,7 @@ int ParseNumber(const QString &name, const QString &text)
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok || value <= 0)
-        BadUsage(QStringLiteral("--%1 takes a positive decimal number, not \"%2\"").arg(name, ShownValue(text)));
+        BadUsage(ReaderCli::tr("--%1 takes a positive decimal number, not \"%2\"").arg(name, ShownValue(text)));
     return value;
 }
 
@@ -86,7 +88,7 @@ int ParseNumber(const QString &name, const QString &text)
 
 QString HelpText()
 {
-    return Usage;
+    return ReaderCli::tr(Usage);
 }
 
 const QList<int> &ReaderSpeeds()
@@ -120,7 +122,7 @@ CliRequest ParseCommandLine(const QStringList &arguments)
         // Qt's own text, but an unknown option not repeated whole, however long.
         const QStringList unknown = parser.unknownOptionNames();
         BadUsage(unknown.isEmpty() ? parser.errorText()
-                                   : QStringLiteral("Unknown option '%1'.").arg(ShownValue(unknown.first())));
+                                   : ReaderCli::tr("Unknown option '%1'.").arg(ShownValue(unknown.first())));
     }
 
     CliRequest request;
@@ -131,79 +133,79 @@ CliRequest ParseCommandLine(const QStringList &arguments)
 
     QStringList words = parser.positionalArguments();
     if (words.isEmpty())
-        BadUsage(QStringLiteral("no command given"));
+        BadUsage(ReaderCli::tr("no command given"));
     request.command = words.takeFirst();
     if (request.command == QLatin1String("cards")) {
         if (words.isEmpty())
-            BadUsage(QStringLiteral("cards needs read, write or compare"));
+            BadUsage(ReaderCli::tr("cards needs read, write or compare"));
         request.command += QLatin1Char(' ') + words.takeFirst();
     }
     const auto rule = std::find_if(CommandRules().begin(), CommandRules().end(),
                                    [&](const CommandRule &r) { return r.name == request.command; });
     if (rule == CommandRules().end())
-        BadUsage(QStringLiteral("unknown command \"%1\"").arg(ShownValue(request.command)));
+        BadUsage(ReaderCli::tr("unknown command \"%1\"").arg(ShownValue(request.command)));
     if (request.command == QLatin1String("allow")) {
         if (words.isEmpty())
-            BadUsage(QStringLiteral("allow needs the reader model's USB ID, VVVV:PPPP (lsusb shows it)"));
+            BadUsage(ReaderCli::tr("allow needs the reader model's USB ID, VVVV:PPPP (lsusb shows it)"));
         const QString id = words.takeFirst();
         request.usbId = ParseUsbId(id);
         if (request.usbId.isEmpty())
-            BadUsage(QStringLiteral("allow takes a USB ID of four hexadecimal digits, a colon and four more "
+            BadUsage(ReaderCli::tr("allow takes a USB ID of four hexadecimal digits, a colon and four more "
                                     "(VVVV:PPPP), not \"%1\"")
                          .arg(ShownValue(id)));
     }
     if (rule->takesFile && parser.isSet(QStringLiteral("from"))) {
         if (!words.isEmpty())
-            BadUsage(QStringLiteral("%1 takes a FILE or --from DIR, not both").arg(request.command));
+            BadUsage(ReaderCli::tr("%1 takes a FILE or --from DIR, not both").arg(request.command));
     } else if (rule->takesFile) {
         if (words.isEmpty())
-            BadUsage(QStringLiteral("%1 needs a FILE").arg(request.command));
+            BadUsage(ReaderCli::tr("%1 needs a FILE").arg(request.command));
         request.file = words.takeFirst();
     }
     if (!words.isEmpty())
-        BadUsage(QStringLiteral("unexpected \"%1\"").arg(ShownValue(words.first())));
+        BadUsage(ReaderCli::tr("unexpected \"%1\"").arg(ShownValue(words.first())));
 
     for (const QString &name : parser.optionNames()) {
         const QString longName = name == QLatin1String("o") ? QStringLiteral("output")
                                : name == QLatin1String("v") ? QStringLiteral("verbose")
                                                             : name;
         if (longName != QLatin1String("verbose") && !rule->options.contains(longName))
-            BadUsage(QStringLiteral("%1 takes no --%2").arg(request.command, longName));
+            BadUsage(ReaderCli::tr("%1 takes no --%2").arg(request.command, longName));
     }
 
     request.verbose = parser.isSet(QStringLiteral("verbose"));
     request.reader = parser.value(QStringLiteral("reader"));
     if (parser.isSet(QStringLiteral("reader")) && request.reader.isEmpty())
-        BadUsage(QStringLiteral("--reader needs a serial number"));
+        BadUsage(ReaderCli::tr("--reader needs a serial number"));
     request.all = parser.isSet(QStringLiteral("all"));
     if (request.all && !request.reader.isEmpty())
-        BadUsage(QStringLiteral("--reader and --all exclude each other"));
+        BadUsage(ReaderCli::tr("--reader and --all exclude each other"));
     request.verify = parser.isSet(QStringLiteral("verify"));
     request.json = parser.isSet(QStringLiteral("json"));
     request.save = parser.isSet(QStringLiteral("save"));
     request.output = parser.value(QStringLiteral("output"));
     request.from = parser.value(QStringLiteral("from"));
     if (parser.isSet(QStringLiteral("from")) && request.from.isEmpty())
-        BadUsage(QStringLiteral("--from needs a folder"));
+        BadUsage(ReaderCli::tr("--from needs a folder"));
 
     if (request.command == QLatin1String("cards read")) {
         request.format = parser.isSet(QStringLiteral("format")) ? parser.value(QStringLiteral("format"))
                                                                 : QStringLiteral("list");
         if (!FindCardFormat(request.format))
-            BadUsage(QStringLiteral("--format is %1, not \"%2\"").arg(CardFormatNames(), ShownValue(request.format)));
+            BadUsage(ReaderCli::tr("--format is %1, not \"%2\"").arg(CardFormatNames(), ShownValue(request.format)));
         if (request.all && (request.output.isEmpty() || request.output == QLatin1String("-")))
-            BadUsage(QStringLiteral("cards read --all needs -o DIR, the folder for one file per reader"));
+            BadUsage(ReaderCli::tr("cards read --all needs -o DIR, the folder for one file per reader"));
     }
     if (parser.isSet(QStringLiteral("mode"))) {
         const QString mode = parser.value(QStringLiteral("mode"));
         if (mode != QLatin1String("0") && mode != QLatin1String("1"))
-            BadUsage(QStringLiteral("--mode is 0 (every card) or 1 (only listed cards), not \"%1\"").arg(ShownValue(mode)));
+            BadUsage(ReaderCli::tr("--mode is 0 (every card) or 1 (only listed cards), not \"%1\"").arg(ShownValue(mode)));
         request.mode = mode.toInt();
     }
     if (parser.isSet(QStringLiteral("address"))) {
         const QString address = parser.value(QStringLiteral("address"));
         if (!AddressPattern.match(address).hasMatch())
-            BadUsage(QStringLiteral("--address is one or two hexadecimal digits, not \"%1\"").arg(ShownValue(address)));
+            BadUsage(ReaderCli::tr("--address is one or two hexadecimal digits, not \"%1\"").arg(ShownValue(address)));
         request.address = address;
     }
     if (parser.isSet(QStringLiteral("speed"))) {
@@ -214,7 +216,7 @@ CliRequest ParseCommandLine(const QStringList &arguments)
             QStringList speeds;
             for (const int speed : ReaderSpeeds())
                 speeds << QString::number(speed);
-            BadUsage(QStringLiteral("--speed is one of the reader's speeds %1, not %2")
+            BadUsage(ReaderCli::tr("--speed is one of the reader's speeds %1, not %2")
                          .arg(speeds.join(QStringLiteral(", ")))
                          .arg(*request.speed));
         }

@@ -1,5 +1,6 @@
 // list, info and settings: what the readers are and hold.
 #include "clicommands.h"
+#include "clitext.h"
 
 #include "clifailure.h"
 #include "clilog.h"
@@ -67,17 +68,20 @@ HeldSettings ReadHeldSettings(ReaderSession &session, CliLog &log)
 
 QString ShownOrUnknown(bool known, const QString &text)
 {
-    return known ? text : QStringLiteral("(no reply)");
+    return known ? text : ReaderCli::tr("(no reply)");
 }
 
 void PrintSettings(const HeldSettings &held)
 {
-    console::Out(QStringLiteral("mode     %1").arg(ShownOrUnknown(held.mode, QString::number(held.values.mode))));
-    console::Out(QStringLiteral("address  %1").arg(ShownOrUnknown(held.address, held.values.address)));
-    console::Out(QStringLiteral("speed    %1").arg(ShownOrUnknown(held.speed, held.values.speed)));
+    console::Out(ReaderCli::tr("mode     %1").arg(ShownOrUnknown(held.mode, QString::number(held.values.mode))));
+    console::Out(ReaderCli::tr("address  %1").arg(ShownOrUnknown(held.address, held.values.address)));
+    console::Out(ReaderCli::tr("speed    %1").arg(ShownOrUnknown(held.speed, held.values.speed)));
 }
 
-const QString NoReplyText = QStringLiteral("no reply from the reader");
+QString NoReplyText()
+{
+    return ReaderCli::tr("no reply from the reader");
+}
 
 // Why a write was not confirmed: the store shows what the reader holds
 // afterwards, and a step that got no reply leaves it as it was.
@@ -85,15 +89,15 @@ template <typename Value>
 QString RefusalText(const Value &sent, const Value &held)
 {
     if (held == sent)
-        return NoReplyText;
-    return QStringLiteral("refused by the reader, which holds %1").arg(held);
+        return NoReplyText();
+    return ReaderCli::tr("refused by the reader, which holds %1").arg(held);
 }
 
 int SettingsStatus(const HeldSettings &held, ReaderSession &session)
 {
     if (held.complete())
         return ExitDone;
-    console::Err(QStringLiteral("%1: the reader did not answer every settings query").arg(session.serial()));
+    console::Err(ReaderCli::tr("%1: the reader did not answer every settings query").arg(session.serial()));
     return session.FailureStatus();
 }
 
@@ -164,7 +168,7 @@ int RunList(const CliRequest &request)
     if (request.json)
         PrintJson(list);
     if (readers.isEmpty())
-        throw CliFailure{ExitNoReader, NoReaderText(bridge, QStringLiteral("no reader found"))};
+        throw CliFailure{ExitNoReader, NoReaderText(bridge, ReaderCli::tr("no reader found"))};
     return ExitDone;
 }
 
@@ -186,9 +190,9 @@ int RunInfo(const CliRequest &request)
         info.insert("speed", held.speed ? QJsonValue(held.values.speed.toInt()) : QJsonValue());
         PrintJson(info);
     } else {
-        console::Out(QStringLiteral("serial   %1").arg(ShownText(serial.value_or(session.serial()))));
-        console::Out(QStringLiteral("usb      %1").arg(UsbIdText(session.reader())));
-        console::Out(QStringLiteral("version  %1").arg(ShownText(version.value_or(QStringLiteral("(no reply)")))));
+        console::Out(ReaderCli::tr("serial   %1").arg(ShownText(serial.value_or(session.serial()))));
+        console::Out(ReaderCli::tr("usb      %1").arg(UsbIdText(session.reader())));
+        console::Out(ReaderCli::tr("version  %1").arg(ShownText(version.value_or(ReaderCli::tr("(no reply)")))));
         PrintSettings(held);
     }
     return SettingsStatus(held, session);
@@ -214,12 +218,12 @@ int RunSettings(const CliRequest &request)
         bool confirmed = step == SettingStep::Ok;
         if (IsRefusal(link)) {
             confirmed = false;
-            why = QStringLiteral("refused by the reader (ERROR=%1)").arg(QString::fromLatin1(link.ReplyValue()));
+            why = ReaderCli::tr("refused by the reader (ERROR=%1)").arg(QString::fromLatin1(link.ReplyValue()));
         } else if (step == SettingStep::Unreadable) {
-            why = QStringLiteral("the reader's reply is not understood: %1").arg(QString::fromLatin1(link.ReplyValue()));
+            why = ReaderCli::tr("the reader's reply is not understood: %1").arg(QString::fromLatin1(link.ReplyValue()));
         }
         if (confirmed) {
-            console::Out(QStringLiteral("%1: ok").arg(what));
+            console::Out(ReaderCli::tr("%1: ok").arg(what));
             return;
         }
         console::Err(QStringLiteral("%1: %2: %3").arg(session.serial(), what, why));
@@ -229,21 +233,21 @@ int RunSettings(const CliRequest &request)
     if (request.mode) {
         values.mode = *request.mode;
         const SettingStep ok = WriteDeviceMode(link, values, log);
-        report(QStringLiteral("mode %1").arg(*request.mode), ok, RefusalText(*request.mode, values.mode));
+        report(ReaderCli::tr("mode %1").arg(*request.mode), ok, RefusalText(*request.mode, values.mode));
     }
     if (request.address) {
         values.address = *request.address;
         const SettingStep ok = WriteModbusAddr(link, values, log);
-        report(QStringLiteral("address ") + *request.address, ok, RefusalText(*request.address, values.address));
+        report(ReaderCli::tr("address ") + *request.address, ok, RefusalText(*request.address, values.address));
     }
     if (request.speed) {
         values.speed = QString::number(*request.speed);
         const SettingStep ok = WriteModbusSpeed(link, values, log);
-        report(QStringLiteral("speed ") + values.speed, ok, QStringLiteral("not confirmed by the reader"));
+        report(ReaderCli::tr("speed ") + values.speed, ok, ReaderCli::tr("not confirmed by the reader"));
     }
     if (request.save) {
         const SettingStep ok = SaveReaderConfig(link, log);
-        report(QStringLiteral("save"), ok, NoReplyText);
+        report(QStringLiteral("save"), ok, NoReplyText());
     }
     return status == ExitDone ? ExitDone : session.FailureStatus();
 }

@@ -10,9 +10,7 @@ namespace {
 const QString AppTranslationName = QStringLiteral("reader-config_en");
 const QString QtRussianName = QStringLiteral("qtbase_ru");
 
-} // namespace
-
-UiLanguage UiLanguageOf(const QProcessEnvironment &environment)
+QString MessagesLanguage(const QProcessEnvironment &environment)
 {
     QString language = environment.value(QStringLiteral("LANGUAGE")).section(QLatin1Char(':'), 0, 0);
     for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -20,7 +18,19 @@ UiLanguage UiLanguageOf(const QProcessEnvironment &environment)
             break;
         language = environment.value(QLatin1String(name));
     }
-    return language.startsWith(QLatin1String("en")) ? UiLanguage::English : UiLanguage::Russian;
+    return language;
+}
+
+} // namespace
+
+UiLanguage UiLanguageOf(const QProcessEnvironment &environment)
+{
+    return MessagesLanguage(environment).startsWith(QLatin1String("en")) ? UiLanguage::English : UiLanguage::Russian;
+}
+
+UiLanguage CommandLineLanguageOf(const QProcessEnvironment &environment)
+{
+    return MessagesLanguage(environment).startsWith(QLatin1String("ru")) ? UiLanguage::Russian : UiLanguage::English;
 }
 
 QStringList TranslationFolders(const QString &exeFolder)
@@ -35,10 +45,21 @@ QStringList TranslationFolders(const QString &exeFolder)
     return folders;
 }
 
-UiTranslations::UiTranslations(UiLanguage language, const QStringList &folders, const QString &qtFolder)
+UiTranslations::UiTranslations(UiLanguage language, const QStringList &folders, const QString &qtFolder,
+                               const QString &russianName)
 {
     if (language == UiLanguage::Russian) {
-        if (!m_translator.load(QtRussianName, qtFolder))
+        if (!russianName.isEmpty()) {
+            for (const QString &folder : folders) {
+                if ((m_ownRussianInstalled = m_ownRussian.load(russianName, folder)))
+                    break;
+            }
+            if (!m_ownRussianInstalled)
+                m_missing = russianName + QStringLiteral(".qm");
+            else
+                QCoreApplication::installTranslator(&m_ownRussian);
+        }
+        if (!m_translator.load(QtRussianName, qtFolder) && m_missing.isEmpty())
             m_missing = QDir(qtFolder).filePath(QtRussianName + QStringLiteral(".qm"));
     } else {
         bool loaded = false;
@@ -49,7 +70,7 @@ UiTranslations::UiTranslations(UiLanguage language, const QStringList &folders, 
         if (!loaded)
             m_missing = AppTranslationName + QStringLiteral(".qm");
     }
-    if (m_missing.isEmpty())
+    if (!m_translator.isEmpty())
         m_installed = QCoreApplication::installTranslator(&m_translator);
 }
 
@@ -57,4 +78,6 @@ UiTranslations::~UiTranslations()
 {
     if (m_installed)
         QCoreApplication::removeTranslator(&m_translator);
+    if (m_ownRussianInstalled)
+        QCoreApplication::removeTranslator(&m_ownRussian);
 }
