@@ -623,12 +623,12 @@ Replace the table with the other cards (%2)?</translation>
         <translation>: close them and plug the reader in again</translation>
     </message>
     <message>
-        <source>Порт %1 (устройство %2) не открыт: его нет в списке разрешённых устройств %3; если это считыватель, добавьте в %3 строку «%4» и переподключите его</source>
-        <translation>Port %1 (device %2) not opened: it is not in the allow-list %3; if it is the reader, add the line &quot;%4&quot; to %3 and plug it in again</translation>
+        <source>Порт %1 (устройство %2) не открыт: его нет в списке разрешённых устройств %3; если это считыватель, выполните «sudo reader-cli allow %4» (строка в %3 и правило udev) и переподключите его</source>
+        <translation>Port %1 (device %2) not opened: it is not in the allow-list %3; if it is the reader, run &quot;sudo reader-cli allow %4&quot; (a line in %3 and a udev rule) and plug it in again</translation>
     </message>
     <message>
-        <source>Порт %1 (устройство %2) не открыт: нет списка разрешённых устройств %3; установите пакет или запишите в %3 строку «%4» и переподключите считыватель</source>
-        <translation>Port %1 (device %2) not opened: there is no allow-list %3; install the package or write the line &quot;%4&quot; into %3 and plug the reader in again</translation>
+        <source>Порт %1 (устройство %2) не открыт: нет списка разрешённых устройств %3; установите пакет или выполните «sudo reader-cli allow %4» и переподключите считыватель</source>
+        <translation>Port %1 (device %2) not opened: there is no allow-list %3; install the package or run &quot;sudo reader-cli allow %4&quot; and plug the reader in again</translation>
     </message>
     <message>
         <source>ModemManager может опрашивать порт %1 (считыватель %2) и мешать обмену: установите правило udev из пакета (оно задаёт ID_MM_DEVICE_IGNORE=1), </source>
