@@ -127,6 +127,9 @@ void tst_HelpPages::picturesAreThere_data()
 
 void tst_HelpPages::picturesAreThere()
 {
+#ifndef READER_HELP_PICTURES_RENDERED
+    QSKIP("this build renders no pictures for the help (a checked or a cross build)");
+#endif
     QFETCH(bool, english);
     QFETCH(QString, pageName);
     const QString page = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/") + pageName);
