@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -96,6 +97,9 @@ Run tst_CliAllow::RunAllow(const QStringList &arguments, Udev udev, bool testRoo
         environment.remove(QStringLiteral("READER_CLI_TEST_ROOT"));
     QProcess process;
     process.setProcessEnvironment(environment);
+    // A root shell's careful umask: what reader-cli writes must still be
+    // readable by every user's programs and by udev.
+    process.setChildProcessModifier([] { umask(077); });
     process.start(QStringLiteral(READER_CLI_PATH), QStringList{QStringLiteral("allow")} + arguments);
     Run run;
     if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
@@ -135,6 +139,8 @@ void tst_CliAllow::refusesBadIds()
 void tst_CliAllow::addsLineAndRule()
 {
     QVERIFY(Write(AllowList, "# readers\n1209:0001"));  // no line end after the last line
+    QVERIFY(QFile::setPermissions(InRoot(AllowList), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                         | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     const Run run = RunAllow({"1A86:7523"});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
