@@ -64,7 +64,7 @@ constexpr int SilentAmong = 8;
 constexpr double ReplyTimeoutMs = 3000;
 
 // The verbose log line before the first block of a card table write.
-constexpr char FirstBlockLine[] = ": Ждите ... 0\n";
+constexpr char FirstBlockLine[] = ": Wait ... 0\n";
 
 double MsBetween(Clock::time_point from, Clock::time_point to)
 {
@@ -225,6 +225,10 @@ Timings MeasureWriteAll(const std::string &readerCli, const std::string &tablePa
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // reader-cli in English, whose block lines the timing waits for.
+    qputenv("LANG", "C.UTF-8");
+    for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        qunsetenv(name);
     const std::string readerCli = argc > 1 ? argv[1] : READER_CLI_PATH;
     const std::string bare = BARE_QCORE_PATH;
 

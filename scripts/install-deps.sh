@@ -8,7 +8,7 @@
 # package manager (a machine just booted often runs its updates), it waits.
 # Usage: scripts/install-deps.sh [--run | --package | --fuzz]
 #   --run      adds what showing the window and opening its help need
-#   --package  adds debhelper and what checking the .deb needs (scripts/package.sh)
+#   --package  adds debhelper and what checking the .deb needs (scripts/package.sh, autopkgtest)
 #   --fuzz     adds clang and libFuzzer (scripts/fuzz.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,7 +40,7 @@ fi
 packages+=(build-essential)
 case "${1:-}" in
     --run) packages+=(xvfb xauth xdg-utils qt6-qpa-plugins fonts-liberation2 qt6-translations-l10n) ;;
-    --package) packages+=(debhelper dpkg-dev fakeroot file lintian man-db) ;;
+    --package) packages+=(debhelper dpkg-dev fakeroot file lintian man-db autopkgtest) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     "") ;;
     *) echo "Usage: $0 [--run | --package | --fuzz]" >&2; exit 2 ;;

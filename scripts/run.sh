@@ -12,7 +12,9 @@
 # Other commands: remove, unplug, plug, show (see emulator/README.md). The
 # emulator's own lines go to emulator.log in the same folder.
 #
-# Needs a display; without one:  xvfb-run -a scripts/run.sh
+# Needs a display; without one (a server, an ssh session) it starts the tool
+# on a virtual one of its own (xvfb-run, which it installs with the rest),
+# where nobody sees the window, but the emulator and its pipe work as usual.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -20,8 +22,12 @@ build=${BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh" --run
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-    echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset); run it under a virtual one: xvfb-run -a scripts/run.sh" >&2
-    exit 1
+    if [[ -n "${RUN_SH_VIRTUAL_DISPLAY:-}" ]] || ! command -v xvfb-run >/dev/null; then
+        echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset) and no virtual one (xvfb-run) could be started" >&2
+        exit 1
+    fi
+    echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset): starting the tool on a virtual one (xvfb-run)" >&2
+    exec env RUN_SH_VIRTUAL_DISPLAY=1 xvfb-run -a "$0" "$@"
 fi
 
 "$root/scripts/build.sh" reader-config ovusb reader-emulator
@@ -39,6 +45,13 @@ fi
 cp "$root/emulator/demo-state.txt" "$demo/state.txt"
 control=$demo/control
 log=$demo/emulator.log
+# The folder is this script's own: whatever stands at the control path and is
+# not a named pipe (a file left by an "echo ... > control" while the tool was
+# closed, say) is cleared, so that the emulator can make its pipe there.
+if [[ -L "$control" || ( -e "$control" && ! -p "$control" ) ]]; then
+    echo "run.sh: removing $control, which was not a named pipe" >&2
+    rm -rf -- "$control"
+fi
 
 "$build/bin/reader-emulator" --no-stdin --state "$demo/state.txt" --control "$control" >"$log" 2>&1 &
 emulator=$!

@@ -649,12 +649,12 @@ Write the table to the reader?</translation>
         <translation>: close them and plug the reader in again</translation>
     </message>
     <message>
-        <source>Порт %1 (устройство %2) не открыт: его нет в списке разрешённых устройств %3; если это считыватель, добавьте в %3 строку «%4» и переподключите его</source>
-        <translation>Port %1 (device %2) not opened: it is not in the allow-list %3; if it is the reader, add the line &quot;%4&quot; to %3 and plug it in again</translation>
+        <source>Порт %1 (устройство %2) не открыт: его нет в списке разрешённых устройств %3; если это считыватель, выполните «sudo reader-cli allow %4» (строка в %3 и правило udev) и переподключите его</source>
+        <translation>Port %1 (device %2) not opened: it is not in the allow-list %3; if it is the reader, run &quot;sudo reader-cli allow %4&quot; (a line in %3 and a udev rule) and plug it in again</translation>
     </message>
     <message>
-        <source>Порт %1 (устройство %2) не открыт: нет списка разрешённых устройств %3; установите пакет или запишите в %3 строку «%4» и переподключите считыватель</source>
-        <translation>Port %1 (device %2) not opened: there is no allow-list %3; install the package or write the line &quot;%4&quot; into %3 and plug the reader in again</translation>
+        <source>Порт %1 (устройство %2) не открыт: нет списка разрешённых устройств %3; установите пакет или выполните «sudo reader-cli allow %4» и переподключите считыватель</source>
+        <translation>Port %1 (device %2) not opened: there is no allow-list %3; install the package or run &quot;sudo reader-cli allow %4&quot; and plug the reader in again</translation>
     </message>
     <message>
         <source>ModemManager может опрашивать порт %1 (считыватель %2) и мешать обмену: установите правило udev из пакета (оно задаёт ID_MM_DEVICE_IGNORE=1), </source>
@@ -682,6 +682,11 @@ Write the table to the reader?</translation>
 </context>
 <context>
     <name>HelpCommands</name>
+    <message>
+        <source>index.html</source>
+        <comment>the help page in the window&apos;s language</comment>
+        <translation>index.en.html</translation>
+    </message>
     <message>
         <source>Справка не найдена: нет файла справки %1 или %2</source>
         <translation>Help not found: there is no help file %1 or %2</translation>
@@ -737,7 +742,7 @@ Write the table to the reader?</translation>
     </message>
     <message>
         <source>&amp;Справка</source>
-        <translation>&amp;Help (in Russian)</translation>
+        <translation>&amp;Help</translation>
     </message>
     <message>
         <source>&amp;Изменения</source>
@@ -1160,6 +1165,29 @@ Write the table to the reader?</translation>
     <message>
         <source>Адрес станции Modbus — от 01 до F7. Отправить настройки с этим адресом?</source>
         <translation>A Modbus station address is 01 to F7. Send the settings with this address?</translation>
+    </message>
+</context>
+<context>
+    <name>StartupAnswer</name>
+    <message>
+        <source>Использование: reader-config [--help | --version]
+Окно настройки считывателя карт: его настройки, новые карты, таблица карт, запись в считыватель
+и чтение из него, файлы списка карт, CSV и Excel. Без параметров открывает окно (нужен дисплей);
+F1 в окне открывает справку, man reader-config рассказывает больше.
+То же из командной строки и сценариев, без дисплея: reader-cli --help.
+
+  -h, --help   эта справка
+  --version    версия программы (%1)
+</source>
+        <translation>Usage: reader-config [--help | --version]
+The window that configures a card reader: its settings, new cards, the card table, writing it to
+the reader and reading it back, card list files, CSV and Excel. Without options it opens the window
+(a display is needed); F1 in the window opens the help, man reader-config tells more.
+The same from the command line and scripts, with no display: reader-cli --help.
+
+  -h, --help   this help
+  --version    the program&apos;s version (%1)
+</translation>
     </message>
 </context>
 <context>

@@ -14,8 +14,9 @@
 namespace {
 
 const QString CompiledHelpName = QStringLiteral("DA_VEVO_d.1.10.chm");
-const QString HtmlHelpName = QStringLiteral("help/index.html");
-const QString InstalledHelpName = QStringLiteral("index.html");
+const QString HtmlHelpFolder = QStringLiteral("help/");
+// The Russian page, the window's own, and the page of any language that has none.
+const QString RussianPageName = QStringLiteral("index.html");
 
 HelpOpener &Opener()
 {
@@ -49,10 +50,18 @@ void SetHelpOpener(HelpOpener opener)
     Opener() = std::move(opener);
 }
 
+QString HelpPageName()
+{
+    // The translation of the window's language names its own page.
+    return QCoreApplication::translate("HelpCommands", "index.html", "the help page in the window's language");
+}
+
 QString FindHelpFile(const QString &exeFolder, const QString &helpFolder)
 {
-    for (const QString &path : {InFolder(exeFolder, CompiledHelpName), InFolder(exeFolder, HtmlHelpName),
-                                InFolder(helpFolder, InstalledHelpName)}) {
+    const QString page = HelpPageName();
+    for (const QString &path : {InFolder(exeFolder, CompiledHelpName), InFolder(exeFolder, HtmlHelpFolder + page),
+                                InFolder(exeFolder, HtmlHelpFolder + RussianPageName), InFolder(helpFolder, page),
+                                InFolder(helpFolder, RussianPageName)}) {
         if (IsFile(path))
             return QFileInfo(path).absoluteFilePath();
     }
@@ -64,7 +73,8 @@ void OpenHelp(QWidget *, LogSink &log, const QString &exeFolder, const QString &
     const QString path = FindHelpFile(exeFolder, helpFolder);
     if (path.isEmpty()) {
         log.ColorLog(QCoreApplication::translate("HelpCommands", "Справка не найдена: нет файла справки %1 или %2")
-                         .arg(Shown(InFolder(exeFolder, HtmlHelpName)), Shown(InFolder(helpFolder, InstalledHelpName))),
+                         .arg(Shown(InFolder(exeFolder, HtmlHelpFolder + HelpPageName())),
+                              Shown(InFolder(helpFolder, HelpPageName()))),
                      LogColour::Red);
         return;
     }

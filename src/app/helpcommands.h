@@ -15,10 +15,15 @@ using HelpOpener = std::function<bool(const QUrl &)>;
 // restores the desktop's (QDesktopServices::openUrl).
 void SetHelpOpener(HelpOpener opener);
 
+// The file name of the HTML help page in the window's language: "index.html"
+// (Russian), "index.en.html" (English), as the installed translation says.
+QString HelpPageName();
+
 // The help file to open: the compiled help "DA_VEVO_d.1.10.chm" beside the
-// executable, else the HTML help "help/index.html" beside the executable,
-// else "index.html" in helpFolder (the install's help folder). Never the
-// current directory. Empty when there is none.
+// executable, else the HTML help page of the window's language in "help/"
+// beside the executable, else that page in helpFolder (the install's help
+// folder); in either folder the Russian "index.html" where that page is
+// missing. Never the current directory. Empty when there is none.
 QString FindHelpFile(const QString &exeFolder, const QString &helpFolder);
 
 // Opens the help found by FindHelpFile; a red log line when there is none or

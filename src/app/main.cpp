@@ -1,6 +1,7 @@
 #include "eventlogfile.h"
 #include "fittingscale.h"
 #include "mainwindow.h"
+#include "startupanswer.h"
 #include "uilanguage.h"
 #include "windowprogram.h"
 #include "xdgfolders.h"
@@ -9,6 +10,27 @@
 #include <QLibraryInfo>
 
 #include <csignal>
+#include <cstdio>
+
+namespace {
+
+QStringList ArgumentsOf(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// The window's language, Qt's own Russian texts included.
+UiTranslations InstallTranslations()
+{
+    return UiTranslations(UiLanguageOf(QProcessEnvironment::systemEnvironment()),
+                          TranslationFolders(QCoreApplication::applicationDirPath() + QLatin1Char('/')),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -19,6 +41,15 @@ int main(int argc, char *argv[])
 #endif
     // Before Qt or the tool looks at a folder variable.
     IgnoreRelativeXdgFolders();
+    // --help and --version are answered by a core application: a display is
+    // neither needed nor touched, and no window opens.
+    if (const std::optional<StartupQuestion> question = StartupQuestionOf(ArgumentsOf(argc, argv))) {
+        QCoreApplication core(argc, argv);
+        const UiTranslations translations = InstallTranslations();
+        const QByteArray answer = StartupAnswer(*question).toUtf8();
+        std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
     // At a scale at which the whole window fits the screen.
     FittingApplication fitting(argc, argv);
     // Names the per-user folder (~/.config/reader-config) that an installed
@@ -28,9 +59,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(READER_APP_ID));
     // The window speaks Russian, Qt's dialogs and buttons too, unless the
     // user's messages language is English.
-    const UiTranslations translations(UiLanguageOf(QProcessEnvironment::systemEnvironment()),
-                                      TranslationFolders(QCoreApplication::applicationDirPath() + QLatin1Char('/')),
-                                      QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    const UiTranslations translations = InstallTranslations();
     if (!translations.Missing().isEmpty())
         qWarning("Translation not found: %s", qPrintable(translations.Missing()));
     MainWindow window({}, {}, EventLogFile::DefaultFolder());

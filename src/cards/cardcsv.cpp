@@ -4,6 +4,7 @@
 #include "cards/cardtext.h"
 #include "cards/integerconversion.h"
 #include "cards/outputscode.h"
+#include "showntext.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -293,7 +294,7 @@ std::optional<QString> cardNumberText(const SheetRecord &record, const Layout &l
             parsed.refused.append(refusal(
                 record.line, QCoreApplication::translate("CardCsv", "номер карты «%1» хранится в таблице как число, а %2; "
                                             "задайте столбцу «%3» текстовый формат и введите номера заново")
-                                 .arg(cell.text.trimmed(), spreadsheetDigitsHint(), CsvCardNumberHeader())));
+                                 .arg(ShownValue(cell.text.trimmed()), spreadsheetDigitsHint(), CsvCardNumberHeader())));
             return std::nullopt;
         }
         if (hasTooManyDigitsForASpreadsheet(text)) {
@@ -301,7 +302,7 @@ std::optional<QString> cardNumberText(const SheetRecord &record, const Layout &l
                                                               "число, а %3; проверьте номер или задайте столбцу "
                                                               "«%4» текстовый формат")
                                                    .arg(record.line)
-                                                   .arg(text, spreadsheetDigitsHint(), CsvCardNumberHeader())});
+                                                   .arg(ShownValue(text), spreadsheetDigitsHint(), CsvCardNumberHeader())});
         }
         return text;
     }
@@ -310,7 +311,7 @@ std::optional<QString> cardNumberText(const SheetRecord &record, const Layout &l
         parsed.refused.append(refusal(record.line, QCoreApplication::translate("CardCsv", "номер карты «%1» записан как число в "
                                                                   "экспоненциальной форме: %2, цифры номера "
                                                                   "потеряны; используйте экспорт в Excel")
-                                                       .arg(number, spreadsheetDigitsHint())));
+                                                       .arg(ShownValue(number), spreadsheetDigitsHint())));
         return std::nullopt;
     }
     if (cell.kind == SheetCellKind::Text && hasTooManyDigitsForASpreadsheet(number)) {
@@ -343,7 +344,7 @@ std::optional<CardRow> takeRecord(const SheetRecord &record, const Layout &layou
         parsed.refused.append(refusal(record.line, number->isEmpty()
                                                        ? QCoreApplication::translate("CardCsv", "нет номера карты")
                                                        : QCoreApplication::translate("CardCsv", "номер карты «%1» не читается как число")
-                                                             .arg(*number)));
+                                                             .arg(ShownValue(*number))));
         return std::nullopt;
     }
     if (*value == 0) {
@@ -359,7 +360,7 @@ std::optional<CardRow> takeRecord(const SheetRecord &record, const Layout &layou
         if (!said || QString::asprintf("%04d", *said) != code) {
             parsed.changed.append({record.line, QCoreApplication::translate("CardCsv", "Строка %1 файла: код выходов «%2» заменён на %3")
                                                     .arg(record.line)
-                                                    .arg(outputs, code)});
+                                                    .arg(ShownValue(outputs), code)});
         }
     }
     const SheetCell surname = cellAt(record, layout.surname);

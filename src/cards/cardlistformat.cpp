@@ -2,6 +2,7 @@
 
 #include "cards/integerconversion.h"
 #include "cards/outputscode.h"
+#include "showntext.h"
 
 #include <QCoreApplication>
 #include <QStringDecoder>
@@ -308,7 +309,7 @@ QString CardListOutputsChangesText(const QList<CardListOutputsChange> &changes)
         return QString();
     QStringList named;
     for (const CardListOutputsChange &change : changes)
-        named << QCoreApplication::translate("CardListFormat", "строка %1: «%2» как %3").arg(change.ordinal).arg(change.text, change.code);
+        named << QCoreApplication::translate("CardListFormat", "строка %1: «%2» как %3").arg(change.ordinal).arg(ShownValue(change.text), change.code);
     return QCoreApplication::translate("CardListFormat", "Коды выходов, которых нет у считывателя, будут записаны иначе (%1)")
         .arg(named.join(QStringLiteral("; ")));
 }

@@ -1,6 +1,7 @@
 #include "cards/cardtablecheck.h"
 
 #include "logsink.h"
+#include "showntext.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -69,12 +70,12 @@ QString CardTableFindingText(const CardTableFinding &finding)
         return QCoreApplication::translate("CardTableCheck", "Строка %1: номер карты 0").arg(rowList(finding.rows));
     case CardTableFinding::Kind::NotPlain:
         return QCoreApplication::translate("CardTableCheck", "Строка %1: номер карты «%2» считыватель получит как %3")
-            .arg(rowList(finding.rows), finding.text, CardNumberText(finding.number));
+            .arg(rowList(finding.rows), ShownValue(finding.text), CardNumberText(finding.number));
     case CardTableFinding::Kind::Unreadable:
         if (finding.text.isEmpty())
             return QCoreApplication::translate("CardTableCheck", "Строка %1: нет номера карты").arg(rowList(finding.rows));
         return QCoreApplication::translate("CardTableCheck", "Строка %1: номер карты «%2» не читается как число")
-            .arg(rowList(finding.rows), finding.text);
+            .arg(rowList(finding.rows), ShownValue(finding.text));
     }
     return QString();
 }

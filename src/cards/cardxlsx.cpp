@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -13,9 +14,16 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace cards {
 
@@ -44,6 +52,85 @@ QString notAWorkbook()
 
 // ---------------------------------------------------------------- writing
 
+// libxlsxwriter says its failures on standard error itself, "[ERROR] ..."
+// lines that name its temporary files, before its result comes back; the
+// caller has a message of its own to give. While one of these lives, what is
+// written to standard error is held back (one at a time in the process), and
+// Cause() gives the system's reason the library named.
+class LibraryErrorsHeld
+{
+public:
+    LibraryErrorsHeld() : m_lock(Mutex())
+    {
+#ifndef Q_OS_WIN
+        int ends[2];
+        if (pipe(ends) != 0)
+            return;
+        // The library writes a few lines; more than the pipe holds are dropped,
+        // never waited on.
+        fcntl(ends[0], F_SETFL, O_NONBLOCK);
+        fcntl(ends[1], F_SETFL, O_NONBLOCK);
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        if (m_saved < 0 || dup2(ends[1], STDERR_FILENO) < 0) {
+            if (m_saved >= 0)
+                close(m_saved);
+            m_saved = -1;
+            close(ends[0]);
+            close(ends[1]);
+            return;
+        }
+        close(ends[1]);
+        m_read = ends[0];
+#endif
+    }
+    ~LibraryErrorsHeld() { Release(); }
+    LibraryErrorsHeld(const LibraryErrorsHeld &) = delete;
+    LibraryErrorsHeld &operator=(const LibraryErrorsHeld &) = delete;
+
+    // Standard error as it was, and what was held back kept for Cause().
+    void Release()
+    {
+#ifndef Q_OS_WIN
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+        m_saved = -1;
+        char buffer[4096];
+        ssize_t got = 0;
+        while ((got = read(m_read, buffer, sizeof buffer)) > 0)
+            m_held.append(buffer, got);
+        close(m_read);
+        m_read = -1;
+#endif
+    }
+
+    // "System error = ..." of the library's last line that gives one.
+    QString Cause()
+    {
+        Release();
+        static const QRegularExpression systemError(QStringLiteral("System error = ([^\\n]*)"));
+        QString cause;
+        QRegularExpressionMatchIterator matches = systemError.globalMatch(QString::fromLocal8Bit(m_held));
+        while (matches.hasNext())
+            cause = matches.next().captured(1).trimmed();
+        return cause;
+    }
+
+private:
+    static std::mutex &Mutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    std::unique_lock<std::mutex> m_lock;
+    int m_saved = -1;
+    int m_read = -1;
+    QByteArray m_held;
+};
+
 struct WorkbookCloser
 {
     void operator()(lxw_workbook *workbook) const
@@ -67,6 +154,7 @@ std::optional<QByteArray> FormatCardXlsx(const QList<CardRow> &entries, QString 
         return fail(QCoreApplication::translate("CardXlsx", "не удалось создать временную папку: %1").arg(folder.errorString()));
     const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("cards.xlsx")));
     QByteArray tmpdir = QFile::encodeName(QDir::toNativeSeparators(folder.path()));
+    LibraryErrorsHeld libraryErrors;
     lxw_workbook_options options{};
     options.tmpdir = tmpdir.data();
     std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new_opt(path.constData(), &options));
@@ -98,8 +186,12 @@ std::optional<QByteArray> FormatCardXlsx(const QList<CardRow> &entries, QString 
         ++row;
     }
     const lxw_error closed = workbook_close(workbook.release());
-    if (closed != LXW_NO_ERROR)
-        return fail(QString::fromUtf8(lxw_strerror(closed)));
+    if (closed != LXW_NO_ERROR) {
+        const QString cause = libraryErrors.Cause();
+        const QString said = QString::fromUtf8(lxw_strerror(closed));
+        return fail(cause.isEmpty() ? said : QStringLiteral("%1 (%2)").arg(said, cause));
+    }
+    libraryErrors.Release();
 
     QFile file(QFile::decodeName(path));
     if (!file.open(QIODevice::ReadOnly))

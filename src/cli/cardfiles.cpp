@@ -1,4 +1,5 @@
 #include "cardfiles.h"
+#include "clitext.h"
 
 #include "cardjson.h"
 #include "cards/cardcsv.h"
@@ -25,7 +26,7 @@ constexpr qint64 MaxCardFileBytes = 16 * 1024 * 1024;
 
 QString Shown(const QString &path)
 {
-    return path == QLatin1String("-") ? QStringLiteral("standard input") : path;
+    return path == QLatin1String("-") ? ReaderCli::tr("standard input") : path;
 }
 
 QByteArray ReadAll(const QString &path)
@@ -34,7 +35,7 @@ QByteArray ReadAll(const QString &path)
     const bool opened = path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
                                                    : (file.setFileName(path), file.open(QIODevice::ReadOnly));
     if (!opened)
-        throw CliFailure{ExitUsage, QStringLiteral("cannot read %1: %2").arg(Shown(path), file.errorString())};
+        throw CliFailure{ExitUsage, ReaderCli::tr("cannot read %1: %2").arg(Shown(path), file.errorString())};
     // Read as it comes, a piece at a time: a buffer of the largest size
     // allowed, made up front, would cost more than reading a whole table.
     constexpr qint64 PieceBytes = 64 * 1024;
@@ -42,12 +43,12 @@ QByteArray ReadAll(const QString &path)
     for (;;) {
         const QByteArray piece = file.read(PieceBytes);
         if (file.error() != QFileDevice::NoError)
-            throw CliFailure{ExitUsage, QStringLiteral("cannot read %1: %2").arg(Shown(path), file.errorString())};
+            throw CliFailure{ExitUsage, ReaderCli::tr("cannot read %1: %2").arg(Shown(path), file.errorString())};
         if (piece.isEmpty())
             return bytes;
         bytes += piece;
         if (bytes.size() > MaxCardFileBytes)
-            throw CliFailure{ExitUsage, QStringLiteral("%1 is too large for a card file").arg(Shown(path))};
+            throw CliFailure{ExitUsage, ReaderCli::tr("%1 is too large for a card file").arg(Shown(path))};
     }
 }
 
@@ -59,7 +60,7 @@ void RefuseIfAny(const QStringList &problems, const QString &shown)
         QStringList lines;
         for (const QString &problem : problems)
             lines << ShownText(problem);
-        throw CliFailure{ExitUsage, QStringLiteral("%1: not every card can be taken, nothing was written:\n%2")
+        throw CliFailure{ExitUsage, ReaderCli::tr("%1: not every card can be taken, nothing was written:\n%2")
                                         .arg(shown, lines.join(QLatin1Char('\n')))};
     }
 }
@@ -115,12 +116,12 @@ QList<cards::CardRow> ReadCardFile(const QString &path)
         rows = cards::ParseCardList(bytes).rows;
     }
     if (rows.size() > cards::MaxCards) {
-        throw CliFailure{ExitUsage, QStringLiteral("%1 holds more than %2 cards, more than a reader takes")
+        throw CliFailure{ExitUsage, ReaderCli::tr("%1 holds more than %2 cards, more than a reader takes")
                                         .arg(Shown(path))
                                         .arg(cards::MaxCards)};
     }
     if (rows.isEmpty())
-        throw CliFailure{ExitUsage, QStringLiteral("%1 holds no card").arg(Shown(path))};
+        throw CliFailure{ExitUsage, ReaderCli::tr("%1 holds no card").arg(Shown(path))};
     RefuseEntriesWithoutCard(rows, Shown(path));
     const QString changes = cards::CardListOutputsChangesText(cards::CardListOutputsChanges(rows));
     if (!changes.isEmpty())
@@ -133,13 +134,13 @@ void WriteOutput(const QString &path, const QByteArray &bytes)
     if (path.isEmpty() || path == QLatin1String("-")) {
         console::OutBytes(bytes);
         if (!console::OutFlushed())
-            throw CliFailure{ExitUsage, QStringLiteral("cannot write to standard output")};
+            throw CliFailure{ExitUsage, ReaderCli::tr("cannot write to standard output")};
         return;
     }
     // A regular file is replaced whole; a device or a pipe (/dev/null,
     // /dev/stdout, a FIFO) is written into as a shell redirection does.
     if (const std::optional<QString> reason = cards::WriteWholeFile(path, bytes, cards::OtherTarget::WriteInto))
-        throw CliFailure{ExitUsage, QStringLiteral("cannot write %1: %2").arg(path, *reason)};
+        throw CliFailure{ExitUsage, ReaderCli::tr("cannot write %1: %2").arg(path, *reason)};
 }
 
 } // namespace cli

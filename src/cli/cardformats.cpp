@@ -1,4 +1,5 @@
 #include "cardformats.h"
+#include "clitext.h"
 
 #include "cardjson.h"
 #include "cards/cardcsv.h"
@@ -26,7 +27,7 @@ const QList<CardFormat> &CardFormats()
              QString reason;
              if (const std::optional<QByteArray> workbook = cards::FormatCardXlsx(rows, &reason))
                  return *workbook;
-             throw CliFailure{ExitUsage, QStringLiteral("cannot make the workbook: %1").arg(reason)};
+             throw CliFailure{ExitUsage, ReaderCli::tr("cannot make the workbook: %1").arg(reason)};
          }},
     };
     return formats;
@@ -45,7 +46,7 @@ QString CardFormatNames()
     for (const CardFormat &format : CardFormats())
         names << format.name;
     const QString last = names.takeLast();
-    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + ReaderCli::tr(" or ") + last;
 }
 
 } // namespace cli

@@ -1,4 +1,5 @@
 #include "cardjson.h"
+#include "clitext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,7 +18,7 @@ const QRegularExpression OutputsPattern(QRegularExpression::anchoredPattern(QStr
 
 QString EntryProblem(qsizetype index, const QString &problem)
 {
-    return QStringLiteral("entry %1: %2").arg(index + 1).arg(problem);
+    return ReaderCli::tr("entry %1: %2").arg(index + 1).arg(problem);
 }
 
 // The card number of an entry as decimal text; empty when it has none that
@@ -63,20 +64,20 @@ std::optional<ParsedCardJson> ParseCardJson(const QByteArray &bytes)
     for (qsizetype i = 0; i < entries.size(); ++i) {
         cards::CardRow row;
         if (!entries.at(i).isObject()) {
-            parsed.problems << EntryProblem(i, QStringLiteral("not an object with a number and outputs"));
+            parsed.problems << EntryProblem(i, ReaderCli::tr("not an object with a number and outputs"));
             parsed.rows << row;
             continue;
         }
         const QJsonObject entry = entries.at(i).toObject();
         const std::optional<QString> number = NumberText(entry.value(QLatin1String("number")));
         if (!number)
-            parsed.problems << EntryProblem(i, QStringLiteral("\"number\" is not a card number"));
+            parsed.problems << EntryProblem(i, ReaderCli::tr("\"number\" is not a card number"));
         const QJsonValue outputs = entry.value(QLatin1String("outputs"));
         if (!outputs.isString() || !OutputsPattern.match(outputs.toString()).hasMatch())
-            parsed.problems << EntryProblem(i, QStringLiteral("\"outputs\" is not four digits 0 to 2"));
+            parsed.problems << EntryProblem(i, ReaderCli::tr("\"outputs\" is not four digits 0 to 2"));
         const QJsonValue surname = entry.value(QLatin1String("surname"));
         if (!surname.isUndefined() && !surname.isString())
-            parsed.problems << EntryProblem(i, QStringLiteral("\"surname\" is not a text"));
+            parsed.problems << EntryProblem(i, ReaderCli::tr("\"surname\" is not a text"));
         row[cards::ColumnCardNumber] = number.value_or(QString());
         row[cards::ColumnOutputs] = outputs.toString();
         row[cards::ColumnSurname] = surname.toString();

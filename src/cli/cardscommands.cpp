@@ -1,5 +1,6 @@
 // cards read, write and compare: the reader's card table.
 #include "clicommands.h"
+#include "clitext.h"
 
 #include "cardfiles.h"
 #include "cardformats.h"
@@ -75,22 +76,24 @@ int WriteToReader(const ReaderBridge &bridge, const AttachedReader &reader, cons
         }
         log.EndWrite();
         if (transfer.wasStopped()) {
-            console::Err(QStringLiteral("%1: interrupted; the card table in the reader is unchanged")
+            console::Err(ReaderCli::tr("%1: interrupted; the card table in the reader is unchanged")
                              .arg(session.serial()));
             return interruption::ExitStatus();
         }
         if (!done) {
             console::Err(QStringLiteral("%1: %2").arg(session.serial(), request.verify
-                                                                      ? QStringLiteral("the card table was not verified")
-                                                                      : QStringLiteral("the card table was not written")));
+                                                                      ? ReaderCli::tr("the card table was not verified")
+                                                                      : ReaderCli::tr("the card table was not written")));
             return session.FailureStatus();
         }
         const int count = table.entryCount();
-        console::Out(QStringLiteral("%1: %2 %3 %4")
-                         .arg(session.serial(), request.verify ? QStringLiteral("wrote and verified")
-                                                               : QStringLiteral("wrote"))
-                         .arg(count)
-                         .arg(count == 1 ? QStringLiteral("card") : QStringLiteral("cards")));
+        // English's two forms stand in the sources; Russian gives each its own three (%n).
+        const QString wrote = request.verify
+            ? (count == 1 ? ReaderCli::tr("%1: wrote and verified %n card", nullptr, count)
+                          : ReaderCli::tr("%1: wrote and verified %n cards", nullptr, count))
+            : (count == 1 ? ReaderCli::tr("%1: wrote %n card", nullptr, count)
+                          : ReaderCli::tr("%1: wrote %n cards", nullptr, count));
+        console::Out(wrote.arg(session.serial()));
         return ExitDone;
     } catch (const CliFailure &failure) {
         console::Err(QStringLiteral("reader-cli: ") + failure.message);
@@ -102,11 +105,11 @@ QString DifferenceKind(CardDifference::Kind kind)
 {
     switch (kind) {
     case CardDifference::Kind::OnlyInGrid:
-        return QStringLiteral("only in file");
+        return ReaderCli::tr("only in file");
     case CardDifference::Kind::OnlyInReader:
-        return QStringLiteral("only in reader");
+        return ReaderCli::tr("only in reader");
     case CardDifference::Kind::OutputsDiffer:
-        return QStringLiteral("outputs differ");
+        return ReaderCli::tr("outputs differ");
     }
     return QString();
 }
@@ -143,22 +146,28 @@ void PrintComparison(const cards::CardTableComparison &comparison, bool json)
     for (const CardDifference &d : comparison.all()) {
         QString line = QStringLiteral("%1  %2").arg(DifferenceKind(d.kind), -14).arg(d.number);
         if (d.kind != CardDifference::Kind::OnlyInReader)
-            line += QStringLiteral("  file %1").arg(d.gridOutputs);
+            line += ReaderCli::tr("  file %1").arg(d.gridOutputs);
         if (d.kind != CardDifference::Kind::OnlyInGrid)
-            line += QStringLiteral("  reader %1").arg(d.readerOutputs);
+            line += ReaderCli::tr("  reader %1").arg(d.readerOutputs);
         if (!d.surname.isEmpty())
             line += QStringLiteral("  ") + d.surname;
         console::Out(line);
     }
-    console::Out(QStringLiteral("%1 %2, %3 only in file, %4 only in reader, %5 with other outputs")
-                     .arg(comparison.matching)
-                     .arg(comparison.matching == 1 ? QStringLiteral("card matches") : QStringLiteral("cards match"))
+    const int matching = int(comparison.matching);
+    console::Out((matching == 1
+                      ? ReaderCli::tr("%n card matches, %1 only in file, %2 only in reader, %3 with other outputs", nullptr,
+                                      matching)
+                      : ReaderCli::tr("%n cards match, %1 only in file, %2 only in reader, %3 with other outputs", nullptr,
+                                      matching))
                      .arg(comparison.onlyInGrid.size())
                      .arg(comparison.onlyInReader.size())
                      .arg(comparison.outputsDiffer.size()));
 }
 
-const QString NothingWritten = QStringLiteral("nothing was written to them");
+QString NothingWritten()
+{
+    return ReaderCli::tr("nothing was written to them");
+}
 
 // cards write --strict: a table that holds a card number in more than one
 // entry, the card 0 or more than a reader takes is refused whole, before
@@ -188,7 +197,7 @@ QList<AttachedReader> Targets(const ReaderBridge &bridge, const CliRequest &requ
         return {PickReader(bridge, request.reader)};
     const QList<AttachedReader> readers = AttachedReaders(bridge);
     if (readers.isEmpty())
-        throw CliFailure{ExitNoReader, NoReaderText(bridge, QStringLiteral("no reader found"))};
+        throw CliFailure{ExitNoReader, NoReaderText(bridge, ReaderCli::tr("no reader found"))};
     return readers;
 }
 
@@ -202,7 +211,7 @@ QList<AttachedReader> FileNamedReaders(const QList<AttachedReader> &readers, int
             named << reader;
             continue;
         }
-        console::Err(QStringLiteral("reader-cli: the serial \"%1\" cannot name a file; that reader was left alone")
+        console::Err(ReaderCli::tr("reader-cli: the serial \"%1\" cannot name a file; that reader was left alone")
                          .arg(QString::fromLatin1(reader.serial.toPercentEncoding(" "))));
         status = std::max(status, int(ExitUsage));
     }
@@ -225,7 +234,7 @@ ReadTable ReadFromReader(const ReaderBridge &bridge, const AttachedReader &reade
     transfer.ReadCardsFromReader();
     // A table that came short or not at all is not passed on as if whole.
     if (log.HadErrors()) {
-        console::Err(QStringLiteral("%1: the card table was not read").arg(session.serial()));
+        console::Err(ReaderCli::tr("%1: the card table was not read").arg(session.serial()));
         return {{}, session.FailureStatus()};
     }
     return {cards::EntryRows(table), ExitDone};
@@ -256,11 +265,11 @@ int WriteFromFolder(const CliRequest &request)
 {
     const QDir folder(request.from);
     if (!folder.exists())
-        throw CliFailure{ExitUsage, QStringLiteral("no folder %1").arg(request.from)};
+        throw CliFailure{ExitUsage, ReaderCli::tr("no folder %1").arg(request.from)};
     QMap<QByteArray, QStringList> files = CardFilesBySerial(folder);
     const ReaderBridge &bridge = LoadBridge();
     int status = ExitDone;
-    const QList<AttachedReader> readers = UsableReaders(Targets(bridge, request), status, NothingWritten);
+    const QList<AttachedReader> readers = UsableReaders(Targets(bridge, request), status, NothingWritten());
 
     QList<AttachedReader> targets;
     QHash<QByteArray, QList<CardRow>> tables;
@@ -268,9 +277,9 @@ int WriteFromFolder(const CliRequest &request)
         const QStringList own = files.take(reader.serial);
         if (own.size() != 1) {
             console::Err(own.isEmpty()
-                             ? QStringLiteral("reader-cli: %1: no card file for it in %2; it was skipped")
+                             ? ReaderCli::tr("reader-cli: %1: no card file for it in %2; it was skipped")
                                    .arg(SerialText(reader), request.from)
-                             : QStringLiteral("reader-cli: %1: %2 are all its files; it was skipped")
+                             : ReaderCli::tr("reader-cli: %1: %2 are all its files; it was skipped")
                                    .arg(SerialText(reader), own.join(QStringLiteral(", "))));
             status = std::max(status, int(ExitUsage));
             continue;
@@ -283,7 +292,7 @@ int WriteFromFolder(const CliRequest &request)
     if (request.all) {
         for (const QStringList &orphans : std::as_const(files)) {
             for (const QString &file : orphans)
-                console::Err(QStringLiteral("reader-cli: %1: no reader with that serial is attached").arg(file));
+                console::Err(ReaderCli::tr("reader-cli: %1: no reader with that serial is attached").arg(file));
         }
     }
     return std::max(status, RunForEachReader(targets, [&](const AttachedReader &reader) {
@@ -307,13 +316,13 @@ int RunCardsRead(const CliRequest &request)
     // One file per reader, named by its serial, each replaced whole or not at all.
     const QList<AttachedReader> attached = AttachedReaders(bridge);
     if (attached.isEmpty())
-        throw CliFailure{ExitNoReader, NoReaderText(bridge, QStringLiteral("no reader found"))};
+        throw CliFailure{ExitNoReader, NoReaderText(bridge, ReaderCli::tr("no reader found"))};
     const QDir folder(request.output);
     if (!folder.exists() && !QDir().mkpath(request.output))
-        throw CliFailure{ExitUsage, QStringLiteral("cannot make the folder %1").arg(request.output)};
+        throw CliFailure{ExitUsage, ReaderCli::tr("cannot make the folder %1").arg(request.output)};
     int status = ExitDone;
     const QList<AttachedReader> readers =
-        FileNamedReaders(UsableReaders(attached, status, QStringLiteral("nothing was read from them")), status);
+        FileNamedReaders(UsableReaders(attached, status, ReaderCli::tr("nothing was read from them")), status);
     return std::max(status, RunForEachReader(readers, [&](const AttachedReader &reader) {
         const ReadTable read = ReadFromReader(bridge, reader, request);
         if (read.status != ExitDone)
@@ -321,10 +330,9 @@ int RunCardsRead(const CliRequest &request)
         const QString path = folder.filePath(SerialText(reader) + QLatin1Char('.') + format.extension);
         WriteOutput(path, format.format(read.rows));
         const int count = int(read.rows.size());
-        console::Out(QStringLiteral("%1: read %2 %3 into %4")
-                         .arg(SerialText(reader))
-                         .arg(count)
-                         .arg(count == 1 ? QStringLiteral("card") : QStringLiteral("cards"), path));
+        console::Out((count == 1 ? ReaderCli::tr("%1: read %n card into %2", nullptr, count)
+                                 : ReaderCli::tr("%1: read %n cards into %2", nullptr, count))
+                         .arg(SerialText(reader), path));
         return int(ExitDone);
     }));
 }
@@ -338,7 +346,7 @@ int RunCardsWrite(const CliRequest &request)
     RefuseUnlessStrictlyClean(rows, request.file, request);
     const ReaderBridge &bridge = LoadBridge();
     int status = ExitDone;
-    const QList<AttachedReader> targets = UsableReaders(Targets(bridge, request), status, NothingWritten);
+    const QList<AttachedReader> targets = UsableReaders(Targets(bridge, request), status, NothingWritten());
     // A signal stops every reader's write at once; each then gives its
     // status, 128 + the signal, which is the gravest.
     return std::max(status, RunForEachReader(targets, [&](const AttachedReader &reader) {
@@ -358,7 +366,7 @@ int RunCardsCompare(const CliRequest &request)
     cards::CardTableTools tools(transfer, table, log);
     const std::optional<cards::CardTableComparison> comparison = tools.CompareWithReader();
     if (!comparison) {
-        console::Err(QStringLiteral("%1: the card table was not read").arg(session.serial()));
+        console::Err(ReaderCli::tr("%1: the card table was not read").arg(session.serial()));
         return session.FailureStatus();
     }
     PrintComparison(*comparison, request.json);

@@ -13,5 +13,10 @@ int RunCardsRead(const CliRequest &request);
 int RunCardsWrite(const CliRequest &request);
 int RunCardsCompare(const CliRequest &request);
 int RunWatch(const CliRequest &request);
+int RunAllow(const CliRequest &request);
+
+// A reader model's USB ID as allow takes it, VVVV:PPPP in hexadecimal,
+// lower-cased; empty when the text is anything else.
+QString ParseUsbId(const QString &text);
 
 } // namespace cli

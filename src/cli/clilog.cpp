@@ -1,14 +1,23 @@
 #include "clilog.h"
+#include "clitext.h"
 
 #include "console.h"
 #include "showntext.h"
+
+#include <QCoreApplication>
 
 namespace cli {
 
 namespace {
 
-// The card table write logs one black line starting so before each block.
-const QString WriteBlockLinePrefix = QStringLiteral("Ждите");
+// The card table write logs one black line starting so before each block,
+// in the language of the run.
+// (The card transfer's own text, looked up in its translation; not one of ours.)
+const char WriteBlockLine[] = "Ждите ... %1 ";
+QString WriteBlockLinePrefix()
+{
+    return QCoreApplication::translate("CardTransfer", WriteBlockLine).section(QLatin1String("%1"), 0, 0);
+}
 // Writes of up to this many blocks end too soon for a progress line to help.
 constexpr int ProgressMinBlocks = 4;
 
@@ -31,9 +40,9 @@ void CliLog::ColorLog(const QString &text, int colour)
         console::Err(line);
         return;
     }
-    if (m_writeBlocks > ProgressMinBlocks && text.startsWith(WriteBlockLinePrefix)) {
+    if (m_writeBlocks > ProgressMinBlocks && text.startsWith(WriteBlockLinePrefix())) {
         ++m_blocksStarted;
-        console::Progress(QStringLiteral("%1: writing block %2 of %3")
+        console::Progress(ReaderCli::tr("%1: writing block %2 of %3")
                               .arg(m_serial)
                               .arg(m_blocksStarted)
                               .arg(m_writeBlocks));

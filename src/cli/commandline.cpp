@@ -1,8 +1,11 @@
 #include "commandline.h"
+#include "clitext.h"
 
 #include "cardformats.h"
+#include "clicommands.h"
 #include "clifailure.h"
 #include "settingrules.h"
+#include "showntext.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -15,17 +18,20 @@ namespace {
 // as a whole: "$" alone would let a line end follow, into the command.
 const QRegularExpression AddressPattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{1,2}")));
 
-const QString Usage = QStringLiteral(
+// Translated when shown (HelpText), in the language of the run.
+const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "Usage:\n"
     "  reader-cli list [--json]                          every reader: serial, vid:pid, version, status\n"
     "  reader-cli info [--reader SERIAL] [--json]        serial, version, mode, address, speed\n"
     "  reader-cli settings [--reader SERIAL] [--mode 0|1] [--address HH [--force]] [--speed N] [--save]\n"
     "  reader-cli cards read [--reader SERIAL] [-o FILE] [--format list|csv|json|xlsx]\n"
-    "  reader-cli cards read --all -o DIR [--format list|csv|json]   one file per reader, DIR/SERIAL.txt|csv|json|xlsx\n"
+    "  reader-cli cards read --all -o DIR [--format list|csv|json|xlsx]   one file per reader, DIR/SERIAL.txt|csv|json|xlsx\n"
     "  reader-cli cards write FILE [--reader SERIAL|--all] [--verify] [--strict]\n"
     "  reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify] [--strict]   each reader its own DIR/SERIAL file\n"
     "  reader-cli cards compare FILE [--reader SERIAL] [--json]\n"
     "  reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line\n"
+    "  reader-cli allow VVVV:PPPP                        as root: let the bridge open a reader model (lsusb shows\n"
+    "                                                    its ID) and udev give the user access to it\n"
     "  reader-cli --help | --version\n"
     "\n"
     "Options of every command:\n"
@@ -65,13 +71,14 @@ const QList<CommandRule> &CommandRules()
           QStringLiteral("strict")}},
         {QStringLiteral("cards compare"), true, {QStringLiteral("reader"), QStringLiteral("json")}},
         {QStringLiteral("watch"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
+        {QStringLiteral("allow"), false, {}},
     };
     return rules;
 }
 
 [[noreturn]] void BadUsage(const QString &problem)
 {
-    throw CliFailure{ExitUsage, problem + QStringLiteral("\nTry 'reader-cli --help'.")};
+    throw CliFailure{ExitUsage, problem + ReaderCli::tr("\nTry 'reader-cli --help'.")};
 }
 
 int ParseNumber(const QString &name, const QString &text)
@@ -79,7 +86,7 @@ int ParseNumber(const QString &name, const QString &text)
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok || value <= 0)
-        BadUsage(QStringLiteral("--%1 takes a positive decimal number, not \"%2\"").arg(name, text));
+        BadUsage(ReaderCli::tr("--%1 takes a positive decimal number, not \"%2\"").arg(name, ShownValue(text)));
     return value;
 }
 
@@ -87,7 +94,7 @@ int ParseNumber(const QString &name, const QString &text)
 
 QString HelpText()
 {
-    return Usage.arg(ReaderSpeedsText());
+    return ReaderCli::tr(Usage).arg(ReaderSpeedsText());
 }
 
 CliRequest ParseCommandLine(const QStringList &arguments)
@@ -113,8 +120,12 @@ CliRequest ParseCommandLine(const QStringList &arguments)
         {QStringLiteral("from"), QString(), QStringLiteral("DIR")},
     };
     parser.addOptions(options);
-    if (!parser.parse(arguments))
-        BadUsage(parser.errorText());
+    if (!parser.parse(arguments)) {
+        // Qt's own text, but an unknown option not repeated whole, however long.
+        const QStringList unknown = parser.unknownOptionNames();
+        BadUsage(unknown.isEmpty() ? parser.errorText()
+                                   : ReaderCli::tr("Unknown option '%1'.").arg(ShownValue(unknown.first())));
+    }
 
     CliRequest request;
     request.help = parser.isSet(QStringLiteral("help"));
@@ -124,43 +135,53 @@ CliRequest ParseCommandLine(const QStringList &arguments)
 
     QStringList words = parser.positionalArguments();
     if (words.isEmpty())
-        BadUsage(QStringLiteral("no command given"));
+        BadUsage(ReaderCli::tr("no command given"));
     request.command = words.takeFirst();
     if (request.command == QLatin1String("cards")) {
         if (words.isEmpty())
-            BadUsage(QStringLiteral("cards needs read, write or compare"));
+            BadUsage(ReaderCli::tr("cards needs read, write or compare"));
         request.command += QLatin1Char(' ') + words.takeFirst();
     }
     const auto rule = std::find_if(CommandRules().begin(), CommandRules().end(),
                                    [&](const CommandRule &r) { return r.name == request.command; });
     if (rule == CommandRules().end())
-        BadUsage(QStringLiteral("unknown command \"%1\"").arg(request.command));
+        BadUsage(ReaderCli::tr("unknown command \"%1\"").arg(ShownValue(request.command)));
+    if (request.command == QLatin1String("allow")) {
+        if (words.isEmpty())
+            BadUsage(ReaderCli::tr("allow needs the reader model's USB ID, VVVV:PPPP (lsusb shows it)"));
+        const QString id = words.takeFirst();
+        request.usbId = ParseUsbId(id);
+        if (request.usbId.isEmpty())
+            BadUsage(ReaderCli::tr("allow takes a USB ID of four hexadecimal digits, a colon and four more "
+                                    "(VVVV:PPPP), not \"%1\"")
+                         .arg(ShownValue(id)));
+    }
     if (rule->takesFile && parser.isSet(QStringLiteral("from"))) {
         if (!words.isEmpty())
-            BadUsage(QStringLiteral("%1 takes a FILE or --from DIR, not both").arg(request.command));
+            BadUsage(ReaderCli::tr("%1 takes a FILE or --from DIR, not both").arg(request.command));
     } else if (rule->takesFile) {
         if (words.isEmpty())
-            BadUsage(QStringLiteral("%1 needs a FILE").arg(request.command));
+            BadUsage(ReaderCli::tr("%1 needs a FILE").arg(request.command));
         request.file = words.takeFirst();
     }
     if (!words.isEmpty())
-        BadUsage(QStringLiteral("unexpected \"%1\"").arg(words.first()));
+        BadUsage(ReaderCli::tr("unexpected \"%1\"").arg(ShownValue(words.first())));
 
     for (const QString &name : parser.optionNames()) {
         const QString longName = name == QLatin1String("o") ? QStringLiteral("output")
                                : name == QLatin1String("v") ? QStringLiteral("verbose")
                                                             : name;
         if (longName != QLatin1String("verbose") && !rule->options.contains(longName))
-            BadUsage(QStringLiteral("%1 takes no --%2").arg(request.command, longName));
+            BadUsage(ReaderCli::tr("%1 takes no --%2").arg(request.command, longName));
     }
 
     request.verbose = parser.isSet(QStringLiteral("verbose"));
     request.reader = parser.value(QStringLiteral("reader"));
     if (parser.isSet(QStringLiteral("reader")) && request.reader.isEmpty())
-        BadUsage(QStringLiteral("--reader needs a serial number"));
+        BadUsage(ReaderCli::tr("--reader needs a serial number"));
     request.all = parser.isSet(QStringLiteral("all"));
     if (request.all && !request.reader.isEmpty())
-        BadUsage(QStringLiteral("--reader and --all exclude each other"));
+        BadUsage(ReaderCli::tr("--reader and --all exclude each other"));
     request.verify = parser.isSet(QStringLiteral("verify"));
     request.json = parser.isSet(QStringLiteral("json"));
     request.save = parser.isSet(QStringLiteral("save"));
@@ -171,34 +192,36 @@ CliRequest ParseCommandLine(const QStringList &arguments)
     request.output = parser.value(QStringLiteral("output"));
     request.from = parser.value(QStringLiteral("from"));
     if (parser.isSet(QStringLiteral("from")) && request.from.isEmpty())
-        BadUsage(QStringLiteral("--from needs a folder"));
+        BadUsage(ReaderCli::tr("--from needs a folder"));
 
     if (request.command == QLatin1String("cards read")) {
         request.format = parser.isSet(QStringLiteral("format")) ? parser.value(QStringLiteral("format"))
                                                                 : QStringLiteral("list");
         if (!FindCardFormat(request.format))
-            BadUsage(QStringLiteral("--format is %1, not \"%2\"").arg(CardFormatNames(), request.format));
+            BadUsage(ReaderCli::tr("--format is %1, not \"%2\"").arg(CardFormatNames(), ShownValue(request.format)));
         if (request.all && (request.output.isEmpty() || request.output == QLatin1String("-")))
-            BadUsage(QStringLiteral("cards read --all needs -o DIR, the folder for one file per reader"));
+            BadUsage(ReaderCli::tr("cards read --all needs -o DIR, the folder for one file per reader"));
     }
     if (parser.isSet(QStringLiteral("mode"))) {
         const QString mode = parser.value(QStringLiteral("mode"));
         if (mode != QLatin1String("0") && mode != QLatin1String("1"))
-            BadUsage(QStringLiteral("--mode is 0 (every card) or 1 (only listed cards), not \"%1\"").arg(mode));
+            BadUsage(ReaderCli::tr("--mode is 0 (every card) or 1 (only listed cards), not \"%1\"").arg(ShownValue(mode)));
         request.mode = mode.toInt();
     }
     if (parser.isSet(QStringLiteral("address"))) {
         const QString address = parser.value(QStringLiteral("address"));
         if (!AddressPattern.match(address).hasMatch())
-            BadUsage(QStringLiteral("--address is one or two hexadecimal digits, not \"%1\"").arg(address));
+            BadUsage(ReaderCli::tr("--address is one or two hexadecimal digits, not \"%1\"").arg(ShownValue(address)));
         // A reader takes 00 and F8 to FF, but no station on its Modbus line
         // then answers: sent only when asked for in so many words.
         const StationAddress station = CheckStationAddress(address);
         if (station != StationAddress::Station && !request.force)
-            BadUsage(QStringLiteral("--address %1 is %2: a Modbus station address is 01 to F7 "
-                                    "(00 is broadcast, F8 to FF reserved); --force sends it all the same")
-                         .arg(address, station == StationAddress::Broadcast ? QStringLiteral("the broadcast address")
-                                                                            : QStringLiteral("reserved")));
+            BadUsage((station == StationAddress::Broadcast
+                          ? ReaderCli::tr("--address %1 is the broadcast address: a Modbus station address is 01 to F7 "
+                                          "(00 is broadcast, F8 to FF reserved); --force sends it all the same")
+                          : ReaderCli::tr("--address %1 is reserved: a Modbus station address is 01 to F7 "
+                                          "(00 is broadcast, F8 to FF reserved); --force sends it all the same"))
+                         .arg(address));
         request.address = address;
     }
     if (parser.isSet(QStringLiteral("speed"))) {
@@ -206,7 +229,7 @@ CliRequest ParseCommandLine(const QStringList &arguments)
         // take would only be refused after the settings before it were sent.
         request.speed = ParseNumber(QStringLiteral("speed"), parser.value(QStringLiteral("speed")));
         if (!IsReaderSpeed(*request.speed))
-            BadUsage(QStringLiteral("--speed is one of the reader's speeds %1, not %2")
+            BadUsage(ReaderCli::tr("--speed is one of the reader's speeds %1, not %2")
                          .arg(ReaderSpeedsText())
                          .arg(*request.speed));
     }

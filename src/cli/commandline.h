@@ -14,7 +14,7 @@ struct CliRequest
     bool help = false;
     bool version = false;
 
-    QString command;     // "list", "info", "settings", "cards read", "cards write", "cards compare", "watch"
+    QString command;     // "list", "info", "settings", "cards read", "cards write", "cards compare", "watch", "allow"
     QString file;        // FILE of cards write and cards compare; "-" is standard input
     QString from;        // --from DIR of cards write: each reader's own file, SERIAL.<format>
     QString reader;      // --reader SERIAL; empty: the only reader attached
@@ -30,6 +30,7 @@ struct CliRequest
     std::optional<int> mode;
     std::optional<QString> address;
     std::optional<int> speed;
+    QString usbId;       // VVVV:PPPP of allow, lower-cased
 };
 
 // Throws CliFailure (bad usage) with the problem and a pointer to --help.

@@ -1,4 +1,5 @@
 #include "console.h"
+#include "clitext.h"
 
 #include "showntext.h"
 
@@ -61,7 +62,7 @@ bool OutFlushed(QString *reason)
         return true;
     const int error = errno;
     if (reason)
-        *reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("write error");
+        *reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : ReaderCli::tr("write error");
     errno = error; // for the caller, who may tell a closed pipe from a full disk
     return false;
 }

@@ -1,5 +1,6 @@
 // list, info and settings: what the readers are and hold.
 #include "clicommands.h"
+#include "clitext.h"
 
 #include "clifailure.h"
 #include "clilog.h"
@@ -68,7 +69,7 @@ HeldSettings ReadHeldSettings(ReaderSession &session, CliLog &log)
 
 QString ShownOrUnknown(bool known, const QString &text)
 {
-    return known ? text : QStringLiteral("(no reply)");
+    return known ? text : ReaderCli::tr("(no reply)");
 }
 
 // A value no reader holds is printed as it came, and said to be so.
@@ -80,16 +81,19 @@ QString Flagged(bool valid, const QString &text, const QString &why)
 void PrintSettings(const HeldSettings &held)
 {
     const SettingsValues &v = held.values;
-    console::Out(QStringLiteral("mode     %1").arg(ShownOrUnknown(
-        held.mode, Flagged(IsReaderMode(v.mode), QString::number(v.mode), QStringLiteral("not 0 or 1")))));
-    console::Out(QStringLiteral("address  %1").arg(ShownOrUnknown(
+    console::Out(ReaderCli::tr("mode     %1").arg(ShownOrUnknown(
+        held.mode, Flagged(IsReaderMode(v.mode), QString::number(v.mode), ReaderCli::tr("not 0 or 1")))));
+    console::Out(ReaderCli::tr("address  %1").arg(ShownOrUnknown(
         held.address, Flagged(IsAddressText(v.address), ShownText(v.address),
-                              QStringLiteral("not one or two hexadecimal digits")))));
-    console::Out(QStringLiteral("speed    %1").arg(ShownOrUnknown(
-        held.speed, Flagged(IsReaderSpeed(v.speed.toInt()), v.speed, QStringLiteral("not a speed of the reader")))));
+                              ReaderCli::tr("not one or two hexadecimal digits")))));
+    console::Out(ReaderCli::tr("speed    %1").arg(ShownOrUnknown(
+        held.speed, Flagged(IsReaderSpeed(v.speed.toInt()), v.speed, ReaderCli::tr("not a speed of the reader")))));
 }
 
-const QString NoReplyText = QStringLiteral("no reply from the reader");
+QString NoReplyText()
+{
+    return ReaderCli::tr("no reply from the reader");
+}
 
 // Why a write was not confirmed: the store shows what the reader holds
 // afterwards, and a step that got no reply leaves it as it was.
@@ -97,8 +101,8 @@ template <typename Value>
 QString RefusalText(const Value &sent, const Value &held)
 {
     if (held == sent)
-        return NoReplyText;
-    return QStringLiteral("refused by the reader, which holds %1").arg(held);
+        return NoReplyText();
+    return ReaderCli::tr("refused by the reader, which holds %1").arg(held);
 }
 
 // A reader that reported a value no reader holds said so in a red line
@@ -108,9 +112,9 @@ int SettingsStatus(const HeldSettings &held, ReaderSession &session, const CliLo
     if (held.complete() && !log.HadErrors())
         return ExitDone;
     if (!held.complete())
-        console::Err(QStringLiteral("%1: the reader did not answer every settings query").arg(session.serial()));
+        console::Err(ReaderCli::tr("%1: the reader did not answer every settings query").arg(session.serial()));
     else
-        console::Err(QStringLiteral("%1: the reader reports settings that no reader holds").arg(session.serial()));
+        console::Err(ReaderCli::tr("%1: the reader reports settings that no reader holds").arg(session.serial()));
     return session.FailureStatus();
 }
 
@@ -181,7 +185,7 @@ int RunList(const CliRequest &request)
     if (request.json)
         PrintJson(list);
     if (readers.isEmpty())
-        throw CliFailure{ExitNoReader, NoReaderText(bridge, QStringLiteral("no reader found"))};
+        throw CliFailure{ExitNoReader, NoReaderText(bridge, ReaderCli::tr("no reader found"))};
     return ExitDone;
 }
 
@@ -203,9 +207,9 @@ int RunInfo(const CliRequest &request)
         info.insert("speed", held.speed ? QJsonValue(held.values.speed.toInt()) : QJsonValue());
         PrintJson(info);
     } else {
-        console::Out(QStringLiteral("serial   %1").arg(ShownText(serial.value_or(session.serial()))));
-        console::Out(QStringLiteral("usb      %1").arg(UsbIdText(session.reader())));
-        console::Out(QStringLiteral("version  %1").arg(ShownText(version.value_or(QStringLiteral("(no reply)")))));
+        console::Out(ReaderCli::tr("serial   %1").arg(ShownText(serial.value_or(session.serial()))));
+        console::Out(ReaderCli::tr("usb      %1").arg(UsbIdText(session.reader())));
+        console::Out(ReaderCli::tr("version  %1").arg(ShownText(version.value_or(ReaderCli::tr("(no reply)")))));
         PrintSettings(held);
     }
     return SettingsStatus(held, session, log);
@@ -231,12 +235,12 @@ int RunSettings(const CliRequest &request)
         bool confirmed = step == SettingStep::Ok;
         if (IsRefusal(link)) {
             confirmed = false;
-            why = QStringLiteral("refused by the reader (ERROR=%1)").arg(QString::fromLatin1(link.ReplyValue()));
+            why = ReaderCli::tr("refused by the reader (ERROR=%1)").arg(QString::fromLatin1(link.ReplyValue()));
         } else if (step == SettingStep::Unreadable) {
-            why = QStringLiteral("the reader's reply is not understood: %1").arg(QString::fromLatin1(link.ReplyValue()));
+            why = ReaderCli::tr("the reader's reply is not understood: %1").arg(QString::fromLatin1(link.ReplyValue()));
         }
         if (confirmed) {
-            console::Out(QStringLiteral("%1: ok").arg(what));
+            console::Out(ReaderCli::tr("%1: ok").arg(what));
             return;
         }
         console::Err(QStringLiteral("%1: %2: %3").arg(session.serial(), what, why));
@@ -246,21 +250,21 @@ int RunSettings(const CliRequest &request)
     if (request.mode) {
         values.mode = *request.mode;
         const SettingStep ok = WriteDeviceMode(link, values, log);
-        report(QStringLiteral("mode %1").arg(*request.mode), ok, RefusalText(*request.mode, values.mode));
+        report(ReaderCli::tr("mode %1").arg(*request.mode), ok, RefusalText(*request.mode, values.mode));
     }
     if (request.address) {
         values.address = *request.address;
         const SettingStep ok = WriteModbusAddr(link, values, log);
-        report(QStringLiteral("address ") + *request.address, ok, RefusalText(*request.address, values.address));
+        report(ReaderCli::tr("address ") + *request.address, ok, RefusalText(*request.address, values.address));
     }
     if (request.speed) {
         values.speed = QString::number(*request.speed);
         const SettingStep ok = WriteModbusSpeed(link, values, log);
-        report(QStringLiteral("speed ") + values.speed, ok, QStringLiteral("not confirmed by the reader"));
+        report(ReaderCli::tr("speed ") + values.speed, ok, ReaderCli::tr("not confirmed by the reader"));
     }
     if (request.save) {
         const SettingStep ok = SaveReaderConfig(link, log);
-        report(QStringLiteral("save"), ok, NoReplyText);
+        report(QStringLiteral("save"), ok, NoReplyText());
     }
     return status == ExitDone ? ExitDone : session.FailureStatus();
 }

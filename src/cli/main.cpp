@@ -1,13 +1,17 @@
 // reader-cli: the reader's settings and card table from scripts, for one
 // reader or many, on the modules the window uses.
 #include "clicommands.h"
+#include "clitext.h"
 #include "clifailure.h"
 #include "console.h"
 #include "writeinterruption.h"
 #include "cards/conversionerror.h"
+#include "uilanguage.h"
 #include "xdgfolders.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QProcessEnvironment>
 
 #include <cerrno>
 #include <csignal>
@@ -26,6 +30,7 @@ int Dispatch(const cli::CliRequest &request)
         {QStringLiteral("cards write"), cli::RunCardsWrite},
         {QStringLiteral("cards compare"), cli::RunCardsCompare},
         {QStringLiteral("watch"), cli::RunWatch},
+        {QStringLiteral("allow"), cli::RunAllow},
     };
     for (const auto &[name, run] : commands) {
         if (name == request.command)
@@ -51,7 +56,7 @@ int Run()
         cli::console::Err(QStringLiteral("reader-cli: ") + failure.message);
         return failure.code;
     } catch (const cards::ConversionError &error) {
-        cli::console::Err(QStringLiteral("reader-cli: a reply of the reader is not understood: ") + error.message());
+        cli::console::Err(ReaderCli::tr("reader-cli: a reply of the reader is not understood: ") + error.message());
         return cli::ExitRefused;
     }
 }
@@ -64,6 +69,14 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("reader-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(APP_VERSION_TEXT));
+    // One language a run, the user's: Russian, with the program's own texts
+    // and Qt's in Russian, or English, with the shared modules' Russian lines
+    // in English through the window's translation. A translation that is
+    // missing leaves those texts as written, and says nothing: the output
+    // belongs to the script.
+    const UiTranslations translations(CommandLineLanguageOf(QProcessEnvironment::systemEnvironment()),
+                                      TranslationFolders(QCoreApplication::applicationDirPath() + QLatin1Char('/')),
+                                      QLibraryInfo::path(QLibraryInfo::TranslationsPath), QStringLiteral("reader-cli_ru"));
 #ifdef SIGPIPE
     // A closed standard output shows as a failed write, which ends the command.
     std::signal(SIGPIPE, SIG_IGN);
@@ -79,6 +92,6 @@ int main(int argc, char *argv[])
     QString reason;
     if (cli::console::OutFlushed(&reason) || errno == EPIPE)
         return status; // a reader of the pipe that has gone wants nothing more
-    cli::console::Err(QStringLiteral("reader-cli: cannot write to standard output: ") + reason);
+    cli::console::Err(ReaderCli::tr("reader-cli: cannot write to standard output: ") + reason);
     return status == cli::ExitDone ? cli::ExitUsage : status;
 }

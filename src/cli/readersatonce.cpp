@@ -1,4 +1,5 @@
 #include "readersatonce.h"
+#include "clitext.h"
 
 #include "cards/conversionerror.h"
 #include "clifailure.h"
@@ -23,7 +24,7 @@ int GuardedStatus(const ReaderJob &job, const AttachedReader &reader)
         console::Err(QStringLiteral("reader-cli: ") + failure.message);
         return failure.code;
     } catch (const cards::ConversionError &error) {
-        console::Err(QStringLiteral("reader-cli: a reply of the reader is not understood: ") + error.message());
+        console::Err(ReaderCli::tr("reader-cli: a reply of the reader is not understood: ") + error.message());
         return ExitRefused;
     } catch (const std::exception &error) {
         console::Err(QStringLiteral("reader-cli: %1: %2").arg(QString::fromLatin1(reader.serial),

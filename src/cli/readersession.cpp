@@ -1,4 +1,5 @@
 #include "readersession.h"
+#include "clitext.h"
 
 #include "bridgediagnostics.h"
 #include "clifailure.h"
@@ -49,7 +50,7 @@ QList<AttachedReader> AttachedReaders(const ReaderBridge &bridge)
 {
     std::optional<QList<AttachedReader>> readers = ListAttachedReaders(bridge);
     if (!readers)
-        throw CliFailure{ExitNoReader, QStringLiteral("the bridge could not list the readers")};
+        throw CliFailure{ExitNoReader, ReaderCli::tr("the bridge could not list the readers")};
     return *readers;
 }
 
@@ -61,7 +62,7 @@ int ReadersWithSerial(const QList<AttachedReader> &readers, const QByteArray &se
 
 QString SharedSerialText(const QByteArray &serial, int readers)
 {
-    return QStringLiteral("%1 readers report the serial %2 and cannot be told apart; attach them one at a time")
+    return ReaderCli::tr("%1 readers report the serial %2 and cannot be told apart; attach them one at a time")
         .arg(readers)
         .arg(QString::fromLatin1(serial));
 }
@@ -89,7 +90,7 @@ AttachedReader PickReader(const ReaderBridge &bridge, const QString &serial)
 {
     const QList<AttachedReader> readers = AttachedReaders(bridge);
     if (readers.isEmpty())
-        throw CliFailure{ExitNoReader, NoReaderText(bridge, QStringLiteral("no reader found"))};
+        throw CliFailure{ExitNoReader, NoReaderText(bridge, ReaderCli::tr("no reader found"))};
     if (!serial.isEmpty()) {
         // The bridge lists a serial cut to the room of its entry; the reader
         // itself (info) reports it whole. Either names the reader.
@@ -101,11 +102,11 @@ AttachedReader PickReader(const ReaderBridge &bridge, const QString &serial)
                 throw CliFailure{ExitUsage, SharedSerialText(reader.serial, sharing)};
             return reader;
         }
-        throw CliFailure{ExitNoReader, NoReaderText(bridge, QStringLiteral("reader %1 not found; attached:\n%2")
+        throw CliFailure{ExitNoReader, NoReaderText(bridge, ReaderCli::tr("reader %1 not found; attached:\n%2")
                                                                     .arg(serial, ReaderListText(readers)))};
     }
     if (readers.size() > 1) {
-        throw CliFailure{ExitUsage, QStringLiteral("%1 readers attached; choose one with --reader SERIAL:\n%2")
+        throw CliFailure{ExitUsage, ReaderCli::tr("%1 readers attached; choose one with --reader SERIAL:\n%2")
                                         .arg(readers.size())
                                         .arg(ReaderListText(readers))};
     }
@@ -123,9 +124,9 @@ ReaderSession::ReaderSession(const ReaderBridge &bridge, const AttachedReader &r
         // refused access), so the message can name the cause.
         const QString serialText = QString::fromLatin1(serial);
         if (const std::optional<QStringList> holders = ReaderHolders(bridge, serialText))
-            throw CliFailure{ExitNoReader, QStringLiteral("reader %1 is %2").arg(serialText, InUseText(*holders))};
+            throw CliFailure{ExitNoReader, ReaderCli::tr("reader %1 is %2").arg(serialText, InUseText(*holders))};
         throw CliFailure{ExitNoReader,
-                         NoReaderText(bridge, QStringLiteral("reader %1 could not be opened").arg(serialText))};
+                         NoReaderText(bridge, ReaderCli::tr("reader %1 could not be opened").arg(serialText))};
     }
     m_link.SetTimeouts(ReaderTimeoutMs, ReaderTimeoutMs);
     m_link.LinkFlags = LinkOpen | LinkReady;
@@ -133,7 +134,7 @@ ReaderSession::ReaderSession(const ReaderBridge &bridge, const AttachedReader &r
     // A program that died writing the card table may have left the reader
     // taking bytes as table data: nothing goes out until it has given up.
     if (WaitOutCutOffTableWrite(m_link)) {
-        console::Err(QStringLiteral("reader-cli: %1: an earlier card table write was cut off; waited until the "
+        console::Err(ReaderCli::tr("reader-cli: %1: an earlier card table write was cut off; waited until the "
                                     "reader dropped it")
                          .arg(QString::fromLatin1(serial)));
     }
@@ -143,10 +144,10 @@ ReaderSession::ReaderSession(const ReaderBridge &bridge, const AttachedReader &r
         const std::optional<QString> reported = Query(ReaderCommands::QueryNumber);
         if (reported != asked) {
             bridge.CloseDevice(&m_link.DeviceHandle);
-            throw CliFailure{ExitNoReader, QStringLiteral("reader %1 not found: the reader listed as %2 reports %3")
+            throw CliFailure{ExitNoReader, ReaderCli::tr("reader %1 not found: the reader listed as %2 reports %3")
                                                .arg(asked, QString::fromLatin1(serial),
-                                                    reported ? QStringLiteral("the serial ") + *reported
-                                                             : QStringLiteral("no serial"))};
+                                                    reported ? ReaderCli::tr("the serial ") + *reported
+                                                             : ReaderCli::tr("no serial"))};
         }
     }
 }
@@ -185,7 +186,7 @@ int ReaderSession::FailureStatus()
 {
     if (StillAttached())
         return ExitRefused;
-    console::Err(QStringLiteral("reader-cli: reader %1 went away").arg(serial()));
+    console::Err(ReaderCli::tr("reader-cli: reader %1 went away").arg(serial()));
     return ExitNoReader;
 }
 
@@ -197,8 +198,8 @@ bool IsRefusal(const ReaderLink &link)
 QString InUseText(const QStringList &holders)
 {
     if (holders.isEmpty())
-        return QStringLiteral("in use by another program");
-    return QStringLiteral("in use by ") + holders.join(QStringLiteral(", "));
+        return ReaderCli::tr("in use by another program");
+    return ReaderCli::tr("in use by ") + holders.join(QStringLiteral(", "));
 }
 
 QString UsbIdText(const AttachedReader &reader)

@@ -1,5 +1,6 @@
 // watch: the number of each card presented to the reader, one a line.
 #include "clicommands.h"
+#include "clitext.h"
 
 #include "cards/newcardcapture.h"
 #include "clifailure.h"
@@ -147,16 +148,16 @@ int RunWatch(const CliRequest &request)
         if (!ReaderStaysOrReturns(session)) {
             if (stopRequested)
                 break;
-            output.Event(QStringLiteral("gone"), QStringLiteral("went away"));
+            output.Event(QStringLiteral("gone"), ReaderCli::tr("went away"));
             return ExitNoReader;
         }
         // A reader that stops answering is said once, and again once it answers.
         if (answering && silent) {
             answering = false;
-            output.Event(QStringLiteral("no reply"), QStringLiteral("does not answer"));
+            output.Event(QStringLiteral("no reply"), ReaderCli::tr("does not answer"));
         } else if (!answering && replied) {
             answering = true;
-            output.Event(QStringLiteral("answering"), QStringLiteral("answers again"));
+            output.Event(QStringLiteral("answering"), ReaderCli::tr("answers again"));
         }
         for (int waited = 0; waited < ConnectionSupervisor::TimerIntervalMs && !stopRequested;
              waited += PollSliceMs)

@@ -101,12 +101,15 @@ QString DiagnosisText(const QString &bridgeLine)
     const DiagnosisLine line = Parse(bridgeLine);
     const QString &kind = line.kind;
     if (kind == QLatin1String("notallowed"))
+        // The allow-list's line alone would leave the port refused for access
+        // and probed by ModemManager: the command adds the udev rule too.
         return QCoreApplication::translate("DiagnosisText", "Порт %1 (устройство %2) не открыт: его нет в списке разрешённых устройств %3; "
-                              "если это считыватель, добавьте в %3 строку «%4» и переподключите его")
+                              "если это считыватель, выполните «sudo reader-cli allow %4» (строка в %3 и правило udev) "
+                              "и переподключите его")
             .arg(line.field("port"), DeviceName(line), line.field("allowlist"), line.field("id"));
     if (kind == QLatin1String("noallowlist"))
         return QCoreApplication::translate("DiagnosisText", "Порт %1 (устройство %2) не открыт: нет списка разрешённых устройств %3; "
-                              "установите пакет или запишите в %3 строку «%4» и переподключите считыватель")
+                              "установите пакет или выполните «sudo reader-cli allow %4» и переподключите считыватель")
             .arg(line.field("port"), DeviceName(line), line.field("allowlist"), line.field("id"));
     if (kind == QLatin1String("unreadableallowlist"))
         return QCoreApplication::translate("DiagnosisText", "Порт %1 (устройство %2) не открыт: список разрешённых устройств %3 не читается (%4); "

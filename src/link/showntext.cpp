@@ -117,3 +117,14 @@ bool NeedsEscaping(QStringView text, LineBreaks lineBreaks)
     }
     return false;
 }
+
+QString ShownValue(QStringView text)
+{
+    if (text.size() <= MaxShownValueChars)
+        return text.toString();
+    qsizetype kept = MaxShownValueChars;
+    // Never half of a surrogate pair.
+    if (text[kept - 1].isHighSurrogate())
+        --kept;
+    return text.left(kept).toString() + QChar(0x2026);
+}

@@ -20,3 +20,10 @@ QString ShownText(QStringView text, LineBreaks lineBreaks = LineBreaks::Escaped)
 QString ShownBytes(QByteArrayView utf8, LineBreaks lineBreaks = LineBreaks::Escaped);
 // Whether ShownText would change the text.
 bool NeedsEscaping(QStringView text, LineBreaks lineBreaks = LineBreaks::Escaped);
+
+// A value that came from outside (a cell, a line of a file, an argument), as
+// a message names it: whole when short, else its first MaxShownValueChars
+// characters and "…", so that a mistaken 100,000-digit number costs a line,
+// not the terminal. Card numbers (20 digits) and codes always stand whole.
+inline constexpr qsizetype MaxShownValueChars = 40;
+QString ShownValue(QStringView text);

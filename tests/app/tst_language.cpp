@@ -193,7 +193,7 @@ void tst_Language::englishWindow()
     QStringList bar;
     for (QAction *action : window.menuBar()->actions())
         bar << action->text();
-    QCOMPARE(bar, QStringList({"&File", "&Help (in Russian)", "&Changes", "&Service"}));
+    QCOMPARE(bar, QStringList({"&File", "&Help", "&Changes", "&Service"}));
     QCOMPARE(window.findChild<QPushButton *>("btDel")->text(), QStringLiteral("Delete the selected row"));
     QCOMPARE(window.findChild<QTabWidget *>("pcCardControl")->tabText(1), QStringLiteral("Settings"));
     QCOMPARE(window.findChild<QPushButton *>("btSort")->toolTip(),

@@ -62,7 +62,8 @@ ProgramRun tst_CliDiagnosis::runCli(const QStringList &arguments) const
 QString tst_CliDiagnosis::notAllowedText() const
 {
     return QStringLiteral("Порт %1 (устройство 1a86:7523 «USB Serial») не открыт: его нет в списке разрешённых "
-                          "устройств %2; если это считыватель, добавьте в %2 строку «1a86:7523» и переподключите его")
+                          "устройств %2; если это считыватель, выполните «sudo reader-cli allow 1a86:7523» "
+                          "(строка в %2 и правило udev) и переподключите его")
         .arg(m_tree.devicePath(kAdapter.tty), m_tree.allowListPath());
 }
 

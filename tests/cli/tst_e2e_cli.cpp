@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -249,11 +250,16 @@ private slots:
     void doubtfulEntriesAreNamed();
     void fileWithoutCardsIsRefused_data();
     void fileWithoutCardsIsRefused();
+    void oneLanguageARun_data();
+    void oneLanguageARun();
+    void longValuesAreCutWhenShown_data();
+    void longValuesAreCutWhenShown();
     void readToFileOnFullDiskKeepsOldFile();
     void readIntoEveryKindOfFile_data();
     void readIntoEveryKindOfFile();
     void fileSizeLimitIsAnErrorNotADeath_data();
     void fileSizeLimitIsAnErrorNotADeath();
+    void failedWorkbookSaysOneLine();
     void unwritableStandardOutputExitsTwo_data();
     void unwritableStandardOutputExitsTwo();
     void cardsReadFormats_data();
@@ -668,7 +674,7 @@ void tst_E2eCli::refusedTableWriteIsAFailure()
 
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QByteArray());
-    QVERIFY2(run.err.contains("CLI000A: Ошибка записи карт: считыватель ответил «ERROR=WRITECARD;» (команда записи)\n"
+    QVERIFY2(run.err.contains("CLI000A: Card write failed: the reader answered \"ERROR=WRITECARD;\" (write command)\n"
                               "CLI000A: the card table was not written\n"),
              run.err);
     QVERIFY(m_a->command("show", "card table: 2 cards"));
@@ -835,7 +841,7 @@ void tst_E2eCli::verifyCatchesAStoreThatDiffers()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.out.contains("CLI000A: wrote and verified 10 cards\n"), run.out);
     QVERIFY2(!run.out.contains("CLI000B"), run.out);
-    QVERIFY2(run.err.contains("CLI000B: Проверка не пройдена"), run.err);
+    QVERIFY2(run.err.contains("CLI000B: Verification failed"), run.err);
     QVERIFY2(run.err.contains("CLI000B: the card table was not verified"), run.err);
 
     // Without --verify the same write reports success: only a check can tell.
@@ -1125,8 +1131,8 @@ void tst_E2eCli::excelWorkbooksBothWays()
                                 "--reader", SerialB});
     QCOMPARE(refused.exitCode, 2);
     QVERIFY2(refused.err.contains("not every card can be taken, nothing was written"), refused.err);
-    QVERIFY2(refused.err.contains("Строка 4 файла не загружена: номер карты «1.23456789012346E+019» хранится в "
-                                  "таблице как число"),
+    QVERIFY2(refused.err.contains("Line 4 of the file not loaded: card number “1.23456789012346E+019” is stored in "
+                                  "the spreadsheet as a number"),
              refused.err);
     QVERIFY(RunCli({"cards", "read", "--reader", SerialB}).out.contains("12345678901234567890"));
 }
@@ -1138,16 +1144,16 @@ void tst_E2eCli::doubtfulEntriesAreNamed()
     QVERIFY(writeFile("odd.txt", "A;9999;100\r\nB;2108;-1\r\nC;0001;0xFF\r\n"));
     const Run run = RunCli({"cards", "write", path("odd.txt"), "--reader", SerialA});
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.err.contains("строка 1: «9999» как 0000; строка 2: «2108» как 2100"), run.err);
-    QVERIFY2(run.err.contains("Строка 2: номер карты «-1» считыватель получит как 18446744073709551615"), run.err);
-    QVERIFY2(run.err.contains("Строка 3: номер карты «0xFF» считыватель получит как 255"), run.err);
+    QVERIFY2(run.err.contains("line 1: “9999” as 0000; line 2: “2108” as 2100"), run.err);
+    QVERIFY2(run.err.contains("Row 2: the reader will get card number “-1” as 18446744073709551615"), run.err);
+    QVERIFY2(run.err.contains("Row 3: the reader will get card number “0xFF” as 255"), run.err);
     QCOMPARE(RunCli({"cards", "read", "--reader", SerialA}).out,
              QByteArray(";0000;100\r\n;0001;255\r\n;2100;18446744073709551615\r\n"));
 
     // A CSV that passed through a spreadsheet: the rounded number is taken with a warning.
     const Run csv = RunCli({"cards", "write", "-", "--reader", SerialA}, "Номер карты\r\n9007199254740990\r\n");
     QCOMPARE(csv.exitCode, 0);
-    QVERIFY2(csv.err.contains("в номере карты 9007199254740990 больше 15 цифр"), csv.err);
+    QVERIFY2(csv.err.contains("card number 9007199254740990 has more than 15 digits"), csv.err);
 }
 
 void tst_E2eCli::fileWithoutCardsIsRefused_data()
@@ -1165,11 +1171,97 @@ void tst_E2eCli::fileWithoutCardsIsRefused_data()
         << QByteArray("[{\"number\": \"77\", \"outputs\": \"0120\\n\"}]")
         << QByteArray("entry 1: \"outputs\" is not four digits 0 to 2");
     QTest::newRow("JSON card 0") << QByteArray("[{\"number\": 0, \"outputs\": \"0120\"}]")
-                                 << QByteArray("Строка 1: номер карты 0");
-    QTest::newRow("one line of text") << QByteArray("garbage\n") << QByteArray("Строка 1: нет номера карты");
+                                 << QByteArray("Row 1: card number 0");
+    QTest::newRow("one line of text") << QByteArray("garbage\n") << QByteArray("Row 1: no card number");
     QTest::newRow("a number that is not one")
-        << QByteArray("A;0001;100\r\nB;0002;12x\r\n") << QByteArray("Строка 2: номер карты «12x» не читается как число");
-    QTest::newRow("card 0") << QByteArray("A;0001;100\r\nB;0002;000\r\n") << QByteArray("Строка 2: номер карты 0");
+        << QByteArray("A;0001;100\r\nB;0002;12x\r\n") << QByteArray("Row 2: card number \"12x\" does not read as a number");
+    QTest::newRow("card 0") << QByteArray("A;0001;100\r\nB;0002;000\r\n") << QByteArray("Row 2: card number 0");
+}
+
+void tst_E2eCli::oneLanguageARun_data()
+{
+    QTest::addColumn<QString>("language"); // LANG, with LANGUAGE, LC_ALL and LC_MESSAGES unset
+    QTest::addColumn<bool>("russian");
+    QTest::addColumn<QByteArrayList>("refusal"); // what a file that cannot be taken gives
+    QTest::addColumn<QByteArrayList>("written"); // what a write with a number not written plainly gives
+    const QByteArrayList english{"standard input: not every card can be taken, nothing was written",
+                                 "Row 1: card number \"12x\" does not read as a number"};
+    const QByteArrayList englishWrite{"Row 2: the reader will get card number “-1” as 18446744073709551615",
+                                      "CLI000A: wrote 2 cards"};
+    QTest::newRow("English") << QStringLiteral("en_US.UTF-8") << false << english << englishWrite;
+    QTest::newRow("C: English, as the program's own texts") << QStringLiteral("C.UTF-8") << false << english
+                                                            << englishWrite;
+    QTest::newRow("Russian") << QStringLiteral("ru_RU.UTF-8") << true
+                             << QByteArrayList{"стандартный ввод: не все карты можно взять, ничего не записано",
+                                               "Строка 1: номер карты «12x» не читается как число"}
+                             << QByteArrayList{"Строка 2: номер карты «-1» считыватель получит как 18446744073709551615",
+                                               "CLI000A: записаны 2 карты"};
+}
+
+// A run speaks the user's language throughout: reader-cli's own texts and
+// the shared modules' lines alike, in Russian or in English.
+void tst_E2eCli::oneLanguageARun()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, russian);
+    QFETCH(QByteArrayList, refusal);
+    QFETCH(QByteArrayList, written);
+    QVERIFY(startReaders());
+    const QByteArray saved = qgetenv("LANG");
+    const auto restore = qScopeGuard([&] { qputenv("LANG", saved); });
+    for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        qunsetenv(name);
+    qputenv("LANG", language.toUtf8());
+
+    const Run refused = RunCli({"cards", "write", "-", "--reader", SerialA}, "A;0001;12x\r\n");
+    const Run write = RunCli({"cards", "write", "-", "--reader", SerialA}, "A;0001;12\r\nB;0002;-1\r\n");
+    QCOMPARE(refused.exitCode, 2);
+    QCOMPARE(write.exitCode, 0);
+    for (const QByteArray &line : refusal)
+        QVERIFY2(refused.err.contains(line), refused.err);
+    for (const QByteArray &line : written)
+        QVERIFY2(write.err.contains(line) || write.out.contains(line), write.err + write.out);
+    if (!russian) {
+        for (const Run &run : {refused, write}) {
+            const QString all = QString::fromUtf8(run.out + run.err);
+            QVERIFY2(std::none_of(all.begin(), all.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; }),
+                     qPrintable(all));
+        }
+    }
+}
+
+void tst_E2eCli::longValuesAreCutWhenShown_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("shown"); // the start of what is shown of the value
+    const QByteArray digits(100000, '7');
+    QTest::newRow("card list, a number that is not one") << QStringList{"cards", "write", "-"}
+                                                         << "A;0001;" + digits + "x\r\n" << QByteArray("7777777777");
+    QTest::newRow("CSV, a number that is not one") << QStringList{"cards", "write", "-"}
+                                                   << "Номер карты\r\n" + digits + "x\r\n" << QByteArray("7777777777");
+    QTest::newRow("CSV, an outputs code") << QStringList{"cards", "write", "-"}
+                                          << "Номер карты;Выходы\r\n5;" + digits + "\r\nx;1\r\n" << QByteArray("7777777777");
+    QTest::newRow("--address") << QStringList{"settings", "--address", QString::fromLatin1(digits)} << QByteArray()
+                               << QByteArray("\"7777");
+    QTest::newRow("a command") << QStringList{QString::fromLatin1(digits)} << QByteArray() << QByteArray("\"7777");
+    QTest::newRow("an option") << QStringList{"list", "--" + QString::fromLatin1(digits)} << QByteArray()
+                               << QByteArray("7777");
+}
+
+// A value from the file or the command line that cannot be taken is named,
+// but not echoed whole: a 100,000-digit number is a few dozen digits on the
+// terminal.
+void tst_E2eCli::longValuesAreCutWhenShown()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, shown);
+    const Run run = RunCli(arguments, input);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(shown), run.err.left(2000));
+    QVERIFY2(run.err.contains("…"), run.err.left(2000));
+    QVERIFY2(run.err.size() < 1000, QByteArray::number(run.err.size()) + " bytes: " + run.err.left(2000));
 }
 
 void tst_E2eCli::fileWithoutCardsIsRefused()
@@ -1296,6 +1388,23 @@ void tst_E2eCli::fileSizeLimitIsAnErrorNotADeath()
     QVERIFY2(run.err.contains(toStandardOutput ? QByteArray("cannot write to standard output")
                                                : "cannot write " + path("out.txt").toUtf8()),
              run.err);
+}
+
+// A workbook that cannot be made (here its temporary files stop at the file
+// size limit) is one message of ours: the Excel library's own "[ERROR]" lines
+// and the path of its temporary file never reach standard error.
+void tst_E2eCli::failedWorkbookSaysOneLine()
+{
+    QVERIFY(startReaders());
+    QVERIFY(writeFile("cards.txt", CardListOf(250)));
+    QCOMPARE(RunCli({"cards", "write", path("cards.txt"), "--reader", SerialA}).exitCode, 0);
+
+    const Run run = RunCliLimited({"cards", "read", "--reader", SerialA, "--format", "xlsx", "-o", path("out.xlsx")}, 16);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.startsWith("reader-cli: cannot make the workbook: "), run.err);
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY2(!run.err.contains("[ERROR]") && !run.err.contains("cards.xlsx"), run.err);
+    QVERIFY(!QFileInfo::exists(path("out.xlsx")));
 }
 
 void tst_E2eCli::unwritableStandardOutputExitsTwo_data()
@@ -1568,7 +1677,8 @@ void tst_E2eCli::noReaderExitsThree()
 void tst_E2eCli::missingBridgeExitsThree()
 {
     // A copy of the program in a folder without the bridge, which is not in
-    // the system's library path either.
+    // the system's library path either. (Nor are its translations there: the
+    // bridge loader's line stands as it is written.)
     const QString copy = path("reader-cli");
     QVERIFY(QFile::copy(ReaderCli(), copy));
     const Run run = RunCli({"list"}, {}, copy);

@@ -89,7 +89,8 @@ void tst_E2eDiagnosis::busyPortShowsItsHolderInRed()
                              .arg(m_holder.processId());
     const QString notAllowed =
         QStringLiteral("Порт %1 (устройство 1a86:7523 «USB Serial») не открыт: его нет в списке разрешённых "
-                       "устройств %2; если это считыватель, добавьте в %2 строку «1a86:7523» и переподключите его")
+                       "устройств %2; если это считыватель, выполните «sudo reader-cli allow 1a86:7523» "
+                       "(строка в %2 и правило udev) и переподключите его")
             .arg(m_tree.devicePath(kAdapter.tty), m_tree.allowListPath());
     QCOMPARE(log->toPlainText(),
              "VID = 1209, PID = 0001, Serial Number = FAKEACM1\nСчитыватель не подключён\n" + busy + '\n' + notAllowed

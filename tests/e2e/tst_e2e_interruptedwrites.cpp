@@ -153,7 +153,7 @@ bool tst_E2eInterruptedWrites::startCliWrite(QProcess &process, int block, QByte
     process.start(QStringLiteral(READER_CLI_PATH),
                   {"cards", "write", otherTableFile(), "--reader", Serial, "--verbose"});
     return process.waitForStarted(RunTimeoutMs)
-        && WaitForErrorLine(process, QByteArray(Serial) + ": Ждите ... " + QByteArray::number(block), err);
+        && WaitForErrorLine(process, QByteArray(Serial) + ": Wait ... " + QByteArray::number(block), err);
 }
 
 void tst_E2eInterruptedWrites::followUp(const QString &command)

@@ -65,12 +65,12 @@ void tst_DiagnosisText::messages_data()
     QTest::newRow("not in the allow-list")
         << "notallowed\tport=/dev/ttyUSB0\tid=1a86:7523\tproduct=USB Serial\tallowlist=/etc/ovusb/devices"
         << "Порт /dev/ttyUSB0 (устройство 1a86:7523 «USB Serial») не открыт: его нет в списке разрешённых "
-           "устройств /etc/ovusb/devices; если это считыватель, добавьте в /etc/ovusb/devices строку "
-           "«1a86:7523» и переподключите его";
+           "устройств /etc/ovusb/devices; если это считыватель, выполните «sudo reader-cli allow 1a86:7523» "
+           "(строка в /etc/ovusb/devices и правило udev) и переподключите его";
     QTest::newRow("no allow-list, no product")
         << "noallowlist\tport=/dev/ttyUSB0\tid=1a86:7523\tproduct=\tallowlist=/etc/ovusb/devices"
         << "Порт /dev/ttyUSB0 (устройство 1a86:7523) не открыт: нет списка разрешённых устройств "
-           "/etc/ovusb/devices; установите пакет или запишите в /etc/ovusb/devices строку «1a86:7523» "
+           "/etc/ovusb/devices; установите пакет или выполните «sudo reader-cli allow 1a86:7523» "
            "и переподключите считыватель";
     QTest::newRow("allow-list that cannot be read")
         << "unreadableallowlist\tport=/dev/ttyUSB0\tid=1a86:7523\tproduct=\tallowlist=/etc/ovusb/devices"

@@ -743,8 +743,8 @@ const QString BusyMessage = QStringLiteral("Порт /dev/ttyACM0 (считыв�
                                            "(pid 4242): закройте её и переподключите считыватель");
 const QString NotAllowedMessage =
     QStringLiteral("Порт /dev/ttyUSB0 (устройство 1a86:7523) не открыт: его нет в списке разрешённых устройств "
-                   "/etc/ovusb/devices; если это считыватель, добавьте в /etc/ovusb/devices строку «1a86:7523» "
-                   "и переподключите его");
+                   "/etc/ovusb/devices; если это считыватель, выполните «sudo reader-cli allow 1a86:7523» "
+                   "(строка в /etc/ovusb/devices и правило udev) и переподключите его");
 const QByteArray NotAllowedLine =
     "notallowed\tport=/dev/ttyUSB0\tid=1a86:7523\tproduct=\tallowlist=/etc/ovusb/devices\n";
 

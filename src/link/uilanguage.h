@@ -17,6 +17,11 @@ enum class UiLanguage { Russian, English };
 // else LC_ALL, else LC_MESSAGES, else LANG; English when it starts with "en".
 UiLanguage UiLanguageOf(const QProcessEnvironment &environment);
 
+// The language reader-cli speaks: Russian when the messages language (found
+// as above) starts with "ru", English otherwise, as its own texts and its
+// help are and as a script's "C" locale expects.
+UiLanguage CommandLineLanguageOf(const QProcessEnvironment &environment);
+
 // The folders the tool's translations (reader-config_en.qm) are looked for in:
 // "translations" beside the executable (the build tree, a portable copy), then
 // the install's translations folder found from the executable's folder.
@@ -25,13 +30,17 @@ QStringList TranslationFolders(const QString &exeFolder);
 // The translators of one language, installed on the application for as long
 // as this lives. Russian: Qt's own Russian texts (file dialogs, buttons, file
 // errors), whatever the desktop's language, with the few that Qt's lack
-// (reader-config-qt_ru.qm, found as the English translation is), and Russian
-// as the default locale. English: the tool's English translation; Qt's texts
-// are English already.
+// (reader-config-qt_ru.qm, found as the English translation is), Russian as
+// the default locale, and, when russianName is given, that translation of a
+// program whose own texts are English (reader-cli's "reader-cli_ru"), from the
+// folders. English: the tool's English translation, which gives every Russian
+// text of the window and of the shared modules in English; Qt's texts are
+// English already.
 class UiTranslations
 {
 public:
-    UiTranslations(UiLanguage language, const QStringList &folders, const QString &qtFolder);
+    UiTranslations(UiLanguage language, const QStringList &folders, const QString &qtFolder,
+                   const QString &russianName = QString());
     ~UiTranslations();
     UiTranslations(const UiTranslations &) = delete;
     UiTranslations &operator=(const UiTranslations &) = delete;
@@ -41,10 +50,12 @@ public:
 
 private:
     QTranslator m_translator;
+    QTranslator m_ownRussian;
     bool m_installed = false;
     QTranslator m_extra; // Russian: what Qt's own lacks
     bool m_extraInstalled = false;
     QLocale m_savedLocale;
     bool m_localeSet = false;
+    bool m_ownRussianInstalled = false;
     QString m_missing;
 };

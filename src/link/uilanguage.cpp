@@ -12,9 +12,7 @@ const QString QtRussianName = QStringLiteral("qtbase_ru");
 // What qtbase_ru lacks, beside the tool's own translation.
 const QString QtRussianExtraName = QStringLiteral("reader-config-qt_ru");
 
-} // namespace
-
-UiLanguage UiLanguageOf(const QProcessEnvironment &environment)
+QString MessagesLanguage(const QProcessEnvironment &environment)
 {
     QString language = environment.value(QStringLiteral("LANGUAGE")).section(QLatin1Char(':'), 0, 0);
     for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -22,7 +20,19 @@ UiLanguage UiLanguageOf(const QProcessEnvironment &environment)
             break;
         language = environment.value(QLatin1String(name));
     }
-    return language.startsWith(QLatin1String("en")) ? UiLanguage::English : UiLanguage::Russian;
+    return language;
+}
+
+} // namespace
+
+UiLanguage UiLanguageOf(const QProcessEnvironment &environment)
+{
+    return MessagesLanguage(environment).startsWith(QLatin1String("en")) ? UiLanguage::English : UiLanguage::Russian;
+}
+
+UiLanguage CommandLineLanguageOf(const QProcessEnvironment &environment)
+{
+    return MessagesLanguage(environment).startsWith(QLatin1String("ru")) ? UiLanguage::Russian : UiLanguage::English;
 }
 
 QStringList TranslationFolders(const QString &exeFolder)
@@ -37,10 +47,21 @@ QStringList TranslationFolders(const QString &exeFolder)
     return folders;
 }
 
-UiTranslations::UiTranslations(UiLanguage language, const QStringList &folders, const QString &qtFolder)
+UiTranslations::UiTranslations(UiLanguage language, const QStringList &folders, const QString &qtFolder,
+                               const QString &russianName)
 {
     if (language == UiLanguage::Russian) {
-        if (!m_translator.load(QtRussianName, qtFolder))
+        if (!russianName.isEmpty()) {
+            for (const QString &folder : folders) {
+                if ((m_ownRussianInstalled = m_ownRussian.load(russianName, folder)))
+                    break;
+            }
+            if (!m_ownRussianInstalled)
+                m_missing = russianName + QStringLiteral(".qm");
+            else
+                QCoreApplication::installTranslator(&m_ownRussian);
+        }
+        if (!m_translator.load(QtRussianName, qtFolder) && m_missing.isEmpty())
             m_missing = QDir(qtFolder).filePath(QtRussianName + QStringLiteral(".qm"));
         bool loaded = false;
         for (const QString &folder : folders) {
@@ -66,7 +87,7 @@ UiTranslations::UiTranslations(UiLanguage language, const QStringList &folders, 
         if (!loaded)
             m_missing = AppTranslationName + QStringLiteral(".qm");
     }
-    if (m_missing.isEmpty())
+    if (!m_translator.isEmpty())
         m_installed = QCoreApplication::installTranslator(&m_translator);
 }
 
@@ -78,4 +99,6 @@ UiTranslations::~UiTranslations()
         QCoreApplication::removeTranslator(&m_extra);
     if (m_localeSet)
         QLocale::setDefault(m_savedLocale);
+    if (m_ownRussianInstalled)
+        QCoreApplication::removeTranslator(&m_ownRussian);
 }

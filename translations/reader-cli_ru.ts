@@ -1,0 +1,527 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru" sourcelanguage="en">
+<context>
+    <name>ReaderCli</name>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>не удалось прочитать %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot make the folder %1</source>
+        <translation>не удалось создать папку %1</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>не удалось записать %1: %2</translation>
+    </message>
+    <message>
+        <source>reader-cli: udevadm is not found: udev is not installed or not running here. The rule takes effect when udev runs; then unplug the reader and plug it in again.</source>
+        <translation>reader-cli: udevadm не найден: udev здесь не установлен или не работает. Правило вступит в силу, когда udev заработает; тогда отключите считыватель и подключите снова.</translation>
+    </message>
+    <message>
+        <source>reader-cli: udev did not reload its rules (udevadm control --reload: %1). The rule takes effect when udev runs again (sudo udevadm control --reload, or a restart); then unplug the reader and plug it in again.</source>
+        <translation>reader-cli: udev не перечитал правила (udevadm control --reload: %1). Правило вступит в силу, когда udev перечитает их (sudo udevadm control --reload или перезагрузка); тогда отключите считыватель и подключите снова.</translation>
+    </message>
+    <message>
+        <source>no reason given</source>
+        <translation>причина не названа</translation>
+    </message>
+    <message>
+        <source>udev has read its rules again. Unplug the reader and plug it in again; reader-cli list shows it.</source>
+        <translation>udev перечитал правила. Отключите считыватель и подключите снова; reader-cli list его покажет.</translation>
+    </message>
+    <message>
+        <source>allow writes the system&apos;s allow-list (%1) and a udev rule (%2): run it as root, for instance: sudo reader-cli allow %3</source>
+        <translation>allow пишет системный список разрешённых устройств (%1) и правило udev (%2): запустите её от имени root, например: sudo reader-cli allow %3</translation>
+    </message>
+    <message>
+        <source>%1 stands in the allow-list %2 already</source>
+        <translation>%1 уже есть в списке разрешённых устройств %2</translation>
+    </message>
+    <message>
+        <source>%1 added to the allow-list %2</source>
+        <translation>%1 добавлен в список разрешённых устройств %2</translation>
+    </message>
+    <message>
+        <source>the udev rule %1 names %2 already</source>
+        <translation>правило udev %1 уже называет %2</translation>
+    </message>
+    <message>
+        <source>udev rule for %1 added to %2</source>
+        <translation>правило udev для %1 добавлено в %2</translation>
+    </message>
+    <message>
+        <source>standard input</source>
+        <translation>стандартный ввод</translation>
+    </message>
+    <message>
+        <source>%1 is too large for a card file</source>
+        <translation>%1 слишком велик для файла карт</translation>
+    </message>
+    <message>
+        <source>%1: not every card can be taken, nothing was written:
+%2</source>
+        <translation>%1: не все карты можно взять, ничего не записано:
+%2</translation>
+    </message>
+    <message>
+        <source>%1 holds more than %2 cards, more than a reader takes</source>
+        <translation>в %1 больше %2 карт, больше, чем вмещает считыватель</translation>
+    </message>
+    <message>
+        <source>%1 holds no card</source>
+        <translation>в %1 нет ни одной карты</translation>
+    </message>
+    <message>
+        <source>cannot write to standard output</source>
+        <translation>не удалось писать в стандартный вывод</translation>
+    </message>
+    <message>
+        <source>cannot make the workbook: %1</source>
+        <translation>не удалось создать книгу: %1</translation>
+    </message>
+    <message>
+        <source> or </source>
+        <translation> или </translation>
+    </message>
+    <message>
+        <source>entry %1: %2</source>
+        <translation>запись %1: %2</translation>
+    </message>
+    <message>
+        <source>not an object with a number and outputs</source>
+        <translation>не объект с номером и выходами</translation>
+    </message>
+    <message>
+        <source>&quot;number&quot; is not a card number</source>
+        <translation>«number» — не номер карты</translation>
+    </message>
+    <message>
+        <source>&quot;outputs&quot; is not four digits 0 to 2</source>
+        <translation>«outputs» — не четыре цифры от 0 до 2</translation>
+    </message>
+    <message>
+        <source>&quot;surname&quot; is not a text</source>
+        <translation>«surname» — не текст</translation>
+    </message>
+    <message>
+        <source>%1: interrupted; the card table in the reader is unchanged</source>
+        <translation>%1: прервано; таблица карт в считывателе не изменилась</translation>
+    </message>
+    <message>
+        <source>the card table was not verified</source>
+        <translation>таблица карт не проверена</translation>
+    </message>
+    <message>
+        <source>the card table was not written</source>
+        <translation>таблица карт не записана</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: wrote and verified %n card</source>
+        <translation>
+            <numerusform>%1: записана и проверена %n карта</numerusform>
+            <numerusform>%1: записаны и проверены %n карты</numerusform>
+            <numerusform>%1: записано и проверено %n карт</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: wrote and verified %n cards</source>
+        <translation>
+            <numerusform>%1: записана и проверена %n карта</numerusform>
+            <numerusform>%1: записаны и проверены %n карты</numerusform>
+            <numerusform>%1: записано и проверено %n карт</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: wrote %n card</source>
+        <translation>
+            <numerusform>%1: записана %n карта</numerusform>
+            <numerusform>%1: записаны %n карты</numerusform>
+            <numerusform>%1: записано %n карт</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: wrote %n cards</source>
+        <translation>
+            <numerusform>%1: записана %n карта</numerusform>
+            <numerusform>%1: записаны %n карты</numerusform>
+            <numerusform>%1: записано %n карт</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>only in file</source>
+        <translation>только в файле</translation>
+    </message>
+    <message>
+        <source>only in reader</source>
+        <translation>только в считывателе</translation>
+    </message>
+    <message>
+        <source>outputs differ</source>
+        <translation>выходы различаются</translation>
+    </message>
+    <message>
+        <source>  file %1</source>
+        <translation>  файл %1</translation>
+    </message>
+    <message>
+        <source>  reader %1</source>
+        <translation>  считыватель %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n card matches, %1 only in file, %2 only in reader, %3 with other outputs</source>
+        <translation>
+            <numerusform>совпадает %n карта, только в файле - %1, только в считывателе - %2, с другими выходами - %3</numerusform>
+            <numerusform>совпадают %n карты, только в файле - %1, только в считывателе - %2, с другими выходами - %3</numerusform>
+            <numerusform>совпадает %n карт, только в файле - %1, только в считывателе - %2, с другими выходами - %3</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n cards match, %1 only in file, %2 only in reader, %3 with other outputs</source>
+        <translation>
+            <numerusform>совпадает %n карта, только в файле - %1, только в считывателе - %2, с другими выходами - %3</numerusform>
+            <numerusform>совпадают %n карты, только в файле - %1, только в считывателе - %2, с другими выходами - %3</numerusform>
+            <numerusform>совпадает %n карт, только в файле - %1, только в считывателе - %2, с другими выходами - %3</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>nothing was written to them</source>
+        <translation>в них ничего не записано</translation>
+    </message>
+    <message>
+        <source>no reader found</source>
+        <translation>считыватель не найден</translation>
+    </message>
+    <message>
+        <source>reader-cli: the serial &quot;%1&quot; cannot name a file; that reader was left alone</source>
+        <translation>reader-cli: серийный номер «%1» не может быть именем файла; этот считыватель не тронут</translation>
+    </message>
+    <message>
+        <source>%1: the card table was not read</source>
+        <translation>%1: таблица карт не считана</translation>
+    </message>
+    <message>
+        <source>no folder %1</source>
+        <translation>нет папки %1</translation>
+    </message>
+    <message>
+        <source>reader-cli: %1: no card file for it in %2; it was skipped</source>
+        <translation>reader-cli: %1: для него нет файла карт в %2; он пропущен</translation>
+    </message>
+    <message>
+        <source>reader-cli: %1: %2 are all its files; it was skipped</source>
+        <translation>reader-cli: %1: для него несколько файлов (%2); он пропущен</translation>
+    </message>
+    <message>
+        <source>reader-cli: %1: no reader with that serial is attached</source>
+        <translation>reader-cli: %1: считыватель с таким серийным номером не подключён</translation>
+    </message>
+    <message>
+        <source>nothing was read from them</source>
+        <translation>из них ничего не считано</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: read %n card into %2</source>
+        <translation>
+            <numerusform>%1: %n карта считана в %2</numerusform>
+            <numerusform>%1: %n карты считаны в %2</numerusform>
+            <numerusform>%1: %n карт считано в %2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: read %n cards into %2</source>
+        <translation>
+            <numerusform>%1: %n карта считана в %2</numerusform>
+            <numerusform>%1: %n карты считаны в %2</numerusform>
+            <numerusform>%1: %n карт считано в %2</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: writing block %2 of %3</source>
+        <translation>%1: запись блока %2 из %3</translation>
+    </message>
+    <message>
+        <source>Usage:
+  reader-cli list [--json]                          every reader: serial, vid:pid, version, status
+  reader-cli info [--reader SERIAL] [--json]        serial, version, mode, address, speed
+  reader-cli settings [--reader SERIAL] [--mode 0|1] [--address HH] [--speed N] [--save]
+  reader-cli cards read [--reader SERIAL] [-o FILE] [--format list|csv|json|xlsx]
+  reader-cli cards read --all -o DIR [--format list|csv|json|xlsx]   one file per reader, DIR/SERIAL.txt|csv|json|xlsx
+  reader-cli cards write FILE [--reader SERIAL|--all] [--verify]
+  reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify]   each reader its own DIR/SERIAL file
+  reader-cli cards compare FILE [--reader SERIAL] [--json]
+  reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line
+  reader-cli allow VVVV:PPPP                        as root: let the bridge open a reader model (lsusb shows
+                                                    its ID) and udev give the user access to it
+  reader-cli --help | --version
+
+Options of every command:
+  -v, --verbose   narrate each step with the reader on standard error
+
+FILE is a card list file, CSV, JSON or an Excel workbook (.xlsx), told apart by content; &quot;-&quot; is standard input or output.
+Without --reader the only attached reader is used; --all works on every reader at once.
+--speed is one of 9600, 19200, 38400, 57600, 115200.
+Exit status: 0 done, 1 a reader refused or a verify/compare found differences,
+2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile;
+129, 130, 143 a card table write stopped by SIGHUP, SIGINT, SIGTERM (the reader&apos;s table unchanged);
+with --all the gravest of the readers&apos; statuses.
+</source>
+        <translation>Использование:
+  reader-cli list [--json]                          все считыватели: серийный номер, vid:pid, версия, состояние
+  reader-cli info [--reader СЕРИЙНЫЙ] [--json]      серийный номер, версия, режим, адрес, скорость
+  reader-cli settings [--reader СЕРИЙНЫЙ] [--mode 0|1] [--address HH] [--speed N] [--save]
+  reader-cli cards read [--reader СЕРИЙНЫЙ] [-o ФАЙЛ] [--format list|csv|json|xlsx]
+  reader-cli cards read --all -o ПАПКА [--format list|csv|json|xlsx]   по файлу на считыватель, ПАПКА/СЕРИЙНЫЙ.txt|csv|json|xlsx
+  reader-cli cards write ФАЙЛ [--reader СЕРИЙНЫЙ|--all] [--verify]
+  reader-cli cards write --from ПАПКА [--reader СЕРИЙНЫЙ|--all] [--verify]   каждому считывателю свой файл ПАПКА/СЕРИЙНЫЙ
+  reader-cli cards compare ФАЙЛ [--reader СЕРИЙНЫЙ] [--json]
+  reader-cli watch [--reader СЕРИЙНЫЙ] [--json]     печатать каждую поднесённую карту, по одной в строке
+  reader-cli allow VVVV:PPPP                        от имени root: разрешить библиотеке открывать модель считывателя
+                                                    (её код показывает lsusb), а udev — дать пользователю доступ к ней
+  reader-cli --help | --version
+
+Параметр любой команды:
+  -v, --verbose   рассказывать о каждом шаге обмена со считывателем в стандартный поток ошибок
+
+ФАЙЛ — список карт, CSV, JSON или книга Excel (.xlsx), вид определяется по содержимому; «-» — стандартный ввод или вывод.
+Без --reader берётся единственный подключённый считыватель; --all работает со всеми считывателями сразу.
+--speed — одна из скоростей 9600, 19200, 38400, 57600, 115200.
+Код возврата: 0 сделано, 1 считыватель отказал или проверка/сравнение нашли различия,
+2 неверный вызов или нечитаемый файл, 3 нет считывателя, нужный не найден или отключился во время работы;
+129, 130, 143 запись таблицы карт остановлена сигналом SIGHUP, SIGINT, SIGTERM (таблица считывателя не изменилась);
+с --all — самый серьёзный из кодов считывателей.
+</translation>
+    </message>
+    <message>
+        <source>
+Try &apos;reader-cli --help&apos;.</source>
+        <translation>
+См. «reader-cli --help».</translation>
+    </message>
+    <message>
+        <source>--%1 takes a positive decimal number, not &quot;%2&quot;</source>
+        <translation>--%1 принимает положительное десятичное число, а не «%2»</translation>
+    </message>
+    <message>
+        <source>Unknown option &apos;%1&apos;.</source>
+        <translation>Неизвестный параметр «%1».</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>команда не указана</translation>
+    </message>
+    <message>
+        <source>cards needs read, write or compare</source>
+        <translation>после cards нужно read, write или compare</translation>
+    </message>
+    <message>
+        <source>unknown command &quot;%1&quot;</source>
+        <translation>неизвестная команда «%1»</translation>
+    </message>
+    <message>
+        <source>allow needs the reader model&apos;s USB ID, VVVV:PPPP (lsusb shows it)</source>
+        <translation>allow нужен код USB модели считывателя, VVVV:PPPP (его показывает lsusb)</translation>
+    </message>
+    <message>
+        <source>allow takes a USB ID of four hexadecimal digits, a colon and four more (VVVV:PPPP), not &quot;%1&quot;</source>
+        <translation>allow принимает код USB из четырёх шестнадцатеричных цифр, двоеточия и ещё четырёх (VVVV:PPPP), а не «%1»</translation>
+    </message>
+    <message>
+        <source>%1 takes a FILE or --from DIR, not both</source>
+        <translation>%1 принимает ФАЙЛ или --from ПАПКА, но не оба</translation>
+    </message>
+    <message>
+        <source>%1 needs a FILE</source>
+        <translation>%1 нужен ФАЙЛ</translation>
+    </message>
+    <message>
+        <source>unexpected &quot;%1&quot;</source>
+        <translation>лишнее «%1»</translation>
+    </message>
+    <message>
+        <source>%1 takes no --%2</source>
+        <translation>%1 не принимает --%2</translation>
+    </message>
+    <message>
+        <source>--reader needs a serial number</source>
+        <translation>--reader нужен серийный номер</translation>
+    </message>
+    <message>
+        <source>--reader and --all exclude each other</source>
+        <translation>--reader и --all исключают друг друга</translation>
+    </message>
+    <message>
+        <source>--from needs a folder</source>
+        <translation>--from нужна папка</translation>
+    </message>
+    <message>
+        <source>--format is %1, not &quot;%2&quot;</source>
+        <translation>--format — это %1, а не «%2»</translation>
+    </message>
+    <message>
+        <source>cards read --all needs -o DIR, the folder for one file per reader</source>
+        <translation>cards read --all нужен -o ПАПКА, папка для файлов считывателей, по одному на каждый</translation>
+    </message>
+    <message>
+        <source>--mode is 0 (every card) or 1 (only listed cards), not &quot;%1&quot;</source>
+        <translation>--mode — это 0 (все карты) или 1 (только карты из списка), а не «%1»</translation>
+    </message>
+    <message>
+        <source>--address is one or two hexadecimal digits, not &quot;%1&quot;</source>
+        <translation>--address — это одна или две шестнадцатеричные цифры, а не «%1»</translation>
+    </message>
+    <message>
+        <source>--speed is one of the reader&apos;s speeds %1, not %2</source>
+        <translation>--speed — одна из скоростей считывателя %1, а не %2</translation>
+    </message>
+    <message>
+        <source>write error</source>
+        <translation>ошибка записи</translation>
+    </message>
+    <message>
+        <source>(no reply)</source>
+        <translation>(нет ответа)</translation>
+    </message>
+    <message>
+        <source>mode     %1</source>
+        <translation>режим    %1</translation>
+    </message>
+    <message>
+        <source>address  %1</source>
+        <translation>адрес    %1</translation>
+    </message>
+    <message>
+        <source>speed    %1</source>
+        <translation>скорость %1</translation>
+    </message>
+    <message>
+        <source>no reply from the reader</source>
+        <translation>считыватель не ответил</translation>
+    </message>
+    <message>
+        <source>refused by the reader, which holds %1</source>
+        <translation>отвергнуто считывателем, у него %1</translation>
+    </message>
+    <message>
+        <source>%1: the reader did not answer every settings query</source>
+        <translation>%1: считыватель ответил не на все запросы настроек</translation>
+    </message>
+    <message>
+        <source>serial   %1</source>
+        <translation>номер    %1</translation>
+    </message>
+    <message>
+        <source>usb      %1</source>
+        <translation>usb      %1</translation>
+    </message>
+    <message>
+        <source>version  %1</source>
+        <translation>версия   %1</translation>
+    </message>
+    <message>
+        <source>refused by the reader (ERROR=%1)</source>
+        <translation>отвергнуто считывателем (ERROR=%1)</translation>
+    </message>
+    <message>
+        <source>the reader&apos;s reply is not understood: %1</source>
+        <translation>ответ считывателя не понят: %1</translation>
+    </message>
+    <message>
+        <source>%1: ok</source>
+        <translation>%1: ok</translation>
+    </message>
+    <message>
+        <source>mode %1</source>
+        <translation>режим %1</translation>
+    </message>
+    <message>
+        <source>address </source>
+        <translation>адрес </translation>
+    </message>
+    <message>
+        <source>speed </source>
+        <translation>скорость </translation>
+    </message>
+    <message>
+        <source>not confirmed by the reader</source>
+        <translation>считыватель не подтвердил</translation>
+    </message>
+    <message>
+        <source>reader-cli: a reply of the reader is not understood: </source>
+        <translation>reader-cli: ответ считывателя не понят: </translation>
+    </message>
+    <message>
+        <source>reader-cli: cannot write to standard output: </source>
+        <translation>reader-cli: не удалось писать в стандартный вывод: </translation>
+    </message>
+    <message>
+        <source>the bridge could not list the readers</source>
+        <translation>библиотека не смогла перечислить считыватели</translation>
+    </message>
+    <message>
+        <source>%1 readers report the serial %2 and cannot be told apart; attach them one at a time</source>
+        <translation>считыватели (%1) сообщают один серийный номер %2, различить их нельзя; подключайте их по одному</translation>
+    </message>
+    <message>
+        <source>reader %1 not found; attached:
+%2</source>
+        <translation>считыватель %1 не найден; подключены:
+%2</translation>
+    </message>
+    <message>
+        <source>%1 readers attached; choose one with --reader SERIAL:
+%2</source>
+        <translation>подключено считывателей: %1; выберите один: --reader СЕРИЙНЫЙ:
+%2</translation>
+    </message>
+    <message>
+        <source>reader %1 is %2</source>
+        <translation>считыватель %1 %2</translation>
+    </message>
+    <message>
+        <source>reader %1 could not be opened</source>
+        <translation>считыватель %1 не удалось открыть</translation>
+    </message>
+    <message>
+        <source>reader-cli: %1: an earlier card table write was cut off; waited until the reader dropped it</source>
+        <translation>reader-cli: %1: прежняя запись таблицы карт была прервана; программа подождала, пока считыватель её сбросит</translation>
+    </message>
+    <message>
+        <source>reader %1 not found: the reader listed as %2 reports %3</source>
+        <translation>считыватель %1 не найден: считыватель, указанный как %2, сообщает %3</translation>
+    </message>
+    <message>
+        <source>the serial </source>
+        <translation>серийный номер </translation>
+    </message>
+    <message>
+        <source>no serial</source>
+        <translation>без серийного номера</translation>
+    </message>
+    <message>
+        <source>reader-cli: reader %1 went away</source>
+        <translation>reader-cli: считыватель %1 отключён</translation>
+    </message>
+    <message>
+        <source>in use by another program</source>
+        <translation>занят другой программой</translation>
+    </message>
+    <message>
+        <source>in use by </source>
+        <translation>занят программой </translation>
+    </message>
+    <message>
+        <source>went away</source>
+        <translation>отключён</translation>
+    </message>
+    <message>
+        <source>does not answer</source>
+        <translation>не отвечает</translation>
+    </message>
+    <message>
+        <source>answers again</source>
+        <translation>снова отвечает</translation>
+    </message>
+</context>
+</TS>
