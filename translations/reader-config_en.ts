@@ -325,7 +325,7 @@ Write the table to the reader?</translation>
     </message>
     <message>
         <source>Номер карты %1 повторяется в строках %2</source>
-        <translation>Card number %1 stands twice, in rows %2</translation>
+        <translation>Card number %1 is repeated in rows %2</translation>
     </message>
     <message>
         <source>Строка %1: номер карты 0</source>

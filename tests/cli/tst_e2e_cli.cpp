@@ -509,15 +509,15 @@ void tst_E2eCli::valueNoReaderHoldsIsFlagged_data()
 
     QTest::newRow("mode 2") << "DEVICE_MODE=2" << 1
         << QByteArray("mode     2 (not 0 or 1)\naddress  F0\nspeed    19200\n")
-        << QByteArray("CLI000A: DevMode: считыватель сообщил режим 2, а режимы считывателя — 0 и 1\n"
+        << QByteArray("CLI000A: DevMode: the reader reported mode 2, while a reader's modes are 0 and 1\n"
                       "CLI000A: the reader reports settings that no reader holds\n");
     QTest::newRow("speed 12345") << "MODBUS_SPEED=12345" << 1
         << QByteArray("mode     0\naddress  F0\nspeed    12345 (not a speed of the reader)\n")
-        << QByteArray("CLI000A: ModBusSpeed: считыватель сообщил скорость 12345, а скорости считывателя — "
+        << QByteArray("CLI000A: ModBusSpeed: the reader reported the speed 12345, while a reader's speeds are "
                       "9600, 19200, 38400, 57600, 115200\n");
     QTest::newRow("address of three digits") << "MODBUS_ADDR=1A3" << 1
         << QByteArray("mode     0\naddress  1A3 (not one or two hexadecimal digits)\nspeed    19200\n")
-        << QByteArray("CLI000A: ModBusAddr: считыватель сообщил адрес «1A3», а не одну или две шестнадцатеричные цифры\n");
+        << QByteArray("CLI000A: ModBusAddr: the reader reported the address \"1A3\", not one or two hexadecimal digits\n");
     // A speed of the reader's list is a setting like any other.
     QTest::newRow("speed 38400") << "MODBUS_SPEED=38400" << 0
         << QByteArray("mode     0\naddress  F0\nspeed    38400\n") << QByteArray();
@@ -570,8 +570,8 @@ void tst_E2eCli::watchNamesAReplyThatIsNoCard()
     QCOMPARE(watch.exitCode(), 0);
     QCOMPARE(watch.readAllStandardOutput(), QByteArray());
     const QByteArray err = watch.readAllStandardError();
-    const QByteArray line = "CLI000A: Считыватель сообщил номер карты «" + reply
-                          + "»: это не номер карты (целое от 0 до 18446744073709551615); карта не взята\n";
+    const QByteArray line = "CLI000A: The reader reported the card number \"" + reply
+                          + "\": that is no card number (a whole number from 0 to 18446744073709551615); no card taken\n";
     QCOMPARE(err, line);
 }
 
@@ -588,14 +588,14 @@ void tst_E2eCli::strictRefusesATableWithFindings_data()
 
     const QByteArray repeated("A;0001;77\r\nB;0002;88\r\nC;0001;077\r\nD;0000;99\r\nE;0000;88\r\n");
     QTest::newRow("repeated numbers, --strict") << repeated << true << 2
-        << QByteArray(": --strict: nothing was written:\nНомер карты 77 повторяется в строках 1, 3\n"
-                      "Номер карты 88 повторяется в строках 2, 5\n")
+        << QByteArray(": --strict: nothing was written:\nCard number 77 is repeated in rows 1, 3\n"
+                      "Card number 88 is repeated in rows 2, 5\n")
         << 0;
     QTest::newRow("repeated numbers, warned") << repeated << false << 0
-        << QByteArray("CLI000A: Номер карты 77 повторяется в строках 1, 3\n") << 5;
+        << QByteArray("CLI000A: Card number 77 is repeated in rows 1, 3\n") << 5;
     QTest::newRow("a clean table, --strict") << CardListOf(3) << true << 0 << QByteArray() << 3;
     QTest::newRow("card 0, --strict") << QByteArray("A;0001;77\r\nB;0002;0\r\n") << true << 2
-                                      << QByteArray("Строка 2: номер карты 0") << 0;
+                                      << QByteArray("Row 2: card number 0") << 0;
     QTest::newRow("251 cards, --strict") << CardListOf(251) << true << 2
                                          << QByteArray("holds more than 250 cards") << 0;
 }
@@ -1131,7 +1131,7 @@ void tst_E2eCli::excelWorkbooksBothWays()
                                 "--reader", SerialB});
     QCOMPARE(refused.exitCode, 2);
     QVERIFY2(refused.err.contains("not every card can be taken, nothing was written"), refused.err);
-    QVERIFY2(refused.err.contains("Line 4 of the file not loaded: card number “1.23456789012346E+019” is stored in "
+    QVERIFY2(refused.err.contains("Line 4 of the file not loaded: card number \"1.23456789012346E+019\" is stored in "
                                   "the spreadsheet as a number"),
              refused.err);
     QVERIFY(RunCli({"cards", "read", "--reader", SerialB}).out.contains("12345678901234567890"));
@@ -1144,9 +1144,9 @@ void tst_E2eCli::doubtfulEntriesAreNamed()
     QVERIFY(writeFile("odd.txt", "A;9999;100\r\nB;2108;-1\r\nC;0001;0xFF\r\n"));
     const Run run = RunCli({"cards", "write", path("odd.txt"), "--reader", SerialA});
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.err.contains("line 1: “9999” as 0000; line 2: “2108” as 2100"), run.err);
-    QVERIFY2(run.err.contains("Row 2: the reader will get card number “-1” as 18446744073709551615"), run.err);
-    QVERIFY2(run.err.contains("Row 3: the reader will get card number “0xFF” as 255"), run.err);
+    QVERIFY2(run.err.contains("line 1: \"9999\" as 0000; line 2: \"2108\" as 2100"), run.err);
+    QVERIFY2(run.err.contains("Row 2: the reader will get card number \"-1\" as 18446744073709551615"), run.err);
+    QVERIFY2(run.err.contains("Row 3: the reader will get card number \"0xFF\" as 255"), run.err);
     QCOMPARE(RunCli({"cards", "read", "--reader", SerialA}).out,
              QByteArray(";0000;100\r\n;0001;255\r\n;2100;18446744073709551615\r\n"));
 
@@ -1186,7 +1186,7 @@ void tst_E2eCli::oneLanguageARun_data()
     QTest::addColumn<QByteArrayList>("written"); // what a write with a number not written plainly gives
     const QByteArrayList english{"standard input: not every card can be taken, nothing was written",
                                  "Row 1: card number \"12x\" does not read as a number"};
-    const QByteArrayList englishWrite{"Row 2: the reader will get card number “-1” as 18446744073709551615",
+    const QByteArrayList englishWrite{"Row 2: the reader will get card number \"-1\" as 18446744073709551615",
                                       "CLI000A: wrote 2 cards"};
     QTest::newRow("English") << QStringLiteral("en_US.UTF-8") << false << english << englishWrite;
     QTest::newRow("C: English, as the program's own texts") << QStringLiteral("C.UTF-8") << false << english
