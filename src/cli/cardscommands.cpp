@@ -183,10 +183,10 @@ void RefuseUnlessStrictlyClean(const QList<CardRow> &rows, const QString &file, 
             problems << ShownText(cards::CardTableFindingText(finding));
     }
     if (rows.size() > cards::MaxCards)
-        problems << QStringLiteral("%1 cards, more than the %2 a reader holds").arg(rows.size()).arg(cards::MaxCards);
+        problems << ReaderCli::tr("%1 cards, more than the %2 a reader holds").arg(rows.size()).arg(cards::MaxCards);
     if (!problems.isEmpty())
-        throw CliFailure{ExitUsage, QStringLiteral("%1: --strict: nothing was written:\n%2")
-                                        .arg(file == QLatin1String("-") ? QStringLiteral("standard input") : file,
+        throw CliFailure{ExitUsage, ReaderCli::tr("%1: --strict: nothing was written:\n%2")
+                                        .arg(file == QLatin1String("-") ? ReaderCli::tr("standard input") : file,
                                              problems.join(QLatin1Char('\n')))};
 }
 

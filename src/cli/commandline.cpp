@@ -188,7 +188,7 @@ CliRequest ParseCommandLine(const QStringList &arguments)
     request.force = parser.isSet(QStringLiteral("force"));
     request.strict = parser.isSet(QStringLiteral("strict"));
     if (request.force && !parser.isSet(QStringLiteral("address")))
-        BadUsage(QStringLiteral("--force goes with --address"));
+        BadUsage(ReaderCli::tr("--force goes with --address"));
     request.output = parser.value(QStringLiteral("output"));
     request.from = parser.value(QStringLiteral("from"));
     if (parser.isSet(QStringLiteral("from")) && request.from.isEmpty())

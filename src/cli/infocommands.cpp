@@ -150,6 +150,19 @@ ReaderStatus AskReader(const ReaderBridge &bridge, const QList<AttachedReader> &
     }
 }
 
+// The status as the text line gives it, in the run's language; the JSON
+// keeps the words above, which scripts compare.
+QString StatusText(const ReaderStatus &status)
+{
+    if (status.status == InUse)
+        return InUseText(status.holders);
+    if (status.status == NoReply)
+        return ReaderCli::tr("no reply");
+    if (status.status == SerialShared)
+        return ReaderCli::tr("serial shared");
+    return ReaderCli::tr("not opened");
+}
+
 } // namespace
 
 int RunList(const CliRequest &request)
@@ -174,12 +187,11 @@ int RunList(const CliRequest &request)
                 entry.insert("holders", QJsonArray::fromStringList(status.holders));
             list.append(entry);
         } else {
-            const QString why = status.status == InUse ? InUseText(status.holders) : status.status;
             // One line per reader, whatever its serial and version hold.
             console::Out(QStringLiteral("%1  %2  %3")
                              .arg(ShownText(QString::fromLatin1(reader.serial)), UsbIdText(reader),
                                   ShownText(status.status == Ok ? *status.version
-                                                                : QLatin1Char('(') + why + QLatin1Char(')'))));
+                                                                : QLatin1Char('(') + StatusText(status) + QLatin1Char(')'))));
         }
     }
     if (request.json)

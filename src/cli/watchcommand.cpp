@@ -61,7 +61,7 @@ public:
     // An event ("no reply", "answering", "gone") and its line on standard error.
     void Event(const QString &event, const QString &said)
     {
-        console::Err(QStringLiteral("reader-cli: reader %1 %2").arg(m_serial, said));
+        console::Err(ReaderCli::tr("reader-cli: reader %1 %2").arg(m_serial, said));
         if (!m_json)
             return;
         Json({{"serial", m_serial}, {"event", event}, {"time", Now()}});
