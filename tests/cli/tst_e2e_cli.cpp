@@ -1184,18 +1184,32 @@ void tst_E2eCli::oneLanguageARun_data()
     QTest::addColumn<bool>("russian");
     QTest::addColumn<QByteArrayList>("refusal"); // what a file that cannot be taken gives
     QTest::addColumn<QByteArrayList>("written"); // what a write with a number not written plainly gives
+    QTest::addColumn<QByteArrayList>("strict");  // what --strict gives a table with a number twice
+    QTest::addColumn<QByteArrayList>("address"); // what an address of no station gives without --force
     const QByteArrayList english{"standard input: not every card can be taken, nothing was written",
                                  "Row 1: card number \"12x\" does not read as a number"};
     const QByteArrayList englishWrite{"Row 2: the reader will get card number \"-1\" as 18446744073709551615",
                                       "CLI000A: wrote 2 cards"};
-    QTest::newRow("English") << QStringLiteral("en_US.UTF-8") << false << english << englishWrite;
+    const QByteArrayList englishStrict{"standard input: --strict: nothing was written:\n"
+                                       "Card number 12 is repeated in rows 1, 2\n"};
+    const QByteArrayList englishAddress{"reader-cli: --address F8 is reserved: a Modbus station address is 01 to F7 "
+                                        "(00 is broadcast, F8 to FF reserved); --force sends it all the same\n",
+                                        "Try 'reader-cli --help'."};
+    QTest::newRow("English") << QStringLiteral("en_US.UTF-8") << false << english << englishWrite << englishStrict
+                             << englishAddress;
     QTest::newRow("C: English, as the program's own texts") << QStringLiteral("C.UTF-8") << false << english
-                                                            << englishWrite;
+                                                            << englishWrite << englishStrict << englishAddress;
     QTest::newRow("Russian") << QStringLiteral("ru_RU.UTF-8") << true
                              << QByteArrayList{"стандартный ввод: не все карты можно взять, ничего не записано",
                                                "Строка 1: номер карты «12x» не читается как число"}
                              << QByteArrayList{"Строка 2: номер карты «-1» считыватель получит как 18446744073709551615",
-                                               "CLI000A: записаны 2 карты"};
+                                               "CLI000A: записаны 2 карты"}
+                             << QByteArrayList{"стандартный ввод: --strict: ничего не записано:\n"
+                                               "Номер карты 12 повторяется в строках 1, 2\n"}
+                             << QByteArrayList{"reader-cli: --address F8 зарезервирован: адрес станции Modbus — "
+                                               "от 01 до F7 (00 — широковещательный, F8–FF зарезервированы); "
+                                               "с --force он всё равно будет отправлен\n",
+                                               "См. «reader-cli --help»."};
 }
 
 // A run speaks the user's language throughout: reader-cli's own texts and
@@ -1206,6 +1220,8 @@ void tst_E2eCli::oneLanguageARun()
     QFETCH(bool, russian);
     QFETCH(QByteArrayList, refusal);
     QFETCH(QByteArrayList, written);
+    QFETCH(QByteArrayList, strict);
+    QFETCH(QByteArrayList, address);
     QVERIFY(startReaders());
     const QByteArray saved = qgetenv("LANG");
     const auto restore = qScopeGuard([&] { qputenv("LANG", saved); });
@@ -1215,14 +1231,22 @@ void tst_E2eCli::oneLanguageARun()
 
     const Run refused = RunCli({"cards", "write", "-", "--reader", SerialA}, "A;0001;12x\r\n");
     const Run write = RunCli({"cards", "write", "-", "--reader", SerialA}, "A;0001;12\r\nB;0002;-1\r\n");
+    const Run twice = RunCli({"cards", "write", "-", "--reader", SerialA, "--strict"}, "A;0001;12\r\nB;0002;12\r\n");
+    const Run station = RunCli({"settings", "--reader", SerialA, "--address", "F8"});
     QCOMPARE(refused.exitCode, 2);
     QCOMPARE(write.exitCode, 0);
+    QCOMPARE(twice.exitCode, 2);
+    QCOMPARE(station.exitCode, 2);
     for (const QByteArray &line : refusal)
         QVERIFY2(refused.err.contains(line), refused.err);
     for (const QByteArray &line : written)
         QVERIFY2(write.err.contains(line) || write.out.contains(line), write.err + write.out);
+    for (const QByteArray &line : strict)
+        QVERIFY2(twice.err.contains(line), twice.err);
+    for (const QByteArray &line : address)
+        QVERIFY2(station.err.contains(line), station.err);
     if (!russian) {
-        for (const Run &run : {refused, write}) {
+        for (const Run &run : {refused, write, twice, station}) {
             const QString all = QString::fromUtf8(run.out + run.err);
             QVERIFY2(std::none_of(all.begin(), all.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; }),
                      qPrintable(all));
