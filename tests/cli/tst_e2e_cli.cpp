@@ -252,6 +252,7 @@ private slots:
     void fileWithoutCardsIsRefused();
     void oneLanguageARun_data();
     void oneLanguageARun();
+    void listSaysWhyInTheRunsLanguage();
     void longValuesAreCutWhenShown_data();
     void longValuesAreCutWhenShown();
     void readToFileOnFullDiskKeepsOldFile();
@@ -1252,6 +1253,26 @@ void tst_E2eCli::oneLanguageARun()
                      qPrintable(all));
         }
     }
+}
+
+// list's reason in brackets is in the run's language too; the JSON keeps the
+// words that scripts compare.
+void tst_E2eCli::listSaysWhyInTheRunsLanguage()
+{
+    m_a = std::make_unique<EmulatorProcess>();
+    QVERIFY(m_a->start({"--serial", SerialA, "--refuse", "VERSION"}));
+    const QByteArray saved = qgetenv("LANG");
+    const auto restore = qScopeGuard([&] { qputenv("LANG", saved); });
+    for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        qunsetenv(name);
+    qputenv("LANG", "ru_RU.UTF-8");
+
+    const Run list = RunCli({"list"});
+    QCOMPARE(list.exitCode, 0);
+    QCOMPARE(list.out, QByteArray("CLI000A  1209:0001  (нет ответа)\n"));
+    const Run json = RunCli({"list", "--json"});
+    QCOMPARE(json.exitCode, 0);
+    QCOMPARE(ListedBySerial(json.out)[SerialA]["status"].toString(), "no reply");
 }
 
 void tst_E2eCli::longValuesAreCutWhenShown_data()
