@@ -252,7 +252,7 @@ private slots:
     void fileWithoutCardsIsRefused();
     void oneLanguageARun_data();
     void oneLanguageARun();
-    void listSaysWhyInTheRunsLanguage();
+    void readerLinesInTheRunsLanguage();
     void longValuesAreCutWhenShown_data();
     void longValuesAreCutWhenShown();
     void readToFileOnFullDiskKeepsOldFile();
@@ -1255,9 +1255,9 @@ void tst_E2eCli::oneLanguageARun()
     }
 }
 
-// list's reason in brackets is in the run's language too; the JSON keeps the
-// words that scripts compare.
-void tst_E2eCli::listSaysWhyInTheRunsLanguage()
+// list's reason in brackets and watch's line for a reader gone are in the
+// run's language too; the JSON keeps the words that scripts compare.
+void tst_E2eCli::readerLinesInTheRunsLanguage()
 {
     m_a = std::make_unique<EmulatorProcess>();
     QVERIFY(m_a->start({"--serial", SerialA, "--refuse", "VERSION"}));
@@ -1273,6 +1273,15 @@ void tst_E2eCli::listSaysWhyInTheRunsLanguage()
     const Run json = RunCli({"list", "--json"});
     QCOMPARE(json.exitCode, 0);
     QCOMPARE(ListedBySerial(json.out)[SerialA]["status"].toString(), "no reply");
+
+    QProcess watch;
+    watch.start(ReaderCli(), {"watch", "--reader", SerialA});
+    QVERIFY(watch.waitForStarted());
+    QVERIFY(!m_a->waitForLine("CARDNUMBER=?;").isNull());
+    QVERIFY(m_a->command("unplug", "unplugged"));
+    QVERIFY(watch.waitForFinished(RunTimeoutMs));
+    QCOMPARE(watch.exitCode(), 3);
+    QCOMPARE(watch.readAllStandardError(), QByteArray("reader-cli: считыватель CLI000A отключён\n"));
 }
 
 void tst_E2eCli::longValuesAreCutWhenShown_data()
