@@ -2,7 +2,7 @@
 # Configures (once) and builds into build/ with Ninja; rebuilds only what changed.
 #   scripts/build.sh              everything: programs, tests, benchmarks
 #   scripts/build.sh TARGET...    only those targets and what they need
-# As many jobs as the machine has cores, or CMAKE_BUILD_PARALLEL_LEVEL.
+# Build jobs: CMAKE_BUILD_PARALLEL_LEVEL, else one per core.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
