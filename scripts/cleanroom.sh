@@ -106,6 +106,7 @@ if [[ ! -f $tarball ]]; then
     step "debootstrap --variant=minbase $suite from $mirror"
     mkdir -p "$cache"
     fresh=$(mktemp -d "${CLEANROOM_WORK:-/var/tmp}/reader-config-debootstrap.XXXXXX")
+    trap 'rm -rf --one-file-system "$fresh"' EXIT
     if ! debootstrap --variant=minbase --arch="$arch" "$suite" "$fresh/root" "$mirror" >"$fresh/debootstrap.log" 2>&1; then
         tail -n 30 "$fresh/debootstrap.log" >&2
         [[ -f $fresh/root/debootstrap/debootstrap.log ]] && tail -n 30 "$fresh/root/debootstrap/debootstrap.log" >&2
@@ -114,9 +115,13 @@ if [[ ! -f $tarball ]]; then
         exit 1
     fi
     rm -rf "$fresh/root/var/cache/apt/archives/"*.deb "$fresh/root/var/lib/apt/lists/"*
-    tar --numeric-owner --xattrs --xattrs-include='*' -C "$fresh/root" -czf "$tarball.part" .
-    mv "$tarball.part" "$tarball"
+    # Written beside its place and then renamed, so that a run cut short, or
+    # another run at the same time, never leaves a partial tarball there.
+    tar --numeric-owner --xattrs --xattrs-include='*' -C "$fresh/root" -czf "$fresh/root.tar.gz" .
+    mv "$fresh/root.tar.gz" "$tarball.$$"
+    mv "$tarball.$$" "$tarball"
     rm -rf --one-file-system "$fresh"
+    trap - EXIT
 fi
 
 work=$(mktemp -d "${CLEANROOM_WORK:-/var/tmp}/reader-config-cleanroom.XXXXXX")
