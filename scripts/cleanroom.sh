@@ -40,7 +40,7 @@ arch=$(dpkg --print-architecture)
 jobs=${CLEANROOM_JOBS:-$(nproc)}
 user=newcomer
 run_seconds=${CLEANROOM_RUN_SECONDS:-20}
-cache=${CLEANROOM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/reader-config-cleanroom}
+cache=${CLEANROOM_CACHE:-${XDG_CACHE_HOME:-${HOME:-$(getent passwd 0 | cut -d: -f6)}/.cache}/reader-config-cleanroom}
 tarball=$cache/debian-$suite-minbase-$arch.tar.gz
 started=$SECONDS
 
