@@ -6,6 +6,7 @@
 #include "cards/cardtablemodel.h"
 #include "cards/cardtransfer.h"
 #include "benchfigures.h"
+#include "benchusage.h"
 #include "emulatorprocess.h"
 #include "pacingfloor.h"
 #include "logsink.h"
@@ -153,6 +154,12 @@ private:
 
 int main(int argc, char **argv)
 {
+    bench::Operands(argc, argv, "bench-cardtransfer",
+                    "Usage: bench-cardtransfer\n"
+                    "Times the write and the read of a 250-card table through the bridge and the\n"
+                    "emulator, next to the write's pacing floor and a plain pseudo-terminal\n"
+                    "transfer. Exits 1 when a transfer failed or the write's goal is missed.\n",
+                    0);
     QCoreApplication app(argc, argv);
     QTemporaryDir runtime;
     // A registry folder of its own, so that no other emulator is found.

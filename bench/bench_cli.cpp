@@ -15,6 +15,7 @@
 // build's, to compare); its bridge must sit beside it.
 // Linux only: the programs are started with posix_spawn.
 #include "benchfigures.h"
+#include "benchusage.h"
 #include "cards/cardimage.h"
 #include "emulatorprocess.h"
 #include "pacingfloor.h"
@@ -224,12 +225,20 @@ Timings MeasureWriteAll(const std::string &readerCli, const std::string &tablePa
 
 int main(int argc, char **argv)
 {
+    const std::vector<std::string> operands = bench::Operands(argc, argv, "bench-cli",
+        "Usage: bench-cli [READER-CLI]\n"
+        "Measures reader-cli as a script runs it, each run a whole process: a 250-card\n"
+        "write next to the write's pacing floor, its start-up next to a bare Qt Core\n"
+        "program, and cards write --all --verify to 1, 8 and 32 emulated readers and\n"
+        "to 8 with one silent. READER-CLI is another build's reader-cli to measure,\n"
+        "its bridge beside it (default: this build's). Exits 1 when a goal is missed.\n",
+        1);
     QCoreApplication app(argc, argv);
     // reader-cli in English, whose block lines the timing waits for.
     qputenv("LANG", "C.UTF-8");
     for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
         qunsetenv(name);
-    const std::string readerCli = argc > 1 ? argv[1] : READER_CLI_PATH;
+    const std::string readerCli = operands.empty() ? READER_CLI_PATH : operands.front();
     const std::string bare = BARE_QCORE_PATH;
 
     // No reader: a registry folder of its own that stays empty.

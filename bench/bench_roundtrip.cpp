@@ -1,6 +1,7 @@
 // Round trip of one "NUMBER=?;" exchange through the bridge library and the
 // reader emulator, next to a plain write/read echo over a pseudo-terminal, so
 // that the cost the bridge and the emulator add can be seen on its own.
+#include "benchusage.h"
 #include "bridgeabi.h"
 
 #include <algorithm>
@@ -202,8 +203,13 @@ void print(const char *what, const Figures &figures)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    bench::Operands(argc, argv, "bench-roundtrip",
+                    "Usage: bench-roundtrip\n"
+                    "Times one NUMBER=?; exchange through the bridge and the emulator, next to a\n"
+                    "plain pseudo-terminal echo. Exits 1 when an exchange failed.\n",
+                    0);
     char runtime[] = "/tmp/ovusb-bench-XXXXXX";
     if (!mkdtemp(runtime)) {
         std::perror("bench-roundtrip: mkdtemp");

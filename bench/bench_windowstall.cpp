@@ -11,6 +11,7 @@
 // build; a timer asks for the event loop every 5 ms and the longest gap
 // between two of its ticks is the stall.
 #include "benchfigures.h"
+#include "benchusage.h"
 #include "cards/cardimage.h"
 #include "cards/cardtablemodel.h"
 #include "cards/cardtext.h"
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -103,8 +105,15 @@ qint64 LongestStall(const Case &c, int *writesDone, qint64 *endedAt)
 
 } // namespace
 
+constexpr const char *Usage =
+    "Usage: bench-windowstall [CASE]\n"
+    "The window's longest event-loop stall over 20 s against an emulated reader,\n"
+    "as a ratio of the reply time-out, in each case or in CASE alone: silent,\n"
+    "late, too-late, healthy, write. Exits 1 when a goal is missed.\n";
+
 int main(int argc, char *argv[])
 {
+    const std::vector<std::string> operands = bench::Operands(argc, argv, "bench-windowstall", Usage, 1);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList base{"--serial", "BENCH01"};
@@ -115,7 +124,12 @@ int main(int argc, char *argv[])
         {"healthy", base, false},
         {"write", base, true},
     };
-    const QString only = app.arguments().value(1);
+    const QString only = operands.empty() ? QString() : QString::fromStdString(operands.front());
+    const auto named = [&](const Case &c) { return only == QLatin1String(c.name); };
+    if (!only.isEmpty() && std::none_of(cases.begin(), cases.end(), named)) {
+        std::fprintf(stderr, "bench-windowstall: no case %s\n%s", qPrintable(only), Usage);
+        return 2;
+    }
     bool allMet = true;
     for (const Case &c : cases) {
         if (!only.isEmpty() && only != QLatin1String(c.name))

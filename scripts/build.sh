@@ -2,6 +2,7 @@
 # Configures (once) and builds into build/ with Ninja; rebuilds only what changed.
 #   scripts/build.sh              everything: programs, tests, benchmarks
 #   scripts/build.sh TARGET...    only those targets and what they need
+# Build jobs: CMAKE_BUILD_PARALLEL_LEVEL, else one per core.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -16,4 +17,4 @@ targets=()
 for target in "$@"; do
     targets+=(--target "$target")
 done
-cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
+cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "${targets[@]}"

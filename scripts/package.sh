@@ -35,7 +35,11 @@ mkdir -p "$out"
 git -C "$root" archive --format=tar --prefix="reader-config-$upstream/" "$commit" | tar -x -C "$out"
 
 cd "$out/reader-config-$upstream"
-dpkg-buildpackage -us -uc "--jobs-try=$(nproc)" "$@"
+jobs=("--jobs-try=$(nproc)")
+if [[ " ${DEB_BUILD_OPTIONS:-} " == *" parallel="* ]]; then
+    jobs=()
+fi
+dpkg-buildpackage -us -uc "${jobs[@]}" "$@"
 cd "$out"
 changes=$(ls reader-config_"${version#*:}"_*.changes)
 echo "Made in $out:"

@@ -15,9 +15,26 @@
 # Needs a display; without one (a server, an ssh session) it starts the tool
 # on a virtual one of its own (xvfb-run, which it installs with the rest),
 # where nobody sees the window, but the emulator and its pipe work as usual.
+#
+#   scripts/run.sh                until the tool is closed
+#   scripts/run.sh --seconds N    ends the tool after N seconds (SIGTERM), for
+#                                 runs nobody watches; exits 0 when it ran
+#                                 that long, else with the tool's status
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
+seconds=
+case "${1:-}" in
+    --seconds)
+        if [[ ! ${2:-} =~ ^[1-9][0-9]*$ ]]; then
+            echo "Usage: $0 [--seconds N]   (N: a whole number of seconds, at least 1)" >&2
+            exit 2
+        fi
+        seconds=$2
+        ;;
+    "") ;;
+    *) echo "Usage: $0 [--seconds N]" >&2; exit 2 ;;
+esac
 
 "$root/scripts/install-deps.sh" --run
 
@@ -79,5 +96,15 @@ echo "Emulator running (log: $log). Present a card from another terminal with:"
 echo "  echo \"present 1234567890123\" > $control"
 
 status=0
-"$build/bin/reader-config" || status=$?
+if [[ -z $seconds ]]; then
+    "$build/bin/reader-config" || status=$?
+    exit "$status"
+fi
+# timeout says 124 when the time was up and the tool ended on SIGTERM; a
+# tool that does not end within 10 s more is killed (137), a failure.
+timeout -k 10 "$seconds" "$build/bin/reader-config" || status=$?
+if ((status == 124)); then
+    echo "run.sh: the tool ran $seconds s and was ended"
+    status=0
+fi
 exit "$status"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything once more with AddressSanitizer and UndefinedBehaviorSanitizer
 # into build-asan/ and runs every test there through CTest; any finding fails its test.
+# Build jobs: CMAKE_BUILD_PARALLEL_LEVEL, else one per core.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SANITIZE_BUILD_DIR:-$root/build-asan}
@@ -12,6 +13,6 @@ if [[ ! -f "$build/build.ninja" ]]; then
     fi
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREADER_SANITIZE=ON "${launcher[@]}"
 fi
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 cd "$build"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel 2 "$@"

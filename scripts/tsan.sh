@@ -4,6 +4,7 @@
 # tests there through CTest; any report fails its test.
 #   scripts/tsan.sh                 the selection below
 #   scripts/tsan.sh -R tst_e2e_cli  another CTest selection
+# Build jobs: CMAKE_BUILD_PARALLEL_LEVEL, else one per core.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TSAN_BUILD_DIR:-$root/build-tsan}
@@ -23,9 +24,9 @@ targets=(reader-cli reader-emulator ovusb windowcardwrite
          tst_e2e_tool tst_e2e_readerchoice tst_e2e_busyreader tst_e2e_readerthread
          tst_e2e_interruptedwrites tst_e2e_settingsandcards tst_e2e_cli)
 if [[ $# -gt 0 ]]; then
-    cmake --build "$build" --parallel "$(nproc)"
+    cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 else
-    cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
+    cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "${targets[@]}"
 fi
 cd "$build"
 # Qt and GLib are not built for ThreadSanitizer, so the ordering their own
