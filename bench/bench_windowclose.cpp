@@ -14,6 +14,7 @@
 // (RunWindowProgram). The child prints the monotonic time of the close; the parent
 // takes the time at which it saw the child end.
 #include "benchfigures.h"
+#include "benchusage.h"
 #include "emulatorprocess.h"
 #include "mainwindow.h"
 #include "readerbridge.h"
@@ -93,8 +94,24 @@ int main(int argc, char *argv[])
         }
         return 2;
     }
+    const std::vector<std::string> operands = bench::Operands(argc, argv, "bench-windowclose",
+        "Usage: bench-windowclose [RUNS]\n"
+        "Measures how long the window's process lives on after its window was closed\n"
+        "while no write runs, against an emulated reader that is healthy, slow or\n"
+        "silent; RUNS runs a case (default 10).\n",
+        1);
+    int runs = 10;
+    if (!operands.empty()) {
+        char *end = nullptr;
+        const long asked = std::strtol(operands.front().c_str(), &end, 10);
+        if (*end != '\0' || asked < 1 || asked > 1000) {
+            std::fprintf(stderr, "bench-windowclose: RUNS is a whole number from 1 to 1000, not %s\n",
+                         operands.front().c_str());
+            return 2;
+        }
+        runs = int(asked);
+    }
     QCoreApplication app(argc, argv);
-    const int runs = qMax(1, app.arguments().value(1, QStringLiteral("10")).toInt());
     for (const Case &c : Cases) {
         QTemporaryDir runtime;
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
