@@ -4,12 +4,11 @@
 # on the newcomer's machine. In a minimal root (debootstrap, variant minbase,
 # with sudo and git added) a normal user who may use sudo, in a clone of the
 # HEAD commit:
-#   1. runs the README's first command, scripts/run.sh: it installs what is
-#      missing and, with no display, says to use xvfb-run;
-#   2. runs xvfb-run -a scripts/run.sh --seconds N: it builds and starts the
-#      tool against the emulated reader, whose serial number must then stand
-#      in the tool's event log file;
-#   3. builds the Debian package (DEB_BUILD_OPTIONS=nocheck: the tests run in
+#   1. runs the README's first command, as scripts/run.sh --seconds N: it
+#      installs what is missing, builds, and, with no display, starts the
+#      tool on a virtual one of its own against the emulated reader, whose
+#      serial number must then stand in the tool's event log file;
+#   2. builds the Debian package (DEB_BUILD_OPTIONS=nocheck: the tests run in
 #      CI anyway) with scripts/package.sh, which checks it with lintian,
 #      man-db installed, failing on any warning.
 #
@@ -213,17 +212,8 @@ as_user() {
         bash -c "cd ~/reader-config && $1"
 }
 
-step "as $user: scripts/run.sh (installs what is missing)"
-status=0
-as_user 'scripts/run.sh' > "$work/run1.log" 2>&1 || status=$?
-cat "$work/run1.log"
-if ((status != 1)) || ! grep -q 'xvfb-run -a scripts/run.sh' "$work/run1.log"; then
-    echo "cleanroom.sh: scripts/run.sh without a display should have installed everything and then asked for xvfb-run (status $status)" >&2
-    exit 1
-fi
-
-step "as $user: xvfb-run -a scripts/run.sh --seconds $run_seconds (builds, runs the tool)"
-as_user "xvfb-run -a scripts/run.sh --seconds $run_seconds"
+step "as $user: scripts/run.sh --seconds $run_seconds (installs, builds, runs the tool with no display)"
+as_user "scripts/run.sh --seconds $run_seconds"
 # The emulator's "ready" line names its registry entry, VID-PID-SERIAL; the
 # window logs each reader it lists as "..., Serial Number = SERIAL".
 eventlog=$chroot$home/.local/share/reader-config/events.log
