@@ -8,15 +8,10 @@
 #include "showntext.h"
 
 #include <QCommandLineParser>
-#include <QRegularExpression>
 
 namespace cli {
 
 namespace {
-
-// The reader keeps one or two hexadecimal digits of Modbus address. Anchored
-// as a whole: "$" alone would let a line end follow, into the command.
-const QRegularExpression AddressPattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{1,2}")));
 
 // Translated when shown (HelpText), in the language of the run.
 const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
@@ -210,7 +205,9 @@ CliRequest ParseCommandLine(const QStringList &arguments)
     }
     if (parser.isSet(QStringLiteral("address"))) {
         const QString address = parser.value(QStringLiteral("address"));
-        if (!AddressPattern.match(address).hasMatch())
+        // One or two hexadecimal digits, as the reader keeps an address, and
+        // nothing else: a line end after them would go into the command.
+        if (!IsAddressText(address))
             BadUsage(ReaderCli::tr("--address is one or two hexadecimal digits, not \"%1\"").arg(ShownValue(address)));
         // A reader takes 00 and F8 to FF, but no station on its Modbus line
         // then answers: sent only when asked for in so many words.
