@@ -117,11 +117,10 @@ SettingStep ReadModbusSpeed(ReaderLink &link, SettingsStore &store, LogSink &log
         return SettingStep::Unreadable;
     const bool usual = store.ShowModbusSpeed(*speed);
     Log(log, QStringLiteral("ModBusSpeed Ok"));
-    if (!IsReaderSpeed(*speed))
-        CheckReportedSpeed(*speed, log);
-    else if (!usual)
+    if (IsReaderSpeed(*speed) && !usual)
         Log(log, QCoreApplication::translate("ReaderSettings", "ModBusSpeed: скорость %1 не из обычных пунктов списка; она показана, пока подключён этот считыватель")
                      .arg(*speed));
+    CheckReportedSpeed(*speed, log);
     return SettingStep::Ok;
 }
 
