@@ -75,12 +75,12 @@ NewCardCapture::PollResult NewCardCapture::PollReader(ReaderLink &link)
     const CardNumber number = *read;
     if (number == 0) {
         link.LastPolledCard = 0;
-        return {true, std::nullopt};
+        return {true, std::nullopt, std::nullopt};
     }
     if (number == link.LastPolledCard)
-        return {true, std::nullopt};
+        return {true, std::nullopt, std::nullopt};
     link.LastPolledCard = number;
-    return {true, PolledCard{number, DecodeReaderText(link.ReplyValue())}};
+    return {true, PolledCard{number, DecodeReaderText(link.ReplyValue())}, std::nullopt};
 }
 
 void NewCardCapture::TakePolledCard(const PolledCard &card)
