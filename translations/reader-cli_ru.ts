@@ -533,10 +533,6 @@ Try &apos;reader-cli --help&apos;.</source>
         <translation>снова отвечает</translation>
     </message>
     <message>
-        <source>%1 cards, more than the %2 a reader holds</source>
-        <translation>карт — %1, а считыватель вмещает не больше %2</translation>
-    </message>
-    <message>
         <source>%1: --strict: nothing was written:
 %2</source>
         <translation>%1: --strict: ничего не записано:

@@ -24,18 +24,13 @@ namespace {
 // given by mistake cannot fill the memory.
 constexpr qint64 MaxCardFileBytes = 16 * 1024 * 1024;
 
-QString Shown(const QString &path)
-{
-    return path == QLatin1String("-") ? ReaderCli::tr("standard input") : path;
-}
-
 QByteArray ReadAll(const QString &path)
 {
     QFile file;
     const bool opened = path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
                                                    : (file.setFileName(path), file.open(QIODevice::ReadOnly));
     if (!opened)
-        throw CliFailure{ExitUsage, ReaderCli::tr("cannot read %1: %2").arg(Shown(path), file.errorString())};
+        throw CliFailure{ExitUsage, ReaderCli::tr("cannot read %1: %2").arg(ShownCardFile(path), file.errorString())};
     // Read as it comes, a piece at a time: a buffer of the largest size
     // allowed, made up front, would cost more than reading a whole table.
     constexpr qint64 PieceBytes = 64 * 1024;
@@ -43,12 +38,12 @@ QByteArray ReadAll(const QString &path)
     for (;;) {
         const QByteArray piece = file.read(PieceBytes);
         if (file.error() != QFileDevice::NoError)
-            throw CliFailure{ExitUsage, ReaderCli::tr("cannot read %1: %2").arg(Shown(path), file.errorString())};
+            throw CliFailure{ExitUsage, ReaderCli::tr("cannot read %1: %2").arg(ShownCardFile(path), file.errorString())};
         if (piece.isEmpty())
             return bytes;
         bytes += piece;
         if (bytes.size() > MaxCardFileBytes)
-            throw CliFailure{ExitUsage, ReaderCli::tr("%1 is too large for a card file").arg(Shown(path))};
+            throw CliFailure{ExitUsage, ReaderCli::tr("%1 is too large for a card file").arg(ShownCardFile(path))};
     }
 }
 
@@ -102,30 +97,30 @@ QList<cards::CardRow> ReadCardFile(const QString &path)
 {
     const QByteArray bytes = ReadAll(path);
     if (cards::LooksLikeZipPackage(bytes))
-        return TakeCsv(cards::ParseCardXlsx(bytes), Shown(path));
+        return TakeCsv(cards::ParseCardXlsx(bytes), ShownCardFile(path));
     QList<cards::CardRow> rows;
     if (std::optional<ParsedCardJson> json = ParseCardJson(bytes)) {
         // What cards read --format json gave, taken back.
-        RefuseIfAny(json->problems, Shown(path));
+        RefuseIfAny(json->problems, ShownCardFile(path));
         rows = std::move(json->rows);
     } else {
         const cards::ParsedCardCsv csv = cards::ParseCardCsv(bytes);
         // The CSV import itself refuses entries without a card, line by line.
         if (!csv.separator.isNull())
-            return TakeCsv(csv, Shown(path));
+            return TakeCsv(csv, ShownCardFile(path));
         rows = cards::ParseCardList(bytes).rows;
     }
     if (rows.size() > cards::MaxCards) {
         throw CliFailure{ExitUsage, ReaderCli::tr("%1 holds more than %2 cards, more than a reader takes")
-                                        .arg(Shown(path))
+                                        .arg(ShownCardFile(path))
                                         .arg(cards::MaxCards)};
     }
     if (rows.isEmpty())
-        throw CliFailure{ExitUsage, ReaderCli::tr("%1 holds no card").arg(Shown(path))};
-    RefuseEntriesWithoutCard(rows, Shown(path));
+        throw CliFailure{ExitUsage, ReaderCli::tr("%1 holds no card").arg(ShownCardFile(path))};
+    RefuseEntriesWithoutCard(rows, ShownCardFile(path));
     const QString changes = cards::CardListOutputsChangesText(cards::CardListOutputsChanges(rows));
     if (!changes.isEmpty())
-        console::Err(Shown(path) + QStringLiteral(": ") + changes);
+        console::Err(ShownCardFile(path) + QStringLiteral(": ") + changes);
     return rows;
 }
 
@@ -141,6 +136,11 @@ void WriteOutput(const QString &path, const QByteArray &bytes)
     // /dev/stdout, a FIFO) is written into as a shell redirection does.
     if (const std::optional<QString> reason = cards::WriteWholeFile(path, bytes, cards::OtherTarget::WriteInto))
         throw CliFailure{ExitUsage, ReaderCli::tr("cannot write %1: %2").arg(path, *reason)};
+}
+
+QString ShownCardFile(const QString &path)
+{
+    return path == QLatin1String("-") ? ReaderCli::tr("standard input") : path;
 }
 
 } // namespace cli

@@ -20,6 +20,9 @@ namespace cli {
 // reader gets as another code.
 QList<cards::CardRow> ReadCardFile(const QString &path);
 
+// A card file's path as messages name it: "-" is standard input.
+QString ShownCardFile(const QString &path);
+
 // The bytes to the file, replaced whole or not at all, or to standard output
 // for an empty path or "-". Throws CliFailure (bad usage) when it cannot be written.
 void WriteOutput(const QString &path, const QByteArray &bytes);

@@ -170,9 +170,9 @@ QString NothingWritten()
 }
 
 // cards write --strict: a table that holds a card number in more than one
-// entry, the card 0 or more than a reader takes is refused whole, before
-// any reader is touched, each entry named. Without it repeated numbers stay
-// warnings of the write.
+// entry is refused whole, before any reader is touched, each entry named.
+// Without it repeated numbers stay warnings of the write. (A table with the
+// card 0 or more than a reader takes ReadCardFile refuses already, always.)
 void RefuseUnlessStrictlyClean(const QList<CardRow> &rows, const QString &file, const CliRequest &request)
 {
     if (!request.strict)
@@ -182,12 +182,9 @@ void RefuseUnlessStrictlyClean(const QList<CardRow> &rows, const QString &file, 
         if (finding.kind != cards::CardTableFinding::Kind::NotPlain)
             problems << ShownText(cards::CardTableFindingText(finding));
     }
-    if (rows.size() > cards::MaxCards)
-        problems << ReaderCli::tr("%1 cards, more than the %2 a reader holds").arg(rows.size()).arg(cards::MaxCards);
     if (!problems.isEmpty())
         throw CliFailure{ExitUsage, ReaderCli::tr("%1: --strict: nothing was written:\n%2")
-                                        .arg(file == QLatin1String("-") ? ReaderCli::tr("standard input") : file,
-                                             problems.join(QLatin1Char('\n')))};
+                                        .arg(ShownCardFile(file), problems.join(QLatin1Char('\n')))};
 }
 
 // The readers a write goes to: every one with --all, else the one chosen.
