@@ -9,11 +9,10 @@
 #include "filebytes.h"
 #include "mainwindow.h"
 #include "recordingprompts.h"
+#include "windowclicks.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
@@ -98,7 +97,6 @@ private slots:
     void exportOntoAnExistingFileAsks();
 
 private:
-    void choose(const char *menuName, const QString &item);
     void typeCard(const QString &number, const QString &surname);
     QString cardListPath() const { return m_dir->filePath(QStringLiteral("CardList.txt")); }
 
@@ -126,23 +124,6 @@ void tst_TableQuestion::cleanup()
     delete m_window;
     delete m_prompts;
     delete m_dir;
-}
-
-void tst_TableQuestion::choose(const char *menuName, const QString &item)
-{
-    QMenuBar *bar = m_window->menuBar();
-    QMenu *menu = m_window->findChild<QMenu *>(menuName);
-    QVERIFY(menu);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-    QTRY_VERIFY(menu->isVisible());
-    QAction *chosen = nullptr;
-    for (QAction *action : menu->actions()) {
-        if (QString(action->text()).remove(QLatin1Char('&')) == item)
-            chosen = action;
-    }
-    QVERIFY2(chosen, qPrintable(item));
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
-    QTRY_VERIFY(!menu->isVisible());
 }
 
 // Types a card number into the entry row, Enter, then a surname into the new
@@ -192,7 +173,7 @@ void tst_TableQuestion::changedTableAsksFirst()
     if (change == QLatin1String("surname")) {
         savedBefore = "Petrov;0001;4242\r\n";
         WriteAll(cardListPath(), savedBefore);
-        choose("N1", QStringLiteral("Открыть CardList.txt"));
+        ChooseMenuItem(*m_window, "N1", QStringLiteral("Открыть CardList.txt"));
         QCOMPARE(table.entryCount(), 1);
         QVERIFY(!table.isModified());
         auto *grid = m_window->findChild<QTableView *>("Family");
@@ -217,9 +198,9 @@ void tst_TableQuestion::changedTableAsksFirst()
     if (command == QLatin1String("close box"))
         m_window->close();
     else if (command.startsWith(QStringLiteral("Импорт")))
-        choose("N6", command);
+        ChooseMenuItem(*m_window, "N6", command);
     else
-        choose("N1", command);
+        ChooseMenuItem(*m_window, "N1", command);
     QTRY_VERIFY(box.answered);
 
     QCOMPARE(box.text, change == QLatin1String("surname") ? SurnamesQuestion : CardsQuestion);
@@ -264,7 +245,7 @@ void tst_TableQuestion::unchangedTableGoesOnWithoutAQuestion()
     QFETCH(QString, state);
     if (state == QLatin1String("saved")) {
         typeCard(QStringLiteral("4242"), QStringLiteral("Ivanov"));
-        choose("N1", QStringLiteral("Сохранить в CardList.txt"));
+        ChooseMenuItem(*m_window, "N1", QStringLiteral("Сохранить в CardList.txt"));
     }
     m_window->close();
     QVERIFY(!m_window->isVisible());
@@ -304,7 +285,7 @@ void tst_TableQuestion::exportOntoAnExistingFileAsks()
     std::unique_ptr<BoxAnswer> box;
     if (exists)
         box = std::make_unique<BoxAnswer>(answer);
-    choose("N6", command);
+    ChooseMenuItem(*m_window, "N6", command);
     if (box) {
         QTRY_VERIFY(box->answered);
         QVERIFY2(box->text.contains(QDir::toNativeSeparators(path)), qPrintable(box->text));
