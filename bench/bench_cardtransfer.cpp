@@ -4,13 +4,13 @@
 // and a plain transfer of the same 3000 bytes over a pseudo-terminal.
 // Linux only: the raw transfer opens a pseudo-terminal itself.
 #include "cards/cardtablemodel.h"
-#include "cards/cardtransfer.h"
+#include "reader/cardtransfer.h"
 #include "benchfigures.h"
 #include "benchusage.h"
 #include "emulatorprocess.h"
 #include "pacingfloor.h"
-#include "logsink.h"
-#include "readerlink.h"
+#include "platform/logsink.h"
+#include "reader/readerlink.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -16,9 +16,9 @@
 #include "benchfigures.h"
 #include "benchusage.h"
 #include "emulatorprocess.h"
-#include "mainwindow.h"
-#include "readerbridge.h"
-#include "windowprogram.h"
+#include "window/mainwindow.h"
+#include "reader/readerbridge.h"
+#include "app/windowprogram.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

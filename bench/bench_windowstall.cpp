@@ -16,9 +16,9 @@
 #include "cards/cardtablemodel.h"
 #include "cards/cardtext.h"
 #include "emulatorprocess.h"
-#include "mainwindow.h"
-#include "readerbridge.h"
-#include "readerlink.h"
+#include "window/mainwindow.h"
+#include "reader/readerbridge.h"
+#include "reader/readerlink.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cards/cardimage.h"
-#include "cards/cardtransfer.h"
+#include "reader/cardtransfer.h"
 
 namespace bench {
 

@@ -1,6 +1,6 @@
 #include "settingrules.h"
 
-#include "readerspeeds.h"
+#include "settings/readerspeeds.h"
 
 #include <algorithm>
 #include <cctype>

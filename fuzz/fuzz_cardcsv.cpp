@@ -2,7 +2,7 @@
 // written and read again. Whatever the file, the read ends with a result;
 // a table the tool wrote reads back as the same rows with nothing refused or
 // changed, and writing those rows gives the same bytes.
-#include "cards/cardcsv.h"
+#include "files/cardcsv.h"
 #include "cards/cardimage.h"
 #include "cardrowchecks.h"
 #include "fuzzcheck.h"

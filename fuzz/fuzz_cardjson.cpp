@@ -1,6 +1,6 @@
 // reader-cli's JSON card table: any bytes read as one. What it takes, written
 // as cards read --format json writes it and read again, is the same table.
-#include "cardjson.h"
+#include "files/cardjson.h"
 #include "cards/cardtablemodel.h"
 #include "fuzzcheck.h"
 

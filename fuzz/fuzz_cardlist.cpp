@@ -2,7 +2,7 @@
 // and read again. A file the tool wrote must read back as exactly what it
 // wrote: the same texts, except the characters it reported as replaced, and
 // writing what it reads back gives the same bytes.
-#include "cards/cardlistformat.h"
+#include "files/cardlistformat.h"
 #include "cards/cardtablemodel.h"
 #include "fuzzcheck.h"
 

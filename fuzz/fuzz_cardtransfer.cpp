@@ -8,12 +8,12 @@
 #include "cards/cardrecord.h"
 #include "cards/cardtext.h"
 #include "cards/cardtablemodel.h"
-#include "cards/cardtransfer.h"
+#include "reader/cardtransfer.h"
 #include "cards/outputscode.h"
 #include "fuzzcheck.h"
-#include "logsink.h"
-#include "readerlink.h"
-#include "replyparser.h"
+#include "platform/logsink.h"
+#include "reader/readerlink.h"
+#include "reader/replyparser.h"
 #include "scriptedbridge.h"
 
 #include <QList>

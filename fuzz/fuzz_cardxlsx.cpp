@@ -2,7 +2,7 @@
 // taken written and read again. Whatever the file, the read ends with a
 // result; a table the tool wrote reads back as the same rows with nothing
 // refused, changed or doubted.
-#include "cards/cardxlsx.h"
+#include "files/cardxlsx.h"
 #include "cardrowchecks.h"
 #include "fuzzcheck.h"
 

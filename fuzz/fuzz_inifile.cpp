@@ -6,8 +6,8 @@
 // other byte, line ends included, stays as it was. The key then reads as the
 // value written, and writing it again changes nothing.
 #include "fuzzcheck.h"
-#include "inifile.h"
-#include "windowstate.h"
+#include "state/inifile.h"
+#include "state/windowstate.h"
 
 #include <QByteArray>
 

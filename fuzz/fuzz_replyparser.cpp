@@ -1,7 +1,7 @@
 // One read's bytes through the reply parse, as ReaderLink::ReadReply hands
 // them over: at most MaxReplyBytes bytes in a buffer one byte longer.
 #include "fuzzcheck.h"
-#include "replyparser.h"
+#include "reader/replyparser.h"
 
 #include <cstdint>
 #include <cstring>

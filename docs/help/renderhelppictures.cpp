@@ -9,11 +9,11 @@
 // The build runs it, so the help always shows the window as it is.
 #include "cards/cardtablemodel.h"
 #include "cards/cardtext.h"
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "offscreenscreen.h"
 #include "readersettled.h"
 #include "scriptedbridge.h"
-#include "uilanguage.h"
+#include "platform/uilanguage.h"
 
 #include <QApplication>
 #include <QDir>

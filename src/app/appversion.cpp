@@ -1,4 +1,4 @@
-#include "appversion.h"
+#include "app/appversion.h"
 
 QString VersionTitle(unsigned long major, unsigned long minor)
 {

@@ -1,10 +1,10 @@
-#include "cardlistcommands.h"
+#include "app/cardlistcommands.h"
 
-#include "cards/cardlistfile.h"
+#include "files/cardlistfile.h"
 #include "cards/cardtablemodel.h"
 #include "cards/countwords.h"
-#include "logsink.h"
-#include "userprompts.h"
+#include "platform/logsink.h"
+#include "app/userprompts.h"
 
 #include <QCoreApplication>
 #include <QDir>

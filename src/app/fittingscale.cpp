@@ -1,4 +1,4 @@
-#include "fittingscale.h"
+#include "app/fittingscale.h"
 
 #include <QScreen>
 

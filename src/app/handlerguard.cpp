@@ -1,6 +1,6 @@
-#include "handlerguard.h"
+#include "app/handlerguard.h"
 
-#include "userprompts.h"
+#include "app/userprompts.h"
 
 #include <exception>
 

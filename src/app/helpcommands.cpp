@@ -1,9 +1,9 @@
-#include "helpcommands.h"
+#include "app/helpcommands.h"
 
-#include "handlerguard.h"
-#include "installlayout.h"
-#include "logsink.h"
-#include "userprompts.h"
+#include "app/handlerguard.h"
+#include "platform/installlayout.h"
+#include "platform/logsink.h"
+#include "app/userprompts.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

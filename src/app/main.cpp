@@ -1,10 +1,10 @@
-#include "eventlogfile.h"
-#include "fittingscale.h"
-#include "mainwindow.h"
-#include "startupanswer.h"
-#include "uilanguage.h"
-#include "windowprogram.h"
-#include "xdgfolders.h"
+#include "state/eventlogfile.h"
+#include "app/fittingscale.h"
+#include "window/mainwindow.h"
+#include "app/startupanswer.h"
+#include "platform/uilanguage.h"
+#include "app/windowprogram.h"
+#include "platform/xdgfolders.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -1,9 +1,9 @@
-#include "servicecommands.h"
+#include "app/servicecommands.h"
 
-#include "cardcomparisondialog.h"
-#include "cards/cardcsvfile.h"
-#include "cards/cardtabletools.h"
-#include "userprompts.h"
+#include "window/cardcomparisondialog.h"
+#include "files/cardcsvfile.h"
+#include "reader/cardtabletools.h"
+#include "app/userprompts.h"
 
 #include <QCoreApplication>
 #include <QDir>

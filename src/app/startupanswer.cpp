@@ -1,4 +1,4 @@
-#include "startupanswer.h"
+#include "app/startupanswer.h"
 
 #include <QCoreApplication>
 

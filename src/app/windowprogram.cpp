@@ -1,7 +1,7 @@
-#include "windowprogram.h"
+#include "app/windowprogram.h"
 
-#include "mainwindow.h"
-#include "terminationsignals.h"
+#include "window/mainwindow.h"
+#include "app/terminationsignals.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #include "cards/cardtablecheck.h"
 
-#include "logsink.h"
-#include "showntext.h"
+#include "platform/logsink.h"
+#include "platform/showntext.h"
 
 #include <QCoreApplication>
 #include <QHash>

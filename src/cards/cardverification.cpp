@@ -3,7 +3,7 @@
 #include "cards/countwords.h"
 #include "cards/cardtext.h"
 #include "cards/outputscode.h"
-#include "logsink.h"
+#include "platform/logsink.h"
 
 #include <QCoreApplication>
 

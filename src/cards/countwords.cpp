@@ -1,4 +1,4 @@
-#include "countwords.h"
+#include "cards/countwords.h"
 
 #include <QCoreApplication>
 

@@ -4,11 +4,11 @@
 // it and keeps ModemManager from probing it; so the ID goes into both: a line
 // of the allow-list, and a rule in udev's local folder (/etc/udev/rules.d),
 // which a package upgrade never replaces, unlike the package's own rule.
-#include "clicommands.h"
-#include "clifailure.h"
-#include "clitext.h"
-#include "console.h"
-#include "cards/wholefile.h"
+#include "cli/clicommands.h"
+#include "cli/clifailure.h"
+#include "cli/clitext.h"
+#include "cli/console.h"
+#include "files/wholefile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,15 +1,15 @@
-#include "cardfiles.h"
-#include "clitext.h"
+#include "cli/cardfiles.h"
+#include "cli/clitext.h"
 
-#include "cardjson.h"
-#include "cards/cardcsv.h"
-#include "cards/cardlistformat.h"
+#include "files/cardjson.h"
+#include "files/cardcsv.h"
+#include "files/cardlistformat.h"
 #include "cards/cardtablecheck.h"
-#include "cards/cardxlsx.h"
-#include "cards/wholefile.h"
-#include "clifailure.h"
-#include "console.h"
-#include "showntext.h"
+#include "files/cardxlsx.h"
+#include "files/wholefile.h"
+#include "cli/clifailure.h"
+#include "cli/console.h"
+#include "platform/showntext.h"
 
 #include <QFile>
 #include <QStringList>

@@ -1,12 +1,12 @@
-#include "cardformats.h"
-#include "clitext.h"
+#include "cli/cardformats.h"
+#include "cli/clitext.h"
 
-#include "cardjson.h"
-#include "cards/cardcsv.h"
-#include "cards/cardlistformat.h"
-#include "cards/cardxlsx.h"
-#include "clifailure.h"
-#include "exitcode.h"
+#include "files/cardjson.h"
+#include "files/cardcsv.h"
+#include "files/cardlistformat.h"
+#include "files/cardxlsx.h"
+#include "cli/clifailure.h"
+#include "cli/exitcode.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commandline.h"
+#include "cli/commandline.h"
 
 // The commands of reader-cli. Each returns the exit status, or throws
 // CliFailure; every reader it opens is closed again before it returns.

@@ -1,8 +1,8 @@
-#include "clilog.h"
-#include "clitext.h"
+#include "cli/clilog.h"
+#include "cli/clitext.h"
 
-#include "console.h"
-#include "showntext.h"
+#include "cli/console.h"
+#include "platform/showntext.h"
 
 #include <QCoreApplication>
 

@@ -1,11 +1,11 @@
-#include "commandline.h"
-#include "clitext.h"
+#include "cli/commandline.h"
+#include "cli/clitext.h"
 
-#include "cardformats.h"
-#include "clicommands.h"
-#include "clifailure.h"
-#include "settingrules.h"
-#include "showntext.h"
+#include "cli/cardformats.h"
+#include "cli/clicommands.h"
+#include "cli/clifailure.h"
+#include "settings/settingrules.h"
+#include "platform/showntext.h"
 
 #include <QCommandLineParser>
 

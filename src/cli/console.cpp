@@ -1,7 +1,7 @@
-#include "console.h"
-#include "clitext.h"
+#include "cli/console.h"
+#include "cli/clitext.h"
 
-#include "showntext.h"
+#include "platform/showntext.h"
 
 #include <QJsonDocument>
 

@@ -1,18 +1,18 @@
 // list, info and settings: what the readers are and hold.
-#include "clicommands.h"
-#include "clitext.h"
+#include "cli/clicommands.h"
+#include "cli/clitext.h"
 
-#include "clifailure.h"
-#include "clilog.h"
-#include "console.h"
-#include "bridgediagnostics.h"
-#include "readercommands.h"
-#include "readersatonce.h"
-#include "readersession.h"
-#include "readersettings.h"
-#include "settingrules.h"
-#include "settingsvalues.h"
-#include "showntext.h"
+#include "cli/clifailure.h"
+#include "cli/clilog.h"
+#include "cli/console.h"
+#include "reader/bridgediagnostics.h"
+#include "reader/readercommands.h"
+#include "cli/readersatonce.h"
+#include "cli/readersession.h"
+#include "reader/readersettings.h"
+#include "settings/settingrules.h"
+#include "settings/settingsvalues.h"
+#include "platform/showntext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

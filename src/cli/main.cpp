@@ -1,13 +1,13 @@
 // reader-cli: the reader's settings and card table from scripts, for one
 // reader or many, on the modules the window uses.
-#include "clicommands.h"
-#include "clitext.h"
-#include "clifailure.h"
-#include "console.h"
-#include "writeinterruption.h"
+#include "cli/clicommands.h"
+#include "cli/clitext.h"
+#include "cli/clifailure.h"
+#include "cli/console.h"
+#include "cli/writeinterruption.h"
 #include "cards/conversionerror.h"
-#include "uilanguage.h"
-#include "xdgfolders.h"
+#include "platform/uilanguage.h"
+#include "platform/xdgfolders.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,9 +1,9 @@
-#include "readersatonce.h"
-#include "clitext.h"
+#include "cli/readersatonce.h"
+#include "cli/clitext.h"
 
 #include "cards/conversionerror.h"
-#include "clifailure.h"
-#include "console.h"
+#include "cli/clifailure.h"
+#include "cli/console.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "readerlist.h"
+#include "reader/readerlist.h"
 
 #include <QList>
 

@@ -1,12 +1,13 @@
-#include "readersession.h"
-#include "clitext.h"
+#include "cli/readersession.h"
+#include "cli/clitext.h"
 
-#include "bridgediagnostics.h"
-#include "clifailure.h"
-#include "console.h"
-#include "readercommands.h"
-#include "readertext.h"
-#include "tablewritemarker.h"
+#include "reader/bridgediagnostics.h"
+#include "cli/clifailure.h"
+#include "cli/console.h"
+#include "reader/readercommands.h"
+#include "reader/readertext.h"
+#include "platform/tablewritemarker.h"
+#include "reader/leftovercommand.h"
 
 #include <QCoreApplication>
 #include <QStringList>

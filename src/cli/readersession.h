@@ -1,7 +1,7 @@
 #pragma once
 
-#include "readerlink.h"
-#include "readerlist.h"
+#include "reader/readerlink.h"
+#include "reader/readerlist.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
 // watch: the number of each card presented to the reader, one a line.
-#include "clicommands.h"
-#include "clitext.h"
+#include "cli/clicommands.h"
+#include "cli/clitext.h"
 
-#include "cards/newcardcapture.h"
-#include "clifailure.h"
-#include "clilog.h"
-#include "connectionsupervisor.h"
-#include "console.h"
-#include "readersession.h"
+#include "reader/newcardcapture.h"
+#include "cli/clifailure.h"
+#include "cli/clilog.h"
+#include "reader/connectionsupervisor.h"
+#include "cli/console.h"
+#include "cli/readersession.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

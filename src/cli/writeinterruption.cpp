@@ -1,4 +1,4 @@
-#include "writeinterruption.h"
+#include "cli/writeinterruption.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "settingrules.h"
+#include "settings/settingrules.h"
 
 #include <QStringList>
 

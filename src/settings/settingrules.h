@@ -1,6 +1,6 @@
 #pragma once
 
-#include "readerspeeds.h"
+#include "settings/readerspeeds.h"
 
 #include <QString>
 #include <QStringView>

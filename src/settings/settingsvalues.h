@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settingsstore.h"
+#include "settings/settingsstore.h"
 
 // The reader's settings as plain values, for a caller without controls.
 class SettingsValues final : public SettingsStore

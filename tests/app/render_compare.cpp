@@ -1,14 +1,14 @@
 // Renders the dialog of "Сравнить со считывателем" offscreen, as the real
 // main window shows it against a scripted reader, and saves the picture:
 // render-compare OUT.png
-#include "cardcomparisondialog.h"
+#include "window/cardcomparisondialog.h"
 #include "cards/cardtablemodel.h"
 #include "fakecardreader.h"
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "readersettled.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"
-#include "servicecommands.h"
+#include "app/servicecommands.h"
 #include "testdatafolder.h"
 
 #include <QAction>

@@ -10,15 +10,15 @@
 // the screen's device pixels.
 #include "cards/cardtablemodel.h"
 #include "cards/cardtext.h"
-#include "cards/cardtransfer.h"
-#include "fittingscale.h"
-#include "mainwindow.h"
+#include "reader/cardtransfer.h"
+#include "app/fittingscale.h"
+#include "window/mainwindow.h"
 #include "offscreenscreen.h"
 #include "readersettled.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"
 #include "testdatafolder.h"
-#include "uilanguage.h"
+#include "platform/uilanguage.h"
 
 #include <QApplication>
 #include <QFileDialog>

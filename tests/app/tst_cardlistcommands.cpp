@@ -1,8 +1,8 @@
-#include "cardlistcommands.h"
-#include "cards/cardlistfile.h"
+#include "app/cardlistcommands.h"
+#include "files/cardlistfile.h"
 #include "cards/cardtablemodel.h"
 #include "filebytes.h"
-#include "handlerguard.h"
+#include "app/handlerguard.h"
 #include "recordinglog.h"
 #include "recordingprompts.h"
 

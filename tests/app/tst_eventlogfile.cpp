@@ -1,10 +1,10 @@
-#include "eventlogfile.h"
+#include "state/eventlogfile.h"
 #include "filebytes.h"
 #include "filekinds.h"
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "recordingprompts.h"
-#include "showntext.h"
-#include "logsink.h"
+#include "platform/showntext.h"
+#include "platform/logsink.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "handlerguard.h"
-#include "helpcommands.h"
-#include "installlayout.h"
+#include "app/handlerguard.h"
+#include "app/helpcommands.h"
+#include "platform/installlayout.h"
 #include "recordinglog.h"
 #include "recordingprompts.h"
 

@@ -1,7 +1,7 @@
-#include "helpcommands.h"
-#include "mainwindow.h"
+#include "app/helpcommands.h"
+#include "window/mainwindow.h"
 #include "scriptedbridge.h"
-#include "uilanguage.h"
+#include "platform/uilanguage.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "cards/cardtablemodel.h"
 #include "filebytes.h"
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "offscreenscreen.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"

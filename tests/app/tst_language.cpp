@@ -1,12 +1,12 @@
-#include "cardlistcommands.h"
+#include "app/cardlistcommands.h"
 #include "cards/cardtablecheck.h"
 #include "cards/countwords.h"
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "readersettled.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"
 #include "testdatafolder.h"
-#include "uilanguage.h"
+#include "platform/uilanguage.h"
 
 #include <QAbstractButton>
 #include <QApplication>

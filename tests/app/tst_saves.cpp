@@ -3,9 +3,9 @@
 // contents, and is killed at a random moment. Each file must then hold the
 // content it had before or one of those written: never a mix, a cut or
 // nothing.
-#include "cards/cardlistfile.h"
+#include "files/cardlistfile.h"
 #include "cards/cardtext.h"
-#include "inifile.h"
+#include "state/inifile.h"
 
 #include <QFile>
 #include <QRandomGenerator>

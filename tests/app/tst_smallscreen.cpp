@@ -1,5 +1,5 @@
-#include "fittingscale.h"
-#include "mainwindow.h"
+#include "app/fittingscale.h"
+#include "window/mainwindow.h"
 #include "offscreenscreen.h"
 #include "recordingprompts.h"
 

@@ -11,7 +11,7 @@
 #include "fakecardreader.h"
 #include "filebytes.h"
 #include "logcolours.h"
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "readersettled.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"

@@ -4,10 +4,10 @@
 // replacing it. Driven as a person does: the table typed with the keyboard,
 // the commands chosen with the mouse from the menus, and the real message
 // box answered with a click or a key.
-#include "cardlistcommands.h"
+#include "app/cardlistcommands.h"
 #include "cards/cardtablemodel.h"
 #include "filebytes.h"
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "recordingprompts.h"
 #include "windowclicks.h"
 

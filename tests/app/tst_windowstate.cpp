@@ -1,12 +1,12 @@
 #include "filebytes.h"
 #include "filekinds.h"
 #include "filesizelimit.h"
-#include "handlerguard.h"
-#include "inifile.h"
-#include "mainwindow.h"
+#include "app/handlerguard.h"
+#include "state/inifile.h"
+#include "window/mainwindow.h"
 #include "offscreenscreen.h"
 #include "recordingprompts.h"
-#include "windowstate.h"
+#include "state/windowstate.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
-#include "cards/cardcsv.h"
-#include "cards/cardcsvfile.h"
+#include "files/cardcsv.h"
+#include "files/cardcsvfile.h"
 #include "cards/cardtablecheck.h"
 #include "filebytes.h"
 #include "recordinglog.h"

@@ -1,4 +1,4 @@
-#include "cards/cardlistfile.h"
+#include "files/cardlistfile.h"
 #include "filesizelimit.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "cards/cardlistformat.h"
+#include "files/cardlistformat.h"
 
 #include <QRandomGenerator>
 #include <QStringEncoder>

@@ -1,7 +1,7 @@
 #include "cards/cardtablemodel.h"
-#include "cards/cardtransfer.h"
+#include "reader/cardtransfer.h"
 #include "fakecardreader.h"
-#include "readerlink.h"
+#include "reader/readerlink.h"
 #include "recordinglog.h"
 #include "scriptedbridge.h"
 

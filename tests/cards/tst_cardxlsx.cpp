@@ -1,5 +1,5 @@
-#include "cards/cardcsvfile.h"
-#include "cards/cardxlsx.h"
+#include "files/cardcsvfile.h"
+#include "files/cardxlsx.h"
 #include "recordinglog.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "cards/cardlistfile.h"
+#include "files/cardlistfile.h"
 #include "cards/cardtablemodel.h"
-#include "cards/textencoding.h"
+#include "files/textencoding.h"
 #include "filebytes.h"
 
 #include <QTemporaryDir>

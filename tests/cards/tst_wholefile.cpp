@@ -2,7 +2,7 @@
 // files, over every kind of thing that may stand at the path: what is not a
 // regular file is never replaced, never waited for and never written through
 // a link that leads nowhere, and a failed write leaves the old file whole.
-#include "cards/wholefile.h"
+#include "files/wholefile.h"
 #include "filekinds.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // A window started while reader-cli holds the reader connects once reader-cli
 // lets go, with no unplug and no device notice in between.
 #include "emulatorprocess.h"
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "recordingprompts.h"
 #include "testdatafolder.h"
 

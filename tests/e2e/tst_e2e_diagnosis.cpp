@@ -1,9 +1,9 @@
 #include "fakeporttree.h"
 #include "logcolours.h"
-#include "mainwindow.h"
-#include "readerbridge.h"
+#include "window/mainwindow.h"
+#include "reader/readerbridge.h"
 #include "recordingprompts.h"
-#include "showntext.h"
+#include "platform/showntext.h"
 #include "testdatafolder.h"
 
 #include <QDir>

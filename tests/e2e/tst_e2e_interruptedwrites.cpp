@@ -5,7 +5,7 @@
 // the table it had or exactly a table that went out in full.
 #include "emulatorprocess.h"
 #include "programrun.h"
-#include "tablewritemarker.h"
+#include "platform/tablewritemarker.h"
 
 #include <QDir>
 #include <QElapsedTimer>

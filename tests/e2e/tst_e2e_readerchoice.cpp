@@ -3,7 +3,7 @@
 // choose through "Сервис > Считыватель".
 #include "cards/cardtablemodel.h"
 #include "emulatorprocess.h"
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "recordingprompts.h"
 #include "testdatafolder.h"
 

@@ -3,14 +3,14 @@
 // as the tool drives them.
 #include "cards/cardtablecheck.h"
 #include "cards/cardtablemodel.h"
-#include "cards/cardtabletools.h"
-#include "cards/cardtransfer.h"
+#include "reader/cardtabletools.h"
+#include "reader/cardtransfer.h"
 #include "emulatorprocess.h"
-#include "readercommands.h"
-#include "readerlink.h"
-#include "readersettings.h"
+#include "reader/readercommands.h"
+#include "reader/readerlink.h"
+#include "reader/readersettings.h"
 #include "recordinglog.h"
-#include "settingscontrols.h"
+#include "window/settingscontrols.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -3,7 +3,7 @@
 // acknowledged them, never surnames, whichever command wrote them.
 #include "cards/cardtablemodel.h"
 #include "emulatorprocess.h"
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "readersettled.h"
 #include "recordingprompts.h"
 #include "windowclicks.h"

@@ -1,6 +1,6 @@
 #include "cards/cardtablemodel.h"
 #include "emulatorprocess.h"
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "recordingprompts.h"
 #include "testdatafolder.h"
 

@@ -3,7 +3,7 @@
 // station's is asked about before anything goes out. Also the window's card
 // poll, for a reply that names no card.
 #include "emulatorprocess.h"
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "readersettled.h"
 #include "recordingprompts.h"
 #include "testdatafolder.h"

@@ -13,9 +13,9 @@
 // command after the write is "Сохранить настройки" with mode 1, address 3C
 // and speed 57600; then it prints the log lines of that save.
 #include "cards/cardtablemodel.h"
-#include "mainwindow.h"
-#include "connectionsupervisor.h"
-#include "readerlink.h"
+#include "window/mainwindow.h"
+#include "reader/connectionsupervisor.h"
+#include "reader/readerlink.h"
 
 #include <QApplication>
 #include <QComboBox>

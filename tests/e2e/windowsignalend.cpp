@@ -14,9 +14,9 @@
 // unsaved table is open.
 #include "cards/cardtablemodel.h"
 #include "cards/cardtext.h"
-#include "mainwindow.h"
-#include "readerlink.h"
-#include "windowprogram.h"
+#include "window/mainwindow.h"
+#include "reader/readerlink.h"
+#include "app/windowprogram.h"
 
 #include <QAction>
 #include <QApplication>

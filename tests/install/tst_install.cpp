@@ -1,6 +1,6 @@
-#include "helpcommands.h"
-#include "installlayout.h"
-#include "readerbridge.h"
+#include "app/helpcommands.h"
+#include "platform/installlayout.h"
+#include "reader/readerbridge.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // that a test sees which copy was loaded. Built without VX_SetTimeouts when
 // FAKE_BRIDGE_WITHOUT_SET_TIMEOUTS is defined.
 #define OVUSB_BUILDING_BRIDGE
-#include "bridgeabi.h"
+#include "reader/bridgeabi.h"
 
 extern "C" {
 

@@ -1,4 +1,4 @@
-#include "readerbridge.h"
+#include "reader/readerbridge.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "readercommands.h"
-#include "readerlink.h"
+#include "reader/readercommands.h"
+#include "reader/readerlink.h"
 #include "scriptedbridge.h"
 
 #include <QTest>

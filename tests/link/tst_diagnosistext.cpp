@@ -1,5 +1,5 @@
-#include "bridgediagnostics.h"
-#include "diagnosistext.h"
+#include "reader/bridgediagnostics.h"
+#include "reader/diagnosistext.h"
 
 #include <QTest>
 

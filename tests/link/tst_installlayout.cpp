@@ -1,7 +1,7 @@
-#include "datafolder.h"
+#include "platform/datafolder.h"
 #include "filebytes.h"
-#include "installlayout.h"
-#include "readerbridge.h"
+#include "platform/installlayout.h"
+#include "reader/readerbridge.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Text from outside shown without the control characters a terminal or a
 // text widget would act on, and every other character kept as it is.
-#include "showntext.h"
+#include "platform/showntext.h"
 
 #include <QTest>
 

@@ -1,8 +1,9 @@
 // The trace a card table write leaves for the next program that opens the
 // reader, and what that program does when the writer died on the way.
-#include "readerlink.h"
+#include "reader/readerlink.h"
 #include "scriptedbridge.h"
-#include "tablewritemarker.h"
+#include "platform/tablewritemarker.h"
+#include "reader/leftovercommand.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

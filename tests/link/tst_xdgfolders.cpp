@@ -1,7 +1,7 @@
 // The XDG folder variables: a relative value counts as none, for Qt's
 // standard paths, the tool's own folders and the registry the bridge uses.
-#include "devicewatcher.h"
-#include "xdgfolders.h"
+#include "platform/devicewatcher.h"
+#include "platform/xdgfolders.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 #include "cards/conversionerror.h"
-#include "readerlink.h"
-#include "readersettings.h"
+#include "reader/readerlink.h"
+#include "reader/readersettings.h"
 #include "recordinglog.h"
 #include "scriptedbridge.h"
-#include "settingrules.h"
-#include "settingscontrols.h"
+#include "settings/settingrules.h"
+#include "window/settingscontrols.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 // The settings exchange on plain values, as reader-cli drives it: each step
 // says whether the reader confirmed it, and the values follow the reader.
-#include "readerlink.h"
-#include "readersettings.h"
+#include "reader/readerlink.h"
+#include "reader/readersettings.h"
 #include "recordinglog.h"
 #include "scriptedbridge.h"
-#include "settingsvalues.h"
+#include "settings/settingsvalues.h"
 
 #include <QTest>
 

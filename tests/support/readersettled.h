@@ -3,7 +3,7 @@
 #ifndef TESTS_SUPPORT_READERSETTLED_H
 #define TESTS_SUPPORT_READERSETTLED_H
 
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 
 #include <QtCore/qtestsupport_core.h>
 

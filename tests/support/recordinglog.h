@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logsink.h"
+#include "platform/logsink.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "userprompts.h"
+#include "app/userprompts.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "readerbridge.h"
+#include "reader/readerbridge.h"
 
 #include <QByteArray>
 #include <QHash>

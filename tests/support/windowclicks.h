@@ -5,7 +5,7 @@
 #define TESTS_SUPPORT_WINDOWCLICKS_H
 
 #include "cards/cardtablemodel.h"
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "readersettled.h"
 
 #include <QAbstractItemView>

@@ -1,0 +1,39 @@
+#include "platform/datafolder.h"
+
+#include "platform/installlayout.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+namespace {
+
+QString WithSeparator(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+// Whether a file can be created in the folder. The permission bits alone do
+// not tell (a read-only mount, or root, who passes every permission test), so
+// the test is a real file, removed at once.
+bool CanCreateFileIn(const QString &folder)
+{
+    if (folder.isEmpty() || !QDir(folder).exists())
+        return false;
+    QTemporaryFile probe(WithSeparator(folder) + QStringLiteral(".write-test-XXXXXX"));
+    return probe.open();
+}
+
+} // namespace
+
+QString DataFolder(const QString &exeFolder)
+{
+    const QString exe = QDir::fromNativeSeparators(exeFolder);
+    if (IsPortableCopy(exe) && CanCreateFileIn(exe))
+        return WithSeparator(exe);
+
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    // A folder that cannot be created shows later, as the failed write of the file.
+    QDir().mkpath(config);
+    return WithSeparator(config);
+}

@@ -1,0 +1,73 @@
+#include "platform/installlayout.h"
+
+#include "reader/readerbridge.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Joins a folder and a relative path into a clean absolute path; empty when
+// the folder is not absolute, so that nothing is ever looked up from the
+// current directory.
+QString Under(const QString &folder, const QString &relative)
+{
+    const QString from = QDir::fromNativeSeparators(folder);
+    if (from.isEmpty() || !QDir::isAbsolutePath(from))
+        return QString();
+    return QDir::cleanPath(from + QLatin1Char('/') + relative);
+}
+
+} // namespace
+
+QString BridgeLibraryFileName()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("OVUSB.dll");
+#else
+    return QStringLiteral("libOVUSB.so");
+#endif
+}
+
+QString PrivateLibraryFolderFromBin()
+{
+    return QStringLiteral(READER_PRIVATE_LIBDIR_FROM_BIN);
+}
+
+QString HelpFolderFromBin()
+{
+    return QStringLiteral(READER_HELPDIR_FROM_BIN);
+}
+
+QString TranslationFolderFromBin()
+{
+    return QStringLiteral(READER_TRANSLATIONSDIR_FROM_BIN);
+}
+
+QStringList BridgeSearchPlaces(const QString &exeFolder, const QString &privateFromBin)
+{
+    const QString fileName = BridgeLibraryFileName();
+    QStringList places;
+    for (const QString &place : {Under(exeFolder, fileName), Under(exeFolder, privateFromBin + QLatin1Char('/') + fileName)}) {
+        if (!place.isEmpty() && !places.contains(place))
+            places << place;
+    }
+    places << fileName;
+    return places;
+}
+
+QString InstalledHelpFolder(const QString &exeFolder, const QString &helpFromBin)
+{
+    return Under(exeFolder, helpFromBin);
+}
+
+QString InstalledTranslationFolder(const QString &exeFolder, const QString &translationsFromBin)
+{
+    return Under(exeFolder, translationsFromBin);
+}
+
+bool IsPortableCopy(const QString &exeFolder)
+{
+    const QString beside = Under(exeFolder, BridgeLibraryFileName());
+    return !beside.isEmpty() && QFileInfo(beside).isFile();
+}

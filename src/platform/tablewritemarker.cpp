@@ -1,0 +1,167 @@
+#include "platform/tablewritemarker.h"
+
+
+
+#include <QFile>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef Q_OS_UNIX
+// Only the user may look into the folder: the markers steer what the tool
+// sends to a reader.
+constexpr mode_t MarkerFolderMode = 0700;
+constexpr mode_t MarkerFileMode = 0600;
+
+QByteArray MarkerFolderName()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    return runtime.isEmpty() ? "/tmp/ovusb-writes-" + QByteArray::number(getuid()) : runtime + "/ovusb-writes";
+}
+
+// The folder, created when missing and asked to; empty when it is not a
+// private folder of this user.
+QByteArray MarkerFolder(bool create)
+{
+    const QByteArray folder = MarkerFolderName();
+    if (create)
+        mkdir(folder.constData(), MarkerFolderMode);
+    struct stat st{};
+    if (lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()
+        || (st.st_mode & 0777) != MarkerFolderMode)
+        return {};
+    return folder;
+}
+#endif
+
+QString MarkerPath(const QByteArray &serial, bool createFolder)
+{
+#ifdef Q_OS_UNIX
+    if (serial.isEmpty())
+        return {};
+    const QByteArray folder = MarkerFolder(createFolder);
+    if (folder.isEmpty())
+        return {};
+    // A serial is any bytes a device reports; percent-encoded it is a safe name.
+    return QFile::decodeName(folder + '/' + serial.toPercentEncoding() + ".table-write");
+#else
+    Q_UNUSED(serial);
+    Q_UNUSED(createFolder);
+    return {};
+#endif
+}
+
+} // namespace
+
+QString TableWriteMarkerPath(const QByteArray &serial)
+{
+    return MarkerPath(serial, false);
+}
+
+TableWriteMarker::TableWriteMarker(const QByteArray &serial)
+{
+#ifdef Q_OS_UNIX
+    // Twice: another writer may take away the folder, empty for a moment,
+    // between its making and the file's.
+    constexpr int Attempts = 2;
+    int fd = -1;
+    for (int attempt = 0; attempt < Attempts && fd < 0; ++attempt) {
+        m_path = MarkerPath(serial, true);
+        if (m_path.isEmpty())
+            return;
+        fd = open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, MarkerFileMode);
+    }
+    if (fd < 0)
+        return;
+    const QByteArray path = QFile::encodeName(m_path);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return;
+    }
+    // For a person who finds it: who wrote.
+    const QByteArray pid = QByteArray::number(qint64(getpid())) + '\n';
+    if (ftruncate(fd, 0) != 0 || write(fd, pid.constData(), size_t(pid.size())) != pid.size()) {
+        unlink(path.constData());
+        close(fd);
+        return;
+    }
+    m_fd = fd;
+#endif
+}
+
+TableWriteMarker::~TableWriteMarker()
+{
+#ifdef Q_OS_UNIX
+    if (m_fd < 0)
+        return;
+    // Gone before the lock is let go: an opener never finds it free and there.
+    unlink(QFile::encodeName(m_path).constData());
+    close(m_fd);
+    // The folder goes with its last marker; one still in use stays.
+    rmdir(MarkerFolderName().constData());
+#endif
+}
+
+void TableWriteMarker::Touch()
+{
+#ifdef Q_OS_UNIX
+    if (m_fd >= 0)
+        futimens(m_fd, nullptr);
+#endif
+}
+
+bool TakeCutOffTableWrite(const QByteArray &serial, const std::function<void(int milliseconds)> &pause,
+                          const std::function<void()> &beforeRemoving)
+{
+#ifdef Q_OS_UNIX
+    const QString markerPath = TableWriteMarkerPath(serial);
+    if (markerPath.isEmpty())
+        return false;
+    const QByteArray path = QFile::encodeName(markerPath);
+    const int fd = open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat held{};
+    struct stat named{};
+    // A marker that a live program holds is its own business; one removed
+    // meanwhile belonged to a write that ended.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &held) != 0 || stat(path.constData(), &named) != 0
+        || held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+        close(fd);
+        return false;
+    }
+    using namespace std::chrono;
+    const auto lastChange = system_clock::time_point(duration_cast<system_clock::duration>(
+        seconds(held.st_mtim.tv_sec) + nanoseconds(held.st_mtim.tv_nsec)));
+    const auto sinceChange = duration_cast<milliseconds>(system_clock::now() - lastChange).count();
+    // A clock set back makes the change look recent: never more than the whole quiet time.
+    const int wait = int(std::clamp<qint64>(TableModeQuietMs - sinceChange, 0, TableModeQuietMs));
+    if (wait > 0) {
+        if (pause)
+            pause(wait);
+        else
+            std::this_thread::sleep_for(milliseconds(wait));
+    }
+    if (beforeRemoving)
+        beforeRemoving();
+    unlink(path.constData());
+    close(fd);
+    rmdir(MarkerFolderName().constData());
+    return true;
+#else
+    Q_UNUSED(serial);
+    Q_UNUSED(pause);
+    Q_UNUSED(beforeRemoving);
+    return false;
+#endif
+}

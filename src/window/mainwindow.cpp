@@ -1,0 +1,1012 @@
+#include "window/mainwindow.h"
+
+#include "ui_mainwindow.h"
+
+#include "app/appversion.h"
+#include "window/cardgriddelegate.h"
+#include "window/cardgridview.h"
+#include "app/cardlistcommands.h"
+#include "cards/cardcomparison.h"
+#include "cards/cardtablecheck.h"
+#include "cards/cardtablemodel.h"
+#include "reader/cardtabletools.h"
+#include "reader/cardtransfer.h"
+#include "cards/integerconversion.h"
+#include "reader/newcardcapture.h"
+#include "platform/datafolder.h"
+#include "platform/devicewatcher.h"
+#include "window/eventlog.h"
+#include "state/eventlogfile.h"
+#include "app/handlerguard.h"
+#include "app/helpcommands.h"
+#include "window/newcardlistwidget.h"
+#include "reader/readerlist.h"
+#include "reader/readerreports.h"
+#include "reader/readersettings.h"
+#include "reader/readertext.h"
+#include "reader/readerworker.h"
+#include "reader/taskqueue.h"
+#include "app/servicecommands.h"
+#include "window/settingscontrols.h"
+#include "platform/showntext.h"
+#include "app/userprompts.h"
+#include "state/windowstate.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+
+#include <csignal>
+#include <optional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+// Widths of the card grid's columns, from the start and again once a reader
+// has connected: ordinal, surname, outputs, card number.
+constexpr int CardGridColumnWidths[] = {30, 140, 50, 140};
+
+// The designed client area, below the menu bar.
+constexpr QSize DesignedClientSize(894, 617);
+
+// Character heights of the layout's fonts, in pixels at 96 dpi.
+constexpr int WindowFontPixels = 11;
+constexpr int CaptionFontPixels = 13;
+constexpr int PanelFontPixels = 15;
+
+const QString BlankReaderText = QStringLiteral("-----");
+const QString MissingDriverTitle = QStringLiteral("Orvanta Firmware Loader");
+
+// The progress bar of a table transfer, in the menu bar's right corner.
+constexpr int ProgressWidth = 240;
+constexpr QMargins ProgressMargins(0, 2, 6, 2);
+
+// The layout was drawn for Tahoma; where it is missing, Liberation Sans has
+// close enough widths for the captions to fit their controls.
+const QStringList LayoutFontFamilies = {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                                        QStringLiteral("Arial")};
+
+// The name a user knows a termination signal by.
+QString SignalName(int signalNumber)
+{
+#ifdef Q_OS_UNIX
+    if (signalNumber == SIGTERM)
+        return QStringLiteral("SIGTERM");
+    if (signalNumber == SIGHUP)
+        return QStringLiteral("SIGHUP");
+#endif
+    return QString::number(signalNumber);
+}
+
+QFont FontOfPixels(QFont font, int pixels, bool bold = false)
+{
+    font.setFamilies(LayoutFontFamilies);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QString eventLogFolder, QWidget *parent)
+    : QMainWindow(parent), m_ui(new Ui::MainWindow), m_windowState(std::make_unique<WindowState>())
+{
+    if (!eventLogFolder.isEmpty())
+        m_eventLogFile = std::make_unique<EventLogFile>(eventLogFolder);
+    m_ui->setupUi(this);
+    PutClientAreaInScrollArea();
+    m_cards = std::make_unique<cards::CardTableModel>();
+    m_ui->Family->setModel(m_cards.get());
+    m_gridDelegate = new CardGridDelegate(m_ui->Family);
+    m_ui->Family->setItemDelegate(m_gridDelegate);
+    m_replies = std::make_unique<TaskQueue>();
+    m_worker = std::make_unique<ReaderWorker>(*m_replies);
+    m_reports = std::make_unique<ReaderReports>(m_worker->link(), *m_replies);
+    // The speed box's own items, so that the reader thread can tell a speed
+    // that none of them is.
+    QList<int> usualSpeeds;
+    for (int i = 0; i < m_ui->cbModBusSpeed->count(); ++i)
+        usualSpeeds << cards::TextToInteger32(m_ui->cbModBusSpeed->itemText(i));
+    m_reports->SetUsualSpeeds(usualSpeeds);
+    m_newCards = std::make_unique<NewCardListWidget>(m_ui->lbReadingCard);
+    // The capture's and the transfer's grid side; their exchanges run as jobs.
+    m_capture = std::make_unique<cards::NewCardCapture>(m_worker->link(), *m_cards, *m_newCards, *this,
+                                                        [this](int row) { MakeCurrentCardRow(row); });
+    m_transfer = std::make_unique<cards::CardTransfer>(m_worker->link(), *m_cards, *this);
+    ApplyDesignDetails();
+
+    if (!loader) {
+        // Runs on the reader thread: the places it tried go out as a report.
+        loader = [this] {
+            QStringList tried;
+            const ReaderBridge *bridge = LoadReaderBridge(ExeFolder, &tried);
+            if (!bridge)
+                m_reports->ColorLog(BridgeNotLoadedText(tried), LogColour::Red);
+            return bridge;
+        };
+    }
+    m_check = std::make_unique<LinkCheck>(*m_reports, std::move(loader));
+    m_supervisor = new ConnectionSupervisor([this](const QByteArray &chosen) { CheckLink(chosen); },
+                                            [this] { PollCard(); }, this);
+    m_watcher = new DeviceWatcher(this);
+    FormCreate(dataFolder);
+    m_cardListCommands = std::make_unique<CardListCommands>(this, *m_cards, *this, DataFolderPath);
+    m_tools = std::make_unique<cards::CardTableTools>(*m_transfer, *m_cards, *this);
+    m_serviceCommands = std::make_unique<ServiceCommands>(this, *m_tools, *m_cards, *this);
+    ConnectHandlers();
+    if (!m_watcher->StartFailure().isEmpty())
+        ColorLog(m_watcher->StartFailure(), LogColour::Red);
+}
+
+MainWindow::~MainWindow()
+{
+    // The job that runs ends at its current exchange (a table write first
+    // goes out whole); nothing queued runs any more.
+    m_worker->Stop();
+    // The controls outlive the members (they go with the QWidget base), so
+    // the grid lets go of the model before the model goes.
+    m_ui->Family->setModel(nullptr);
+    delete m_ui;
+}
+
+void MainWindow::ApplyDesignDetails()
+{
+    setFont(FontOfPixels(font(), WindowFontPixels));
+    m_ui->mLog->setFont(FontOfPixels(font(), WindowFontPixels));
+    m_ui->Label10->setFont(FontOfPixels(font(), CaptionFontPixels));
+    m_ui->Label8->setFont(FontOfPixels(font(), CaptionFontPixels));
+    m_ui->Panel1->setFont(FontOfPixels(font(), PanelFontPixels, true));
+    m_ui->Panel2->setFont(FontOfPixels(font(), PanelFontPixels, true));
+    m_ui->mLog->setPlainText(QStringLiteral("mLog"));
+
+    m_ui->cbDevMode->setCurrentIndex(0);
+    m_ui->cbModBusSpeed->setCurrentIndex(1);
+    for (QComboBox *box : {m_ui->cbOut1, m_ui->cbOut2, m_ui->cbOut3, m_ui->cbOut4}) {
+        box->setCurrentIndex(-1);
+        box->setEditText(box->itemText(cards::OutputNothing)); // "0 - ничего"
+    }
+    m_ui->pcCardControl->setCurrentIndex(0);
+    // The columns line up with their captions before any reader has connected.
+    SetCardGridColumnWidths();
+
+    // The attached readers, the one in use ticked; empty until a check finds one.
+    m_readerMenu = m_ui->N6->addMenu(tr("С&читыватель"));
+    m_readerMenu->setObjectName(QStringLiteral("ReaderMenu1"));
+    m_readerMenu->menuAction()->setObjectName(QStringLiteral("ReaderMenu1"));
+    m_readerMenu->setEnabled(false);
+
+    // A table transfer's progress, shown only while one runs, where it takes
+    // no room from the designed client area.
+    // The corner keeps its place and the menu bar its height (the menu bar
+    // places the corner by its size hint) when the bar comes and goes.
+    const int menuHeight = m_ui->MainMenu1->sizeHint().height();
+    auto *corner = new QWidget(m_ui->MainMenu1);
+    auto *cornerLayout = new QHBoxLayout(corner);
+    cornerLayout->setContentsMargins(ProgressMargins);
+    m_progress = new QProgressBar(corner);
+    m_progress->setObjectName(QStringLiteral("TransferProgress"));
+    m_progress->setTextVisible(true);
+    m_progress->setFixedSize(ProgressWidth, menuHeight - ProgressMargins.top() - ProgressMargins.bottom());
+    QSizePolicy keepsItsPlace = m_progress->sizePolicy();
+    keepsItsPlace.setRetainSizeWhenHidden(true);
+    m_progress->setSizePolicy(keepsItsPlace);
+    cornerLayout->addWidget(m_progress);
+    m_ui->MainMenu1->setCornerWidget(corner, Qt::TopRightCorner);
+    m_progress->hide();
+
+    // The separator of the File menu carries its layout name too.
+    for (QAction *action : m_ui->N1->actions()) {
+        if (action->isSeparator())
+            action->setObjectName(QStringLiteral("N4"));
+    }
+    // The drop-down menus are windows of their own, which take the
+    // application's font rather than the window's: they get the window's, as
+    // the menu bar has it.
+    for (QMenu *menu : findChildren<QMenu *>())
+        menu->setFont(font());
+    // The window's client area is the central widget's 894x617; the menu bar
+    // comes on top of it.
+    resize(DesignedClientSize + QSize(0, m_ui->MainMenu1->sizeHint().height()));
+}
+
+void MainWindow::PutClientAreaInScrollArea()
+{
+    // The controls keep their designed places and sizes on a client area of
+    // the designed size. Where the window is smaller (a small screen, a large
+    // scale), that area scrolls instead of being cut off.
+    QWidget *client = takeCentralWidget();
+    client->setFixedSize(DesignedClientSize);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ClientScrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(false);
+    scroll->setWidget(client);
+    setCentralWidget(scroll);
+}
+
+template <typename Sender, typename Signal>
+void MainWindow::Route(Sender *sender, Signal signal, std::function<void()> handler)
+{
+    connect(sender, signal, this, [this, handler = std::move(handler)] { RunRouted(handler); });
+}
+
+template <typename Sender, typename Signal>
+void MainWindow::RouteCommand(Sender *sender, Signal signal, std::function<void()> handler)
+{
+    connect(sender, signal, this, [this, handler = std::move(handler)] { RunCommand(handler); });
+}
+
+template <typename Sender, typename Signal>
+void MainWindow::RouteReaderCommand(Sender *sender, Signal signal, std::function<void()> handler,
+                                    bool entryRowIsCard)
+{
+    connect(sender, signal, this, [this, handler = std::move(handler), entryRowIsCard] {
+        RunCommand(
+            [this, &handler] {
+                if (!ReaderConnected())
+                    return;
+                handler();
+            },
+            entryRowIsCard);
+    });
+}
+
+bool MainWindow::ReaderConnected()
+{
+    if (m_worker->link().hasFlag(LinkOpen))
+        return true;
+    ColorLog(ConnectionSupervisor::NotConnectedText(), LogColour::Red);
+    return false;
+}
+
+void MainWindow::RunRouted(const std::function<void()> &handler)
+{
+    RunHandler(this, handler);
+    FollowReplacedTable();
+}
+
+template <typename Sender, typename Signal>
+void MainWindow::RouteEntriesCommand(Sender *sender, Signal signal, std::function<void()> handler)
+{
+    connect(sender, signal, this, [this, handler = std::move(handler)] { RunCommand(handler, true); });
+}
+
+void MainWindow::RunCommand(const std::function<void()> &handler, bool entryRowIsCard)
+{
+    // The grid holds what is typed into a cell as typed: a command sees it
+    // even while the cell's editor is still open.
+    m_ui->Family->CommitOpenEdit();
+    if (entryRowIsCard)
+        RunHandler(this, [this] { CommitTypedEntryRow(); });
+    RunRouted(handler);
+}
+
+void MainWindow::CommitTypedEntryRow()
+{
+    // Typed into the entry row and not entered: whether the editor is still
+    // open or closed as the click on the command took the focus, it is the
+    // card the user means. A row the tool filled (the 251st line of a file)
+    // is left alone.
+    const int entryRow = m_cards->entryRow();
+    if (!m_entryRowTyped || (m_cards->cell(entryRow, cards::ColumnSurname).trimmed().isEmpty()
+                             && m_cards->cell(entryRow, cards::ColumnCardNumber).trimmed().isEmpty()))
+        return;
+    const QModelIndex current = m_ui->Family->currentIndex();
+    const bool onEntryRow = current.isValid() && current.row() == entryRow;
+    const cards::EnterResult result =
+        m_cards->EnterKey(entryRow, onEntryRow ? current.column() : cards::ColumnCardNumber);
+    if (result.outcome == cards::EnterOutcome::TableFull)
+        ColorLog(cards::TableFullText(), LogColour::Red);
+    if (onEntryRow && result.currentRow >= 0 && result.currentRow != current.row())
+        MakeCurrentCardRow(result.currentRow);
+}
+
+void MainWindow::MakeRowZeroCurrent()
+{
+    // Row 0 becomes current (its card number cell), so that Enter, the delete
+    // button and the output boxes act on the new table at once. A read fills
+    // the rows after emptying the table, so the boxes show row 0 again once
+    // the handler ends (FollowReplacedTable).
+    m_ui->Family->setCurrentIndex(m_cards->index(0, cards::ColumnCardNumber));
+    m_tableReplaced = true;
+}
+
+void MainWindow::FollowReplacedTable()
+{
+    if (!m_tableReplaced)
+        return;
+    m_tableReplaced = false;
+    FamilyClick();
+}
+
+void MainWindow::ChooseReader(int index)
+{
+    // The tick moves once the other reader is connected, not at the click.
+    const QList<QAction *> actions = m_readerMenu->actions();
+    for (int i = 0; i < actions.size(); ++i)
+        actions[i]->setChecked(i == m_readerInUse);
+    if (index < 0 || index >= m_listedReaders.size() || index == m_readerInUse)
+        return;
+    m_supervisor->ChooseReader(EncodeReaderText(m_listedReaders[index]));
+}
+
+void MainWindow::ConnectHandlers()
+{
+    Route(&m_supervisor->Timer1, &QTimer::timeout, [this] { m_supervisor->Timer1Timer(); });
+    Route(&m_supervisor->RetryTimer, &QTimer::timeout, [this] { m_supervisor->Timer1Timer(); });
+    Route(m_watcher, &DeviceWatcher::devicesChanged,
+          [this] { m_supervisor->OnDeviceChange(ConnectionSupervisor::DevNodesChanged); });
+    Route(&m_supervisor->Timer2, &QTimer::timeout, [this] { m_supervisor->Timer2Timer(); });
+    RouteCommand(m_ui->Exit1, &QAction::triggered, [this] { close(); });
+    RouteCommand(m_ui->CardListtxt1, &QAction::triggered, [this] {
+        if (m_cardListCommands->ConfirmTableLoss())
+            m_cardListCommands->CardListtxt1Click();
+    });
+    RouteCommand(m_ui->N2, &QAction::triggered, [this] {
+        if (m_cardListCommands->ConfirmTableLoss())
+            m_cardListCommands->N2Click();
+    });
+    RouteEntriesCommand(m_ui->CardListtxt2, &QAction::triggered, [this] { m_cardListCommands->CardListtxt2Click(); });
+    RouteEntriesCommand(m_ui->SaveCards1, &QAction::triggered, [this] { m_cardListCommands->SaveCards1Click(); });
+    RouteCommand(m_ui->N3, &QAction::triggered, [this] { N3Click(this, *this, ExeFolder); });
+    RouteCommand(m_ui->N5, &QAction::triggered, [this] { N5Click(this); });
+    RouteReaderCommand(m_ui->WriteAndVerify1, &QAction::triggered, [this] { WriteAndVerify(); }, true);
+    RouteReaderCommand(m_ui->CompareWithReader1, &QAction::triggered, [this] { CompareWithReader(); }, true);
+    RouteEntriesCommand(m_ui->CheckTable1, &QAction::triggered, [this] { m_serviceCommands->CheckTableClick(); });
+    RouteEntriesCommand(m_ui->ExportCsv1, &QAction::triggered, [this] { m_serviceCommands->ExportCsvClick(); });
+    RouteCommand(m_ui->ImportCsv1, &QAction::triggered, [this] {
+        if (m_cardListCommands->ConfirmTableLoss())
+            m_serviceCommands->ImportCsvClick();
+    });
+    RouteEntriesCommand(m_ui->ExportXlsx1, &QAction::triggered, [this] { m_serviceCommands->ExportXlsxClick(); });
+    RouteCommand(m_ui->ImportXlsx1, &QAction::triggered, [this] {
+        if (m_cardListCommands->ConfirmTableLoss())
+            m_serviceCommands->ImportXlsxClick();
+    });
+
+    RouteCommand(m_ui->Button1, &QPushButton::clicked, [this] { m_capture->Button1Click(); });
+    RouteCommand(m_ui->DelButton2, &QPushButton::clicked, [this] { m_capture->DelButton2Click(); });
+    RouteCommand(m_ui->btDel, &QPushButton::clicked, [this] { btDelClick(); });
+    RouteCommand(m_ui->Family, &CardGridView::deletePressed, [this] { btDelClick(); });
+    RouteReaderCommand(m_ui->btSort, &QPushButton::clicked, [this] { WriteCards(); }, true);
+    RouteReaderCommand(m_ui->Button4, &QPushButton::clicked, [this] { ReadCards(); });
+    RouteReaderCommand(m_ui->btSaveConfig, &QPushButton::clicked, [this] { WriteSettings(); });
+    connect(m_cards.get(), &QAbstractItemModel::modelReset, this, [this] {
+        m_entryRowTyped = false;
+        MakeRowZeroCurrent();
+    });
+    // Text put into the entry row one cell at a time is the user's (the
+    // tool fills the table as a whole).
+    connect(m_cards.get(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                const int entryRow = m_cards->entryRow();
+                if (topLeft.row() <= entryRow && bottomRight.row() >= entryRow)
+                    m_entryRowTyped = true;
+            });
+    ConnectReaderReports();
+
+    // FamilyClick follows every move of the current cell, by the user or by
+    // the tool, and every click.
+    Route(m_ui->Family->selectionModel(), &QItemSelectionModel::currentChanged, [this] { FamilyClick(); });
+    Route(m_ui->Family, &QAbstractItemView::clicked, [this] { FamilyClick(); });
+    Route(m_gridDelegate, &CardGridDelegate::enterPressed, [this] { keyFamily(); });
+    m_ui->Family->installEventFilter(this);
+    m_ui->lbReadingCard->installEventFilter(this);
+    AddTabSwitchKeys();
+
+    // Only the user's choices change a row's outputs: a box set by the tool
+    // emits neither activated nor textEdited.
+    for (int output = 1; output <= cards::OutputCount; ++output) {
+        QComboBox *box = OutputBox(output);
+        connect(box, &QComboBox::activated, this, [this, output](int index) {
+            RunCommand([this, output, index] { cbOutChange(output, index); });
+        });
+        connect(box->lineEdit(), &QLineEdit::textEdited, this, [this, output, box](const QString &text) {
+            const int index = box->findText(text, Qt::MatchExactly);
+            RunCommand([this, output, index] { cbOutChange(output, index); });
+        });
+    }
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter on the grid while no cell is being edited; the in-place editor
+    // reports its own Enter through the delegate. The key goes on to the grid.
+    if (watched == m_ui->Family && IsEnterKey(event)) {
+        RunRouted([this] { keyFamily(); });
+    }
+    // Delete on the new-card list removes its selected cards, as the button
+    // beside it does.
+    if (watched == m_ui->lbReadingCard && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            RunCommand([this] { m_capture->DelButton2Click(); });
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::AddTabSwitchKeys()
+{
+    // Window-wide, so that neither the grid nor a combo box of the Settings
+    // tab takes them as moves of their own (a box would change its value).
+    const std::pair<QKeySequence, int> keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+    };
+    for (const auto &[key, step] : keys) {
+        auto *shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] {
+            QTabWidget *tabs = m_ui->pcCardControl;
+            tabs->setCurrentIndex((tabs->currentIndex() + step + tabs->count()) % tabs->count());
+        });
+    }
+}
+
+QComboBox *MainWindow::OutputBox(int output) const
+{
+    switch (output) {
+    case 1:
+        return m_ui->cbOut1;
+    case 2:
+        return m_ui->cbOut2;
+    case 3:
+        return m_ui->cbOut3;
+    default:
+        return m_ui->cbOut4;
+    }
+}
+
+int MainWindow::CurrentCardRow() const
+{
+    return m_ui->Family->currentIndex().row();
+}
+
+void MainWindow::MakeCurrentCardRow(int row)
+{
+    const int column = qMax(0, m_ui->Family->currentIndex().column());
+    m_ui->Family->setCurrentIndex(m_cards->index(row, column));
+}
+
+void MainWindow::keyFamily()
+{
+    const QModelIndex current = m_ui->Family->currentIndex();
+    if (!current.isValid())
+        return;
+    const cards::EnterResult result = m_cards->EnterKey(current.row(), current.column());
+    if (result.outcome == cards::EnterOutcome::TableFull)
+        ColorLog(cards::TableFullText(), LogColour::Red);
+    if (result.currentRow >= 0 && result.currentRow != current.row())
+        MakeCurrentCardRow(result.currentRow);
+}
+
+void MainWindow::FamilyClick()
+{
+    const int row = CurrentCardRow();
+    if (row < 0)
+        return;
+    const auto indexes = m_cards->OutputBoxIndexes(row);
+    for (int output = 1; output <= cards::OutputCount; ++output)
+        OutputBox(output)->setCurrentIndex(indexes[output - 1]);
+}
+
+void MainWindow::cbOutChange(int output, int itemIndex)
+{
+    const int row = CurrentCardRow();
+    if (row >= 0)
+        m_cards->SetOutputAction(row, output, itemIndex);
+}
+
+void MainWindow::btDelClick()
+{
+    const int row = CurrentCardRow();
+    if (row >= 0)
+        m_cards->DeleteSelectedRow(row);
+}
+
+void MainWindow::FormCreate(const QString &dataFolder)
+{
+    ExeFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    DataFolderPath = dataFolder.isEmpty() ? DataFolder(ExeFolder)
+                                          : QDir(dataFolder).absolutePath() + QLatin1Char('/');
+    RunHandler(this, [this] {
+        const QString problem = m_windowState->LoadWindowState(this, m_ui->cbCheckReadCards, DataFolderPath);
+        if (!problem.isEmpty())
+            ColorLog(problem, LogColour::Red);
+    });
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    m_ui->Family->CommitOpenEdit();
+    // A changed table is saved or given up by the user's word, never lost
+    // without one; "Отмена" keeps the window open.
+    bool goOn = m_endingOnSignal;
+    if (!goOn)
+        RunHandler(this, [&] { goOn = m_cardListCommands->ConfirmTableLoss(); });
+    if (!goOn) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+    // No new check or poll once the window has gone; the job that runs ends
+    // (a table write finished first) when the window is destroyed.
+    if (event->isAccepted())
+        m_supervisor->Stop();
+    RunHandler(this, [this] { FormDestroy(); });
+}
+
+void MainWindow::EndOnSignal(int signalNumber)
+{
+    if (m_endingOnSignal)
+        return;
+    m_endingOnSignal = true;
+    // A question or a file dialog open now is answered "Отмена", so that the
+    // command that asked ends before the window does.
+    for (int open = 0; open < 16; ++open) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    // Once the loops of those dialogs have given back control.
+    QTimer::singleShot(0, this, [this, signalNumber] {
+        int status = 0;
+        RunHandler(this, [&] {
+            // What is typed, in the entry row too, is what the user means to keep.
+            m_ui->Family->CommitOpenEdit();
+            CommitTypedEntryRow();
+            ColorLog(tr("Программа завершается по сигналу %1").arg(SignalName(signalNumber)), LogColour::Black);
+            if (m_cardListCommands->KeepUnsavedTable(CardListCommands::TableLoss::ProgramEnded)
+                == CardListCommands::TableKeeping::NotKept)
+                status = 1;
+        });
+        close();
+        QCoreApplication::exit(status);
+    });
+}
+
+bool MainWindow::StopReaderWithin(int graceMs)
+{
+    return m_worker->StopWithin(graceMs);
+}
+
+void MainWindow::FormDestroy()
+{
+    // Written while the window still has its place and size; the program
+    // ends right after the main window closes.
+    m_windowState->FormDestroy(this, m_ui->cbCheckReadCards, DataFolderPath);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void MainWindow::FormShow()
+{
+    ShowVersionInTitle();
+}
+
+void MainWindow::ShowVersionInTitle()
+{
+    setWindowTitle(ApplicationVersionTitle());
+}
+
+#ifdef Q_OS_WIN
+bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    const MSG *msg = static_cast<const MSG *>(message);
+    if (msg->message == WM_DEVICECHANGE) {
+        const quintptr wParam = msg->wParam;
+        RunHandler(this, [this, wParam] { m_supervisor->OnDeviceChange(wParam); });
+        *result = 0;
+        return true;
+    }
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+#endif
+
+void MainWindow::ShowMissingDriverBox()
+{
+    UserPrompts::Current().ErrorBox(this, MissingDriverTitle, MissingBridgeText());
+}
+
+void MainWindow::ClearLog()
+{
+    m_ui->mLog->clear();
+}
+
+void MainWindow::ColorLog(const QString &text, int colour)
+{
+    // Serial numbers, replies, process and file names come from outside:
+    // their control characters are shown as escapes, in the window and the file.
+    const QString shown = ShownText(text);
+    ::ColorLog(m_ui->mLog, shown, colour);
+    if (!m_eventLogFile || m_eventLogFile->Append(shown, colour) || m_eventLogFileFailed)
+        return;
+    // Said once: the lines go on being tried, and the window keeps them all.
+    m_eventLogFileFailed = true;
+    ::ColorLog(m_ui->mLog,
+               QCoreApplication::translate("MainWindow", "Журнал не записан в файл %1: %2")
+                   .arg(ShownText(QDir::toNativeSeparators(m_eventLogFile->path())), m_eventLogFile->errorText()),
+               LogColour::Red);
+}
+
+void MainWindow::ShowSerialNumber(const QString &text)
+{
+    m_ui->Panel1->setText(ShownText(text));
+}
+
+void MainWindow::ShowVersion(const QString &text)
+{
+    m_ui->Panel2->setText(ShownText(text));
+}
+
+void MainWindow::SetCardGridColumnWidths()
+{
+    for (int column = 0; column < int(std::size(CardGridColumnWidths)); ++column)
+        m_ui->Family->setColumnWidth(column, CardGridColumnWidths[column]);
+}
+
+SettingsControls MainWindow::ReaderSettingsControls() const
+{
+    return SettingsControls(m_ui->cbDevMode, m_ui->edModBusAddr, m_ui->cbModBusSpeed);
+}
+
+void MainWindow::ClearCardTable()
+{
+    // The reader has gone: the grid is emptied, but a table of which
+    // something would be lost (CardTableModel::Unkept) is kept in a file.
+    // A table that could not be kept stays in the grid.
+    m_ui->Family->CommitOpenEdit();
+    if (m_cardListCommands->KeepUnsavedTable(CardListCommands::TableLoss::ReaderRemoved)
+        != CardListCommands::TableKeeping::NotKept)
+        m_cards->ClearCardTable();
+    // Whichever reader comes next, what this one held says nothing of it.
+    m_cards->ForgetReaderTable();
+}
+
+void MainWindow::ClearNewCards()
+{
+    m_ui->lbReadingCard->clear();
+}
+
+void MainWindow::BlankReaderControls()
+{
+    m_readerShown = false;
+    ReaderSettingsControls().ForgetReportedValues();
+    m_ui->Panel1->setText(BlankReaderText);
+    m_ui->Panel2->setText(BlankReaderText);
+    m_ui->edModBusAddr->setText(BlankReaderText);
+    m_ui->cbModBusSpeed->setEditText(BlankReaderText);
+    m_ui->cbDevMode->setEditText(BlankReaderText);
+}
+
+void MainWindow::ShowAttachedReaders(const QStringList &serials, int inUse)
+{
+    if (serials == m_listedReaders && inUse == m_readerInUse)
+        return;
+    m_listedReaders = serials;
+    m_readerInUse = inUse;
+    m_readerMenu->clear();
+    auto *group = new QActionGroup(m_readerMenu);
+    for (int i = 0; i < serials.size(); ++i) {
+        QAction *action = m_readerMenu->addAction(serials[i]);
+        action->setCheckable(true);
+        action->setChecked(i == inUse);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, i] { RunCommand([this, i] { ChooseReader(i); }); });
+    }
+    m_readerMenu->setEnabled(m_commandHolds == 0 && !serials.isEmpty());
+}
+
+ReaderLink &MainWindow::link()
+{
+    return m_worker->link();
+}
+
+bool MainWindow::readerIdle() const
+{
+    return m_worker->pendingJobs() == 0;
+}
+
+void MainWindow::RunOnReader(std::function<void(ReaderLink &)> work, std::function<void(bool completed)> ended,
+                             bool holdsCommands)
+{
+    if (holdsCommands)
+        HoldReaderCommands(+1);
+    m_worker->Post([this, work = std::move(work), ended = std::move(ended), holdsCommands](ReaderLink &link) {
+        // No exception may cross the thread's event loop: an error that ends
+        // a job is shown as RunHandler shows one, once the job's reports are in.
+        std::optional<QString> error;
+        try {
+            work(link);
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        } catch (...) {
+            error = QString();
+        }
+        m_replies->Post([this, error, ended, holdsCommands] {
+            if (holdsCommands)
+                HoldReaderCommands(-1);
+            if (error)
+                UserPrompts::Current().ErrorBox(this, ApplicationTitle(), ErrorBoxText(*error));
+            if (ended)
+                RunRouted([&] { ended(!error); });
+        });
+    });
+}
+
+void MainWindow::HoldReaderCommands(int change)
+{
+    // While a job that holds them runs, the commands that talk to the reader
+    // are disabled, so that none is given twice or against a reader that is
+    // being connected; a poll holds nothing (a command waits for it to end).
+    m_commandHolds += change;
+    const bool enabled = m_commandHolds == 0;
+    for (QWidget *widget : {static_cast<QWidget *>(m_ui->btSort), static_cast<QWidget *>(m_ui->Button4),
+                            static_cast<QWidget *>(m_ui->btSaveConfig)})
+        widget->setEnabled(enabled);
+    for (QAction *action : {m_ui->WriteAndVerify1, m_ui->CompareWithReader1})
+        action->setEnabled(enabled);
+    m_readerMenu->setEnabled(enabled && !m_listedReaders.isEmpty());
+}
+
+void MainWindow::ApplySettingsReport(const std::function<void(SettingsControls &)> &show)
+{
+    SettingsControls controls = ReaderSettingsControls();
+    RunHandler(this, [&] { show(controls); });
+}
+
+void MainWindow::ConnectReaderReports()
+{
+    ReaderReports *reports = m_reports.get();
+    connect(reports, &ReaderReports::logLine, this, [this](const QString &text, int colour) { ColorLog(text, colour); });
+    connect(reports, &ReaderReports::logCleared, this, [this] { ClearLog(); });
+    connect(reports, &ReaderReports::missingBridge, this, [this] { ShowMissingDriverBox(); });
+    connect(reports, &ReaderReports::serialNumberRead, this, [this](const QString &text) { ShowSerialNumber(text); });
+    connect(reports, &ReaderReports::versionRead, this, [this](const QString &text) { ShowVersion(text); });
+    connect(reports, &ReaderReports::connectSequenceBegun, this, [this] {
+        m_readerShown = true;
+        SetCardGridColumnWidths();
+    });
+    connect(reports, &ReaderReports::cardTableCleared, this, [this] { RunRouted([this] { ClearCardTable(); }); });
+    connect(reports, &ReaderReports::newCardsCleared, this, [this] { ClearNewCards(); });
+    connect(reports, &ReaderReports::readerControlsBlanked, this, [this] { BlankReaderControls(); });
+    connect(reports, &ReaderReports::readersListed, this,
+            [this](const QStringList &serials, int inUse) { ShowAttachedReaders(serials, inUse); });
+    connect(reports, &ReaderReports::deviceModeRead, this,
+            [this](int mode) { ApplySettingsReport([mode](SettingsControls &c) { c.ShowDeviceMode(mode); }); });
+    connect(reports, &ReaderReports::modbusAddrRead, this, [this](const QString &address) {
+        ApplySettingsReport([&address](SettingsControls &c) { c.ShowModbusAddr(address); });
+    });
+    connect(reports, &ReaderReports::modbusSpeedRead, this,
+            [this](int speed) { ApplySettingsReport([speed](SettingsControls &c) { c.ShowModbusSpeed(speed); }); });
+    connect(reports, &ReaderReports::tableReadOnConnect, this,
+            [this](const cards::ReaderTable &table) { RunRouted([&] { ShowTableRead(table, true); }); });
+    connect(reports, &ReaderReports::transferProgress, this,
+            [this](int done, int total) { ShowProgress(done, total); });
+}
+
+void MainWindow::CheckLink(const QByteArray &chosenReader)
+{
+    const bool readCards = m_ui->cbCheckReadCards->isChecked();
+    auto listedNotOpened = std::make_shared<bool>(false);
+    RunOnReader(
+        [this, chosenReader, readCards, listedNotOpened](ReaderLink &link) {
+            if (!chosenReader.isEmpty())
+                m_check->ChooseReader(chosenReader);
+            m_reports->SetReadCardsOnConnect(readCards);
+            m_check->CheckReaderLink(link);
+            *listedNotOpened = m_check->ListedNotOpened();
+        },
+        [this, listedNotOpened](bool completed) { m_supervisor->CheckEnded(completed, *listedNotOpened); }, true);
+}
+
+void MainWindow::PollCard()
+{
+    RunOnReader(
+        [this](ReaderLink &link) {
+            const cards::NewCardCapture::PollResult result = cards::NewCardCapture::PollReader(link);
+            // A reader pulled out leaves the poll before the link check
+            // unanswered: it is no silent reader, and the check that follows
+            // says it is gone.
+            if (link.isLoaded() && (result.answered || !link.hasFlag(LinkReady) || IsReaderStillListed(link)))
+                m_reports->NotePollAnswer(link, result.answered);
+            if (result.unreadable)
+                m_reports->ColorLog(cards::NewCardCapture::UnreadableCardText(*result.unreadable), LogColour::Red);
+            if (const std::optional<cards::NewCardCapture::PolledCard> card = result.card) {
+                m_reports->Report([this, card = *card] {
+                    RunRouted([this, &card] { m_capture->TakePolledCard(card); });
+                });
+            }
+        },
+        [this](bool) { m_supervisor->PollEnded(); }, false);
+}
+
+QList<cards::CardRow> MainWindow::EntryRowsNow() const
+{
+    return cards::EntryRows(*m_cards);
+}
+
+void MainWindow::WriteCards()
+{
+    WriteTable(false);
+}
+
+// Writes the grid's entries to the reader on the reader thread, then reads
+// them back when asked. The job works on a copy of the entries taken now;
+// the grid's model is told what the reader acknowledged of that copy and
+// decides what is kept, the grid having been edited meanwhile or not.
+void MainWindow::WriteTable(bool verify)
+{
+    const QList<cards::CardRow> rows = EntryRowsNow();
+    if (!ConfirmTableToWrite(rows))
+        return;
+    auto outcome = std::make_shared<cards::ReaderWriteOutcome>(cards::ReaderWriteOutcome::Unchanged);
+    RunOnReader(
+        [this, rows, outcome, verify](ReaderLink &link) {
+            cards::CardTableModel table;
+            table.LoadRows(rows);
+            cards::CardTransfer transfer(link, table, *m_reports);
+            transfer.setTableCheckLogged(true);
+            transfer.setProgress([this](int done, int total) {
+                m_reports->ReportProgress(done, total);
+            });
+            if (!verify) {
+                // Begun, a write goes out whole, also when the window closes.
+                ReaderWorker::WriteGuard guard(link);
+                transfer.WriteCardsToReader();
+                *outcome = transfer.writeOutcome();
+                return;
+            }
+            cards::CardTableTools tools(transfer, table, *m_reports);
+            {
+                // The write goes out whole, also when the window closes; the
+                // read back is cut short then.
+                ReaderWorker::WriteGuard guard(link);
+                tools.WriteAndVerify();
+            }
+            *outcome = tools.writeOutcome();
+        },
+        [this, rows, outcome](bool completed) {
+            ShowProgress(0, 0);
+            // A job that an error ended may have left the reader anywhere.
+            m_cards->NoteReaderWrite(rows, completed ? *outcome : cards::ReaderWriteOutcome::Unknown);
+        },
+        true);
+}
+
+bool MainWindow::ConfirmTableToWrite(const QList<cards::CardRow> &rows)
+{
+    // Said before anything goes: once sent, the reader's table is replaced.
+    const QList<cards::CardTableFinding> findings = cards::CheckCardTable(rows);
+    cards::LogCardTableFindings(findings, *this);
+    const QString question = cards::UnreadableCardsQuestion(findings);
+    if (question.isEmpty() || UserPrompts::Current().YesNoQuestion(this, windowTitle(), question))
+        return true;
+    ColorLog(tr("Запись карт отменена: таблица карт в считывателе не изменена"), LogColour::Black);
+    return false;
+}
+
+void MainWindow::ReadCards()
+{
+    auto table = std::make_shared<std::optional<cards::ReaderTable>>();
+    ShowProgress(0, -1);
+    RunOnReader(
+        [this, table](ReaderLink &) { *table = m_reports->ReadTable(); },
+        [this, table](bool) {
+            ShowProgress(0, 0);
+            if (*table)
+                ShowTableRead(**table, false);
+        },
+        true);
+}
+
+void MainWindow::ShowTableRead(const cards::ReaderTable &table, bool onConnect)
+{
+    // A cell being edited is committed first, as for any command; on connect
+    // a table typed or edited meanwhile is kept in a file first, as when the
+    // reader goes away (a table that could not be kept stays in the grid).
+    m_ui->Family->CommitOpenEdit();
+    if (!onConnect) {
+        // The user asked for it: the user says whether what would be lost goes.
+        m_transfer->ApplyReaderTable(table, [this] { return m_cardListCommands->ConfirmTableLoss(); });
+        return;
+    }
+    m_transfer->ApplyReaderTable(table, [this] {
+        return m_cardListCommands->KeepUnsavedTable(CardListCommands::TableLoss::ReplacedOnConnect)
+               != CardListCommands::TableKeeping::NotKept;
+    });
+}
+
+void MainWindow::WriteAndVerify()
+{
+    WriteTable(true);
+}
+
+void MainWindow::CompareWithReader()
+{
+    const QList<cards::CardRow> rows = EntryRowsNow();
+    auto comparison = std::make_shared<std::optional<cards::CardTableComparison>>();
+    ShowProgress(0, -1);
+    RunOnReader(
+        [this, rows, comparison](ReaderLink &link) {
+            cards::CardTableModel table;
+            table.LoadRows(rows);
+            cards::CardTransfer transfer(link, table, *m_reports);
+            cards::CardTableTools tools(transfer, table, *m_reports);
+            *comparison = tools.CompareWithReader();
+        },
+        [this, comparison](bool) {
+            ShowProgress(0, 0);
+            if (*comparison)
+                m_serviceCommands->ShowComparison(**comparison);
+        },
+        true);
+}
+
+void MainWindow::WriteSettings()
+{
+    const SettingsControls controls = ReaderSettingsControls();
+    // An address that is no station's is sent only when the user says so;
+    // without a reader nothing is sent, and nothing is asked.
+    if (m_readerShown) {
+        const QString question = SettingsControls::AddressQuestionText(controls.ModbusAddr());
+        if (!question.isEmpty() && !UserPrompts::Current().YesNoQuestion(this, ApplicationTitle(), question)) {
+            ColorLog(tr("Настройки не отправлены: адрес оставлен для исправления"), LogColour::Black);
+            return;
+        }
+    }
+    const SettingsSnapshot settings{controls.DeviceMode(), controls.ModbusAddr(), controls.ModbusSpeed(),
+                                    controls.ShownModbusSpeed()};
+    RunOnReader(
+        [this, settings](ReaderLink &link) {
+            m_reports->SetSettings(settings);
+            ::WriteReaderSettings(link, *m_reports, *m_reports);
+        },
+        {}, true);
+}
+
+void MainWindow::ShowProgress(int done, int total)
+{
+    if (total == 0) {
+        m_progress->hide();
+        return;
+    }
+    if (total < 0) {
+        // A read: the reader sends its table as one stream.
+        m_progress->setRange(0, 0);
+        m_progress->setFormat(tr("Чтение карт..."));
+    } else {
+        m_progress->setRange(0, total);
+        m_progress->setValue(done);
+        m_progress->setFormat(tr("Запись карт: блок %v из %m"));
+    }
+    m_progress->show();
+}

@@ -1,0 +1,231 @@
+#pragma once
+
+#include "cards/cardtablemodel.h"
+#include "reader/cardtransfer.h"
+#include "reader/connectionsupervisor.h"
+#include "reader/linkcheck.h"
+#include "platform/logsink.h"
+#include "reader/readerlink.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class MainWindow;
+}
+class CardGridDelegate;
+class CardListCommands;
+class ServiceCommands;
+class DeviceWatcher;
+class EventLogFile;
+class WindowState;
+class NewCardListWidget;
+class QComboBox;
+class QMenu;
+class QProgressBar;
+class ReaderReports;
+class ReaderWorker;
+class TaskQueue;
+class SettingsControls;
+namespace cards {
+class CardTableTools;
+class CardTransfer;
+class NewCardCapture;
+}
+
+// The tool's one window. It owns the controls and the reader thread (which
+// owns the reader link), and routes every event to the module that handles
+// it, each inside RunHandler. Whatever talks to the reader runs as a job on
+// the reader thread; what it reports comes back as queued signals.
+class MainWindow : public QMainWindow, public LogSink
+{
+    Q_OBJECT
+public:
+    // Called on the reader thread.
+    using BridgeLoader = LinkCheck::BridgeLoader;
+
+    // loader supplies the bridge; the default loads the bridge library from
+    // BridgeSearchPlaces(ExeFolder) and names the places in the event log when
+    // none holds it. dataFolder holds
+    // CR.ini and CardList.txt; the default is DataFolder(ExeFolder).
+    // eventLogFolder keeps the event log file (EventLogFile); with none, the
+    // log is kept in the window only.
+    explicit MainWindow(BridgeLoader loader = {}, QString dataFolder = {}, QString eventLogFolder = {},
+                        QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    ConnectionSupervisor &supervisor() { return *m_supervisor; }
+    // The reader thread's link. Its LinkFlags may be read at any time; the
+    // rest only while readerIdle() (tests set up a scripted reader so).
+    ReaderLink &link();
+    // No job queued or running on the reader thread, and every report of
+    // those that ran has reached the window.
+    bool readerIdle() const;
+    cards::CardTableModel &cardTable() { return *m_cards; }
+    cards::NewCardCapture &capture() { return *m_capture; }
+    cards::CardTransfer &transfer() { return *m_transfer; }
+    ServiceCommands &serviceCommands() { return *m_serviceCommands; }
+
+    // The executable's folder, ending in a path separator.
+    QString ExeFolder;
+    // Where CR.ini and CardList.txt are kept, ending in a path separator.
+    QString DataFolderPath;
+
+    void ColorLog(const QString &text, int colour) override;
+
+    // The window's side of what the reader thread reports.
+    void ShowMissingDriverBox();
+    void ClearLog();
+    void ShowSerialNumber(const QString &text);
+    void ShowVersion(const QString &text);
+    void SetCardGridColumnWidths();
+    // Empties the card grid as the reader goes away; a changed table is kept
+    // in a file first.
+    void ClearCardTable();
+    void ClearNewCards();
+    // Shows "-----" in the serial and version panels and the three settings controls.
+    void BlankReaderControls();
+    void ShowAttachedReaders(const QStringList &serials, int inUse);
+
+    // SIGTERM or SIGHUP (a logout, a shutdown, kill): the window ends as it
+    // does when closed, without a question: an open question or dialog is
+    // answered "Отмена", an unsaved table is kept in a file of its own
+    // (CardList-unsaved-*.txt, as when the reader goes away), CR.ini is
+    // written, and the event loop ends with 0, or 1 when the table could
+    // not be kept. A running table write goes out whole first (the reader
+    // thread's end waits for it).
+    void EndOnSignal(int signalNumber);
+    // For the program's end, after the event loop: see ReaderWorker::StopWithin.
+    bool StopReaderWithin(int graceMs);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+#ifdef Q_OS_WIN
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
+#endif
+
+private:
+    // Card grid editing.
+    void keyFamily();
+    void FamilyClick();
+    void cbOutChange(int output, int itemIndex);
+    void btDelClick();
+    int CurrentCardRow() const;
+    void MakeCurrentCardRow(int row);
+    QComboBox *OutputBox(int output) const;
+    SettingsControls ReaderSettingsControls() const;
+
+    void FormCreate(const QString &dataFolder);
+    void FormDestroy();
+    void FormShow();
+    void ShowVersionInTitle();
+    void ApplyDesignDetails();
+    void PutClientAreaInScrollArea();
+    // Ctrl+Tab, Ctrl+PgDn (next) and Ctrl+Shift+Tab, Ctrl+PgUp (previous)
+    // switch the main tabs from anywhere in the window.
+    void AddTabSwitchKeys();
+    void ConnectHandlers();
+    // Connects a signal to a handler that runs inside RunRouted: the timers'
+    // ticks and the device notices.
+    template <typename Sender, typename Signal>
+    void Route(Sender *sender, Signal signal, std::function<void()> handler);
+    // Connects a user's command (menu item, button, output box) to a handler
+    // that runs inside RunCommand.
+    template <typename Sender, typename Signal>
+    void RouteCommand(Sender *sender, Signal signal, std::function<void()> handler);
+    // A user's command that talks to the reader: with no reader open it only
+    // says so in the log, at once, and sends nothing. entryRowIsCard as for
+    // RouteEntriesCommand.
+    template <typename Sender, typename Signal>
+    void RouteReaderCommand(Sender *sender, Signal signal, std::function<void()> handler,
+                            bool entryRowIsCard = false);
+    bool ReaderConnected();
+    // The same for a command that takes the table's entries (a write, a
+    // check, an export, a save): text being typed into the entry row is a
+    // new card for it, as Enter would have made it.
+    template <typename Sender, typename Signal>
+    void RouteEntriesCommand(Sender *sender, Signal signal, std::function<void()> handler);
+    // Runs a handler inside RunHandler, then follows a table it replaced.
+    void RunRouted(const std::function<void()> &handler);
+    // Commits an open cell edit, then runs the command as RunRouted does.
+    // With entryRowIsCard, a surname or number typed into the entry row
+    // first makes the row an entry, as Enter does (CommitTypedEntryRow).
+    void RunCommand(const std::function<void()> &handler, bool entryRowIsCard = false);
+    void CommitTypedEntryRow();
+    // After the table was cleared, loaded or read: row 0 current, and the
+    // output boxes in step with it once the handler ends.
+    void MakeRowZeroCurrent();
+    void FollowReplacedTable();
+    // "Сервис > Считыватель": another reader chosen by its place in the list.
+    void ChooseReader(int index);
+
+    // Queues a job on the reader thread. `ended`, when given, runs on the
+    // window's thread once the job's reports have come, with false when an
+    // error ended the job (then shown in the error box). A job that holds the
+    // reader commands keeps them disabled until it ends.
+    void RunOnReader(std::function<void(ReaderLink &)> work, std::function<void(bool completed)> ended,
+                     bool holdsCommands);
+    void HoldReaderCommands(int change);
+    void ConnectReaderReports();
+    void CheckLink(const QByteArray &chosenReader);
+    void PollCard();
+    // The grid's entries as they are now, for a job to send.
+    QList<cards::CardRow> EntryRowsNow() const;
+    void WriteCards();
+    void ReadCards();
+    void WriteAndVerify();
+    void WriteTable(bool verify);
+    // Before a table write: the table's findings in red, and when a card
+    // number does not read as a number (the reader would get card 0) the
+    // user is asked first. False, with a line, when the user said no.
+    bool ConfirmTableToWrite(const QList<cards::CardRow> &rows);
+    void CompareWithReader();
+    void WriteSettings();
+    void ShowTableRead(const cards::ReaderTable &table, bool onConnect);
+    // Blocks of a table transfer done of all; all < 0 for a read, whose
+    // table comes in one stream; all == 0 hides it.
+    void ShowProgress(int done, int total);
+    void ApplySettingsReport(const std::function<void(SettingsControls &)> &show);
+
+    Ui::MainWindow *m_ui;
+    // Runs on this thread what the reader thread hands over; declared before
+    // the worker, which posts to it.
+    std::unique_ptr<TaskQueue> m_replies;
+    std::unique_ptr<ReaderWorker> m_worker;
+    std::unique_ptr<ReaderReports> m_reports;
+    std::unique_ptr<LinkCheck> m_check;
+    ConnectionSupervisor *m_supervisor = nullptr;
+    // A table transfer's progress, in the menu bar's corner while one runs.
+    QProgressBar *m_progress = nullptr;
+    // Jobs queued or running that keep the reader commands disabled.
+    int m_commandHolds = 0;
+    // A reader's connect sequence has begun, and it has not been blanked since.
+    bool m_readerShown = false;
+    DeviceWatcher *m_watcher = nullptr;
+    std::unique_ptr<cards::CardTableModel> m_cards;
+    std::unique_ptr<NewCardListWidget> m_newCards;
+    std::unique_ptr<cards::NewCardCapture> m_capture;
+    std::unique_ptr<cards::CardTransfer> m_transfer;
+    std::unique_ptr<CardListCommands> m_cardListCommands;
+    std::unique_ptr<cards::CardTableTools> m_tools;
+    std::unique_ptr<ServiceCommands> m_serviceCommands;
+    std::unique_ptr<WindowState> m_windowState;
+    std::unique_ptr<EventLogFile> m_eventLogFile;
+    bool m_eventLogFileFailed = false;
+    CardGridDelegate *m_gridDelegate = nullptr;
+    bool m_shown = false;
+    // A signal is ending the window: its close asks nothing.
+    bool m_endingOnSignal = false;
+    // The table was replaced as a whole since the boxes last followed row 0.
+    bool m_tableReplaced = false;
+    // "Сервис > Считыватель" and what it lists now.
+    QMenu *m_readerMenu = nullptr;
+    QStringList m_listedReaders;
+    int m_readerInUse = -1;
+    // A cell of the entry row was set since the table was last replaced.
+    bool m_entryRowTyped = false;
+};
