@@ -11,11 +11,11 @@ using namespace cards;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
-    const std::optional<cli::ParsedCardJson> read = cli::ParseCardJson(input);
+    const std::optional<cards::ParsedCardJson> read = cards::ParseCardJson(input);
     if (!read || !read->problems.isEmpty())
         return 0;
 
-    const std::optional<cli::ParsedCardJson> back = cli::ParseCardJson(cli::FormatCardJson(read->rows));
+    const std::optional<cards::ParsedCardJson> back = cards::ParseCardJson(cards::FormatCardJson(read->rows));
     FUZZ_CHECK(back.has_value());
     FUZZ_CHECK(back->problems.isEmpty());
     FUZZ_CHECK(back->rows.size() == read->rows.size());

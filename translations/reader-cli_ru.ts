@@ -86,26 +86,6 @@
         <translation> или </translation>
     </message>
     <message>
-        <source>entry %1: %2</source>
-        <translation>запись %1: %2</translation>
-    </message>
-    <message>
-        <source>not an object with a number and outputs</source>
-        <translation>не объект с номером и выходами</translation>
-    </message>
-    <message>
-        <source>&quot;number&quot; is not a card number</source>
-        <translation>«number» — не номер карты</translation>
-    </message>
-    <message>
-        <source>&quot;outputs&quot; is not four digits 0 to 2</source>
-        <translation>«outputs» — не четыре цифры от 0 до 2</translation>
-    </message>
-    <message>
-        <source>&quot;surname&quot; is not a text</source>
-        <translation>«surname» — не текст</translation>
-    </message>
-    <message>
         <source>%1: interrupted; the card table in the reader is unchanged</source>
         <translation>%1: прервано; таблица карт в считывателе не изменилась</translation>
     </message>

@@ -207,6 +207,29 @@ Replace the table with the other cards (%2)?</translation>
     </message>
 </context>
 <context>
+    <name>CardJson</name>
+    <message>
+        <source>запись %1: %2</source>
+        <translation>entry %1: %2</translation>
+    </message>
+    <message>
+        <source>не объект с номером и выходами</source>
+        <translation>not an object with a number and outputs</translation>
+    </message>
+    <message>
+        <source>«number» — не номер карты</source>
+        <translation>&quot;number&quot; is not a card number</translation>
+    </message>
+    <message>
+        <source>«outputs» — не четыре цифры от 0 до 2</source>
+        <translation>&quot;outputs&quot; is not four digits 0 to 2</translation>
+    </message>
+    <message>
+        <source>«surname» — не текст</source>
+        <translation>&quot;surname&quot; is not a text</translation>
+    </message>
+</context>
+<context>
     <name>CardListCommands</name>
     <message>
         <source>Открыть список водителей</source>

@@ -99,7 +99,7 @@ QList<cards::CardRow> ReadCardFile(const QString &path)
     if (cards::LooksLikeZipPackage(bytes))
         return TakeCsv(cards::ParseCardXlsx(bytes), ShownCardFile(path));
     QList<cards::CardRow> rows;
-    if (std::optional<ParsedCardJson> json = ParseCardJson(bytes)) {
+    if (std::optional<cards::ParsedCardJson> json = cards::ParseCardJson(bytes)) {
         // What cards read --format json gave, taken back.
         RefuseIfAny(json->problems, ShownCardFile(path));
         rows = std::move(json->rows);

@@ -21,7 +21,7 @@ const QList<CardFormat> &CardFormats()
          [](const QList<cards::CardRow> &rows) { return cards::FormatCardList(rows).bytes; }},
         {QStringLiteral("csv"), QStringLiteral("csv"),
          [](const QList<cards::CardRow> &rows) { return cards::FormatCardCsv(rows); }},
-        {QStringLiteral("json"), QStringLiteral("json"), FormatCardJson},
+        {QStringLiteral("json"), QStringLiteral("json"), cards::FormatCardJson},
         {QStringLiteral("xlsx"), QStringLiteral("xlsx"),
          [](const QList<cards::CardRow> &rows) {
              QString reason;

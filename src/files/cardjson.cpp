@@ -1,12 +1,13 @@
 #include "files/cardjson.h"
-#include "cli/clitext.h"
+
+#include <QCoreApplication>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
-namespace cli {
+namespace cards {
 
 namespace {
 
@@ -18,7 +19,7 @@ const QRegularExpression OutputsPattern(QRegularExpression::anchoredPattern(QStr
 
 QString EntryProblem(qsizetype index, const QString &problem)
 {
-    return ReaderCli::tr("entry %1: %2").arg(index + 1).arg(problem);
+    return QCoreApplication::translate("CardJson", "запись %1: %2").arg(index + 1).arg(problem);
 }
 
 // The card number of an entry as decimal text; empty when it has none that
@@ -37,12 +38,12 @@ std::optional<QString> NumberText(const QJsonValue &number)
 
 } // namespace
 
-QByteArray FormatCardJson(const QList<cards::CardRow> &rows)
+QByteArray FormatCardJson(const QList<CardRow> &rows)
 {
     QJsonArray list;
-    for (const cards::CardRow &row : rows) {
-        list.append(QJsonObject{{"number", row[cards::ColumnCardNumber]},
-                                {"outputs", row[cards::ColumnOutputs]}});
+    for (const CardRow &row : rows) {
+        list.append(QJsonObject{{"number", row[ColumnCardNumber]},
+                                {"outputs", row[ColumnOutputs]}});
     }
     return QJsonDocument(list).toJson(QJsonDocument::Indented);
 }
@@ -62,28 +63,28 @@ std::optional<ParsedCardJson> ParseCardJson(const QByteArray &bytes)
     ParsedCardJson parsed;
     const QJsonArray entries = document.array();
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        cards::CardRow row;
+        CardRow row;
         if (!entries.at(i).isObject()) {
-            parsed.problems << EntryProblem(i, ReaderCli::tr("not an object with a number and outputs"));
+            parsed.problems << EntryProblem(i, QCoreApplication::translate("CardJson", "не объект с номером и выходами"));
             parsed.rows << row;
             continue;
         }
         const QJsonObject entry = entries.at(i).toObject();
         const std::optional<QString> number = NumberText(entry.value(QLatin1String("number")));
         if (!number)
-            parsed.problems << EntryProblem(i, ReaderCli::tr("\"number\" is not a card number"));
+            parsed.problems << EntryProblem(i, QCoreApplication::translate("CardJson", "«number» — не номер карты"));
         const QJsonValue outputs = entry.value(QLatin1String("outputs"));
         if (!outputs.isString() || !OutputsPattern.match(outputs.toString()).hasMatch())
-            parsed.problems << EntryProblem(i, ReaderCli::tr("\"outputs\" is not four digits 0 to 2"));
+            parsed.problems << EntryProblem(i, QCoreApplication::translate("CardJson", "«outputs» — не четыре цифры от 0 до 2"));
         const QJsonValue surname = entry.value(QLatin1String("surname"));
         if (!surname.isUndefined() && !surname.isString())
-            parsed.problems << EntryProblem(i, ReaderCli::tr("\"surname\" is not a text"));
-        row[cards::ColumnCardNumber] = number.value_or(QString());
-        row[cards::ColumnOutputs] = outputs.toString();
-        row[cards::ColumnSurname] = surname.toString();
+            parsed.problems << EntryProblem(i, QCoreApplication::translate("CardJson", "«surname» — не текст"));
+        row[ColumnCardNumber] = number.value_or(QString());
+        row[ColumnOutputs] = outputs.toString();
+        row[ColumnSurname] = surname.toString();
         parsed.rows << row;
     }
     return parsed;
 }
 
-} // namespace cli
+} // namespace cards

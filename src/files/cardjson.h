@@ -8,16 +8,16 @@
 
 #include <optional>
 
-namespace cli {
+namespace cards {
 
 // The table as cards read --format json gives it: an array of objects
 // {"number": "<decimal>", "outputs": "<four digits 0 to 2>"}. Card numbers go
 // as text, since they exceed what a JSON number holds exactly.
-QByteArray FormatCardJson(const QList<cards::CardRow> &rows);
+QByteArray FormatCardJson(const QList<CardRow> &rows);
 
 struct ParsedCardJson
 {
-    QList<cards::CardRow> rows; // entry i is row i
+    QList<CardRow> rows; // entry i is row i
     QStringList problems;       // one line for each entry that cannot be taken
 };
 
@@ -26,4 +26,4 @@ struct ParsedCardJson
 // a JSON array at all, so that they can be read as another format.
 std::optional<ParsedCardJson> ParseCardJson(const QByteArray &bytes);
 
-} // namespace cli
+} // namespace cards
