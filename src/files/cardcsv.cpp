@@ -125,7 +125,7 @@ QByteArray FormatCardCsv(const QList<CardRow> &entries)
         + CsvCardNumberHeader() + QLatin1String(WrittenLineEnd);
     for (const CardRow &entry : entries) {
         text += quoted(FormulaGuarded(entry[ColumnSurname], false)) + WrittenSeparator
-            + QString::asprintf("%04d", CardListOutputsValue(entry[ColumnOutputs])) + WrittenSeparator
+            + CardListOutputsText(entry[ColumnOutputs]) + WrittenSeparator
             + quoted(FormulaGuarded(entry[ColumnCardNumber], true)) + QLatin1String(WrittenLineEnd);
     }
     return QByteArray(Utf8Bom) + text.toUtf8();

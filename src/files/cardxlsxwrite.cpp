@@ -157,8 +157,7 @@ std::optional<QByteArray> FormatCardXlsx(const QList<CardRow> &entries, QString 
     worksheet_freeze_panes(sheet, 1, 0);
     lxw_row_t row = 1;
     for (const CardRow &entry : entries) {
-        const QString cells[ColumnCount] = {entry[ColumnSurname],
-                                            QString::asprintf("%04d", CardListOutputsValue(entry[ColumnOutputs])),
+        const QString cells[ColumnCount] = {entry[ColumnSurname], CardListOutputsText(entry[ColumnOutputs]),
                                             entry[ColumnCardNumber]};
         for (lxw_col_t column = 0; column < ColumnCount; ++column)
             worksheet_write_string(sheet, row, column, cells[column].toUtf8().constData(), text);
