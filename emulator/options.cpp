@@ -103,7 +103,7 @@ void addFaultOptions(Setters &valued)
         options.refusedCommands.insert(v);
         return isSafeText(v, kMaxCommandNameBytes, "_");
     };
-    valued["--answer"] = [](EmulatorOptions &options, const std::string &v) { return setOddAnswer(options, v); };
+    valued["--answer"] = setOddAnswer;
     valued["--drop-after-bytes"] = [](EmulatorOptions &options, const std::string &v) {
         const auto bytes = parseUnsigned(v);
         if (bytes)
