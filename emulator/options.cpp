@@ -34,6 +34,100 @@ bool isSafeText(const std::string &text, std::size_t maxBytes, const char *extra
               });
 }
 
+
+using Setter = std::function<bool(EmulatorOptions &, const std::string &)>;
+// The options that take a value, by name; a setter is false for a value the
+// option does not take.
+using Setters = std::map<std::string, Setter>;
+
+// Which reader it is, and where it keeps its state and takes commands.
+void addIdentityOptions(Setters &valued)
+{
+    valued["--serial"] = [](EmulatorOptions &options, const std::string &v) {
+        options.serial = v;
+        return isSafeText(v, kMaxSerialBytes, "._-");
+    };
+    valued["--version"] = [](EmulatorOptions &options, const std::string &v) {
+        options.version = v;
+        return isSafeText(v, kMaxVersionBytes, "._- ");
+    };
+    valued["--vid-pid"] = [](EmulatorOptions &options, const std::string &v) {
+        const auto ids = ovusb::parseVidPid(v);
+        if (ids)
+            std::tie(options.vid, options.pid) = *ids;
+        return ids.has_value();
+    };
+    valued["--state"] = [](EmulatorOptions &options, const std::string &v) {
+        options.stateFile = v;
+        return !v.empty();
+    };
+    valued["--control"] = [](EmulatorOptions &options, const std::string &v) {
+        options.controlFifo = v;
+        return !v.empty();
+    };
+}
+
+// --answer NAME=VALUE: not for the card table's commands.
+bool setOddAnswer(EmulatorOptions &options, const std::string &v)
+{
+    const auto equals = v.find('=');
+    if (equals == std::string::npos)
+        return false;
+    const std::string name = v.substr(0, equals);
+    const std::string value = v.substr(equals + 1);
+    if (name == "READCARD" || name == "WRITECARD")
+        return false;
+    options.oddAnswers[name] = value;
+    // The value goes out inside a reply: no ";" or control byte, and
+    // no longer than the tool reads of a reply value.
+    return isSafeText(name, kMaxCommandNameBytes, "_") && value.size() <= kMaxAnswerValueBytes
+           && std::none_of(value.begin(), value.end(),
+                           [](unsigned char c) { return c == ';' || c < ' ' || c == 0x7f; });
+}
+
+// The faults a test asks for.
+void addFaultOptions(Setters &valued)
+{
+    valued["--reply-delay"] = [](EmulatorOptions &options, const std::string &v) {
+        const auto ms = parseUnsigned(v);
+        options.replyDelayMs = int(ms.value_or(0));
+        return ms && *ms <= kMaxReplyDelayMs;
+    };
+    valued["--corrupt-record"] = [](EmulatorOptions &options, const std::string &v) {
+        const auto record = parseUnsigned(v);
+        if (record)
+            options.corruptRecord = std::size_t(*record);
+        return record && *record >= 1 && *record <= kMaxCards;
+    };
+    valued["--refuse"] = [](EmulatorOptions &options, const std::string &v) {
+        options.refusedCommands.insert(v);
+        return isSafeText(v, kMaxCommandNameBytes, "_");
+    };
+    valued["--answer"] = setOddAnswer;
+    valued["--drop-after-bytes"] = [](EmulatorOptions &options, const std::string &v) {
+        const auto bytes = parseUnsigned(v);
+        if (bytes)
+            options.dropAfterBytes = std::size_t(*bytes);
+        return bytes.has_value();
+    };
+}
+
+// The options without a value; false when arg is none of them.
+bool setFlag(const std::string &arg, EmulatorOptions &options)
+{
+    if (arg == "--no-stdin")
+        options.readStdin = false;
+    else if (arg == "--silent")
+        options.silent = true;
+    else if (arg == "--strict-pacing")
+        options.strictPacing = true;
+    else if (arg == "--help" || arg == "-h")
+        options.help = true;
+    else
+        return false;
+    return true;
+}
+
 } // namespace
 
 std::string usageText(const char *program)
@@ -65,67 +159,9 @@ std::string usageText(const char *program)
 
 bool parseOptions(int argc, char **argv, EmulatorOptions &options, std::string &error)
 {
-    using Setter = std::function<bool(const std::string &)>;
-    const std::map<std::string, Setter> valued = {
-        {"--serial", [&](const std::string &v) {
-             options.serial = v;
-             return isSafeText(v, kMaxSerialBytes, "._-");
-         }},
-        {"--version", [&](const std::string &v) {
-             options.version = v;
-             return isSafeText(v, kMaxVersionBytes, "._- ");
-         }},
-        {"--vid-pid", [&](const std::string &v) {
-             const auto ids = ovusb::parseVidPid(v);
-             if (ids)
-                 std::tie(options.vid, options.pid) = *ids;
-             return ids.has_value();
-         }},
-        {"--state", [&](const std::string &v) {
-             options.stateFile = v;
-             return !v.empty();
-         }},
-        {"--control", [&](const std::string &v) {
-             options.controlFifo = v;
-             return !v.empty();
-         }},
-        {"--reply-delay", [&](const std::string &v) {
-             const auto ms = parseUnsigned(v);
-             options.replyDelayMs = int(ms.value_or(0));
-             return ms && *ms <= kMaxReplyDelayMs;
-         }},
-        {"--corrupt-record", [&](const std::string &v) {
-             const auto record = parseUnsigned(v);
-             if (record)
-                 options.corruptRecord = std::size_t(*record);
-             return record && *record >= 1 && *record <= kMaxCards;
-         }},
-        {"--refuse", [&](const std::string &v) {
-             options.refusedCommands.insert(v);
-             return isSafeText(v, kMaxCommandNameBytes, "_");
-         }},
-        {"--answer", [&](const std::string &v) {
-             const auto equals = v.find('=');
-             if (equals == std::string::npos)
-                 return false;
-             const std::string name = v.substr(0, equals);
-             const std::string value = v.substr(equals + 1);
-             if (name == "READCARD" || name == "WRITECARD")
-                 return false;
-             options.oddAnswers[name] = value;
-             // The value goes out inside a reply: no ";" or control byte, and
-             // no longer than the tool reads of a reply value.
-             return isSafeText(name, kMaxCommandNameBytes, "_") && value.size() <= kMaxAnswerValueBytes
-                    && std::none_of(value.begin(), value.end(),
-                                    [](unsigned char c) { return c == ';' || c < ' ' || c == 0x7f; });
-         }},
-        {"--drop-after-bytes", [&](const std::string &v) {
-             const auto bytes = parseUnsigned(v);
-             if (bytes)
-                 options.dropAfterBytes = std::size_t(*bytes);
-             return bytes.has_value();
-         }},
-    };
+    Setters valued;
+    addIdentityOptions(valued);
+    addFaultOptions(valued);
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::optional<std::string> value;
@@ -140,19 +176,11 @@ bool parseOptions(int argc, char **argv, EmulatorOptions &options, std::string &
                 error = arg + " needs a value";
                 return false;
             }
-            if (!setter->second(*value)) {
+            if (!setter->second(options, *value)) {
                 error = "invalid value for " + arg + ": " + *value;
                 return false;
             }
-        } else if (!value && arg == "--no-stdin") {
-            options.readStdin = false;
-        } else if (!value && arg == "--silent") {
-            options.silent = true;
-        } else if (!value && arg == "--strict-pacing") {
-            options.strictPacing = true;
-        } else if (!value && (arg == "--help" || arg == "-h")) {
-            options.help = true;
-        } else {
+        } else if (value || !setFlag(arg, options)) {
             error = "unknown option: " + std::string(argv[i]);
             return false;
         }

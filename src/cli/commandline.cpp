@@ -85,16 +85,9 @@ int ParseNumber(const QString &name, const QString &text)
     return value;
 }
 
-} // namespace
-
-QString HelpText()
+// The words and options of the command line, or bad usage in Qt's words.
+void ParseArguments(QCommandLineParser &parser, const QStringList &arguments)
 {
-    return ReaderCli::tr(Usage).arg(ReaderSpeedsText());
-}
-
-CliRequest ParseCommandLine(const QStringList &arguments)
-{
-    QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QList<QCommandLineOption> options{
         {{QStringLiteral("h"), QStringLiteral("help")}, QString()},
@@ -121,14 +114,11 @@ CliRequest ParseCommandLine(const QStringList &arguments)
         BadUsage(unknown.isEmpty() ? parser.errorText()
                                    : ReaderCli::tr("Unknown option '%1'.").arg(ShownValue(unknown.first())));
     }
+}
 
-    CliRequest request;
-    request.help = parser.isSet(QStringLiteral("help"));
-    request.version = parser.isSet(QStringLiteral("version"));
-    if (request.help || request.version)
-        return request;
-
-    QStringList words = parser.positionalArguments();
+// The command's word ("cards" and the one after it) taken off the words.
+const CommandRule &TakeCommand(QStringList &words, CliRequest &request)
+{
     if (words.isEmpty())
         BadUsage(ReaderCli::tr("no command given"));
     request.command = words.takeFirst();
@@ -141,6 +131,12 @@ CliRequest ParseCommandLine(const QStringList &arguments)
                                    [&](const CommandRule &r) { return r.name == request.command; });
     if (rule == CommandRules().end())
         BadUsage(ReaderCli::tr("unknown command \"%1\"").arg(ShownValue(request.command)));
+    return *rule;
+}
+
+// The words after the command: allow's USB ID, a FILE, and nothing more.
+void TakeOperands(const QCommandLineParser &parser, const CommandRule &rule, QStringList &words, CliRequest &request)
+{
     if (request.command == QLatin1String("allow")) {
         if (words.isEmpty())
             BadUsage(ReaderCli::tr("allow needs the reader model's USB ID, VVVV:PPPP (lsusb shows it)"));
@@ -151,25 +147,33 @@ CliRequest ParseCommandLine(const QStringList &arguments)
                                     "(VVVV:PPPP), not \"%1\"")
                          .arg(ShownValue(id)));
     }
-    if (rule->takesFile && parser.isSet(QStringLiteral("from"))) {
+    if (rule.takesFile && parser.isSet(QStringLiteral("from"))) {
         if (!words.isEmpty())
             BadUsage(ReaderCli::tr("%1 takes a FILE or --from DIR, not both").arg(request.command));
-    } else if (rule->takesFile) {
+    } else if (rule.takesFile) {
         if (words.isEmpty())
             BadUsage(ReaderCli::tr("%1 needs a FILE").arg(request.command));
         request.file = words.takeFirst();
     }
     if (!words.isEmpty())
         BadUsage(ReaderCli::tr("unexpected \"%1\"").arg(ShownValue(words.first())));
+}
 
+// Every option given belongs to the command (--verbose to all of them).
+void CheckOptionsBelong(const QCommandLineParser &parser, const CommandRule &rule)
+{
     for (const QString &name : parser.optionNames()) {
         const QString longName = name == QLatin1String("o") ? QStringLiteral("output")
                                : name == QLatin1String("v") ? QStringLiteral("verbose")
                                                             : name;
-        if (longName != QLatin1String("verbose") && !rule->options.contains(longName))
-            BadUsage(ReaderCli::tr("%1 takes no --%2").arg(request.command, longName));
+        if (longName != QLatin1String("verbose") && !rule.options.contains(longName))
+            BadUsage(ReaderCli::tr("%1 takes no --%2").arg(rule.name, longName));
     }
+}
 
+// The options that say which reader, which file and how.
+void ReadCommonOptions(const QCommandLineParser &parser, CliRequest &request)
+{
     request.verbose = parser.isSet(QStringLiteral("verbose"));
     request.reader = parser.value(QStringLiteral("reader"));
     if (parser.isSet(QStringLiteral("reader")) && request.reader.isEmpty())
@@ -188,48 +192,94 @@ CliRequest ParseCommandLine(const QStringList &arguments)
     request.from = parser.value(QStringLiteral("from"));
     if (parser.isSet(QStringLiteral("from")) && request.from.isEmpty())
         BadUsage(ReaderCli::tr("--from needs a folder"));
+}
 
-    if (request.command == QLatin1String("cards read")) {
-        request.format = parser.isSet(QStringLiteral("format")) ? parser.value(QStringLiteral("format"))
-                                                                : QStringLiteral("list");
-        if (!FindCardFormat(request.format))
-            BadUsage(ReaderCli::tr("--format is %1, not \"%2\"").arg(CardFormatNames(), ShownValue(request.format)));
-        if (request.all && (request.output.isEmpty() || request.output == QLatin1String("-")))
-            BadUsage(ReaderCli::tr("cards read --all needs -o DIR, the folder for one file per reader"));
-    }
-    if (parser.isSet(QStringLiteral("mode"))) {
-        const QString mode = parser.value(QStringLiteral("mode"));
-        if (mode != QLatin1String("0") && mode != QLatin1String("1"))
-            BadUsage(ReaderCli::tr("--mode is 0 (every card) or 1 (only listed cards), not \"%1\"").arg(ShownValue(mode)));
-        request.mode = mode.toInt();
-    }
-    if (parser.isSet(QStringLiteral("address"))) {
-        const QString address = parser.value(QStringLiteral("address"));
-        // One or two hexadecimal digits, as the reader keeps an address, and
-        // nothing else: a line end after them would go into the command.
-        if (!IsAddressText(address))
-            BadUsage(ReaderCli::tr("--address is one or two hexadecimal digits, not \"%1\"").arg(ShownValue(address)));
-        // A reader takes 00 and F8 to FF, but no station on its Modbus line
-        // then answers: sent only when asked for in so many words.
-        const StationAddress station = CheckStationAddress(address);
-        if (station != StationAddress::Station && !request.force)
-            BadUsage((station == StationAddress::Broadcast
-                          ? ReaderCli::tr("--address %1 is the broadcast address: a Modbus station address is 01 to F7 "
-                                          "(00 is broadcast, F8 to FF reserved); --force sends it all the same")
-                          : ReaderCli::tr("--address %1 is reserved: a Modbus station address is 01 to F7 "
-                                          "(00 is broadcast, F8 to FF reserved); --force sends it all the same"))
-                         .arg(address));
-        request.address = address;
-    }
-    if (parser.isSet(QStringLiteral("speed"))) {
-        // Checked here, before anything reaches the reader: one it does not
-        // take would only be refused after the settings before it were sent.
-        request.speed = ParseNumber(QStringLiteral("speed"), parser.value(QStringLiteral("speed")));
-        if (!IsReaderSpeed(*request.speed))
-            BadUsage(ReaderCli::tr("--speed is one of the reader's speeds %1, not %2")
-                         .arg(ReaderSpeedsText())
-                         .arg(*request.speed));
-    }
+// --format of cards read, and its -o DIR with --all.
+void ReadCardsReadOptions(const QCommandLineParser &parser, CliRequest &request)
+{
+    if (request.command != QLatin1String("cards read"))
+        return;
+    request.format = parser.isSet(QStringLiteral("format")) ? parser.value(QStringLiteral("format"))
+                                                            : QStringLiteral("list");
+    if (!FindCardFormat(request.format))
+        BadUsage(ReaderCli::tr("--format is %1, not \"%2\"").arg(CardFormatNames(), ShownValue(request.format)));
+    if (request.all && (request.output.isEmpty() || request.output == QLatin1String("-")))
+        BadUsage(ReaderCli::tr("cards read --all needs -o DIR, the folder for one file per reader"));
+}
+
+void ReadModeOption(const QCommandLineParser &parser, CliRequest &request)
+{
+    if (!parser.isSet(QStringLiteral("mode")))
+        return;
+    const QString mode = parser.value(QStringLiteral("mode"));
+    if (mode != QLatin1String("0") && mode != QLatin1String("1"))
+        BadUsage(ReaderCli::tr("--mode is 0 (every card) or 1 (only listed cards), not \"%1\"").arg(ShownValue(mode)));
+    request.mode = mode.toInt();
+}
+
+void ReadAddressOption(const QCommandLineParser &parser, CliRequest &request)
+{
+    if (!parser.isSet(QStringLiteral("address")))
+        return;
+    const QString address = parser.value(QStringLiteral("address"));
+    // One or two hexadecimal digits, as the reader keeps an address, and
+    // nothing else: a line end after them would go into the command.
+    if (!IsAddressText(address))
+        BadUsage(ReaderCli::tr("--address is one or two hexadecimal digits, not \"%1\"").arg(ShownValue(address)));
+    // A reader takes 00 and F8 to FF, but no station on its Modbus line
+    // then answers: sent only when asked for in so many words.
+    const StationAddress station = CheckStationAddress(address);
+    if (station != StationAddress::Station && !request.force)
+        BadUsage((station == StationAddress::Broadcast
+                      ? ReaderCli::tr("--address %1 is the broadcast address: a Modbus station address is 01 to F7 "
+                                      "(00 is broadcast, F8 to FF reserved); --force sends it all the same")
+                      : ReaderCli::tr("--address %1 is reserved: a Modbus station address is 01 to F7 "
+                                      "(00 is broadcast, F8 to FF reserved); --force sends it all the same"))
+                     .arg(address));
+    request.address = address;
+}
+
+void ReadSpeedOption(const QCommandLineParser &parser, CliRequest &request)
+{
+    if (!parser.isSet(QStringLiteral("speed")))
+        return;
+    // Checked here, before anything reaches the reader: one it does not
+    // take would only be refused after the settings before it were sent.
+    request.speed = ParseNumber(QStringLiteral("speed"), parser.value(QStringLiteral("speed")));
+    if (!IsReaderSpeed(*request.speed))
+        BadUsage(ReaderCli::tr("--speed is one of the reader's speeds %1, not %2")
+                     .arg(ReaderSpeedsText())
+                     .arg(*request.speed));
+}
+
+} // namespace
+
+QString HelpText()
+{
+    return ReaderCli::tr(Usage).arg(ReaderSpeedsText());
+}
+
+CliRequest ParseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    ParseArguments(parser, arguments);
+
+    CliRequest request;
+    request.help = parser.isSet(QStringLiteral("help"));
+    request.version = parser.isSet(QStringLiteral("version"));
+    if (request.help || request.version)
+        return request;
+
+    QStringList words = parser.positionalArguments();
+    const CommandRule &rule = TakeCommand(words, request);
+    TakeOperands(parser, rule, words, request);
+    CheckOptionsBelong(parser, rule);
+
+    ReadCommonOptions(parser, request);
+    ReadCardsReadOptions(parser, request);
+    ReadModeOption(parser, request);
+    ReadAddressOption(parser, request);
+    ReadSpeedOption(parser, request);
     return request;
 }
 

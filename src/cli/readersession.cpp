@@ -193,7 +193,7 @@ int ReaderSession::FailureStatus()
 
 bool IsRefusal(const ReaderLink &link)
 {
-    return qstrcmp(link.ReplyName(), "ERROR") == 0;
+    return IsRefusalReply(link.ReplyName());
 }
 
 QString InUseText(const QStringList &holders)

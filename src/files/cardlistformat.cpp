@@ -147,7 +147,7 @@ QByteArray formatLine(FieldEncoder &encoder, QStringView surname, QStringView ou
 {
     QByteArray line = encoder.encode(surname);
     line.append(FieldSeparator);
-    line.append(QString::asprintf("%04d", CardListOutputsValue(outputs)).toLatin1());
+    line.append(CardListOutputsText(outputs).toLatin1());
     line.append(FieldSeparator);
     line.append(encoder.encode(cardNumber));
     line.append(LineEnd);
@@ -227,6 +227,11 @@ int CardListOutputsValue(QStringView outputs)
 {
     const qint32 value = DecimalTextToInteger32(outputs);
     return (value < 0 || quint32(value) > LargestValidOutputsCode) ? 0 : value;
+}
+
+QString CardListOutputsText(QStringView outputs)
+{
+    return QString::asprintf("%04d", CardListOutputsValue(outputs));
 }
 
 CardListBytes FormatCardList(const QList<CardRow> &entries)

@@ -53,6 +53,8 @@ QString CardListReplacementText(const CardListReplacement &replacement);
 // below 0 or above 2222 gives 0. Its digits are not tested one by one, so
 // "0019" gives 19.
 int CardListOutputsValue(QStringView outputs);
+// That value as it is written in every card file: four decimal digits.
+QString CardListOutputsText(QStringView outputs);
 
 // The whole file for the given entries (rows of the table without the entry
 // row), with a note for every entry whose texts had to be changed.

@@ -10,8 +10,8 @@
 // Read: the first sheet of a workbook saved by Excel or LibreOffice Calc,
 // found through the workbook's relationships; shared strings, inline strings,
 // formula results and number cells. Its rows go through the same rules as a
-// CSV file (cardcsv.h: ParseCardSheet), by the row numbers the spreadsheet
-// shows. A file that is not a workbook, a damaged one, one whose parts are
+// CSV file's (cardsheet.h: ParseCardSheet), by the row numbers the
+// spreadsheet shows. A file that is not a workbook, a damaged one, one whose parts are
 // larger than MaxWorkbookPartBytes once unpacked (a zip bomb) or whose sheet
 // has more than MaxSheetRows rows gives a clear error and no table.
 //
@@ -22,7 +22,7 @@
 #ifndef CARDS_CARDXLSX_H
 #define CARDS_CARDXLSX_H
 
-#include "files/cardcsv.h"
+#include "files/cardsheet.h"
 #include "cards/cardtablemodel.h"
 
 #include <QByteArray>

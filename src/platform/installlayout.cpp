@@ -1,7 +1,5 @@
 #include "platform/installlayout.h"
 
-#include "reader/readerbridge.h"
-
 #include <QDir>
 #include <QFileInfo>
 

@@ -26,7 +26,7 @@ bool EndLeftoverCommand(ReaderLink &link)
     if (!link.isLoaded() || link.isStopping())
         return false;
     const QByteArray mark = ReaderCommands::QueryNumber.toByteArray();
-    const QByteArray markName = mark.left(mark.indexOf('='));
+    const QByteArray markName = ReaderCommands::CommandName(mark).toByteArray();
     // One write: nothing can come between the end and the query.
     const QByteArray bytes = CommandEnd + mark;
     link.Purge();

@@ -2,6 +2,12 @@
 
 namespace ReaderCommands {
 
+QByteArrayView CommandName(QByteArrayView command)
+{
+    const qsizetype equals = command.indexOf('=');
+    return command.first(equals < 0 ? command.size() : equals);
+}
+
 QByteArray SetDeviceMode(int itemIndex)
 {
     return "DEVICE_MODE=" + QByteArray::number(itemIndex) + ';';

@@ -16,6 +16,10 @@ inline constexpr QByteArrayView SaveConfig("SAVECONFIG=1;");
 inline constexpr QByteArrayView ReadCards("READCARD=1;");
 inline constexpr QByteArrayView QueryCardNumber("CARDNUMBER=?;");
 
+// The name of a command, the text before its "=" (all of it without one):
+// the name the reader's reply to it carries.
+QByteArrayView CommandName(QByteArrayView command);
+
 // "DEVICE_MODE=%d;"
 QByteArray SetDeviceMode(int itemIndex);
 // "MODBUS_ADDR=%s;" with the (already cut) 8-bit address text.

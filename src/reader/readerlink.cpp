@@ -1,13 +1,11 @@
 #include "reader/readerlink.h"
 
-#include <QDeadlineTimer>
+#include "reader/readercommands.h"
 
-#include <cstring>
+#include <QDeadlineTimer>
 
 namespace {
 
-// The reply name of a command the reader refuses.
-constexpr char ErrorReplyName[] = "ERROR";
 // Stale replies dropped in one call at most: more is a reader that babbles,
 // and a bridge that hands the same bytes back at once must not spin.
 constexpr int MaxStaleReplies = 16;
@@ -30,8 +28,7 @@ void ReaderLink::Purge()
 
 void ReaderLink::SendCommand(QByteArrayView command)
 {
-    const qsizetype equals = command.indexOf('=');
-    m_commandName = command.first(equals < 0 ? command.size() : equals).toByteArray();
+    m_commandName = ReaderCommands::CommandName(command).toByteArray();
     // What the reader sent before this command answers an earlier one, even
     // when it bears this command's name: a poll given up on answers late.
     Purge();
@@ -50,7 +47,7 @@ int ReaderLink::ReadReply()
             bridge->ReadNotTimeOut(DeviceHandle, buffer, MaxReplyBytes, &received);
         result = ParseReply(buffer, received, reply);
         if (result != 0 || m_commandName == reply.ReplyName
-            || std::strcmp(reply.ReplyName, ErrorReplyName) == 0)
+            || IsRefusalReply(reply.ReplyName))
             break;
         // A stale reply: read on for what is left of this call's time.
         const qint64 left = deadline.remainingTime();

@@ -13,16 +13,13 @@
 
 namespace {
 
-// The reply name of a command the reader refuses.
-constexpr char RefusalName[] = "ERROR";
-
 // One command and its reply: Ok when a reply came that is no refusal.
 SettingStep Exchange(ReaderLink &link, QByteArrayView command)
 {
     link.SendCommand(command);
     if (link.ReadReply() != 0)
         return SettingStep::NoReply;
-    return qstrcmp(link.ReplyName(), RefusalName) == 0 ? SettingStep::Refused : SettingStep::Ok;
+    return IsRefusalReply(link.ReplyName()) ? SettingStep::Refused : SettingStep::Ok;
 }
 
 QString ReplyText(const ReaderLink &link)

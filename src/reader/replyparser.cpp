@@ -5,6 +5,9 @@
 
 namespace {
 
+// The reply name of a command the reader refuses.
+constexpr char RefusalReplyName[] = "ERROR";
+
 void CopyField(char (&field)[ReplyFieldBytes], const char *from, std::size_t length)
 {
     const std::size_t kept = std::min<std::size_t>(length, ReplyFieldBytes - 1);
@@ -41,4 +44,9 @@ int ParseReply(char *buffer, std::uint32_t count, ReplyFields &fields)
     buffer[count] = '\0';
     CopyField(fields.ReplyName, buffer, std::strlen(buffer));
     return 0;
+}
+
+bool IsRefusalReply(const char *replyName)
+{
+    return std::strcmp(replyName, RefusalReplyName) == 0;
 }

@@ -25,3 +25,7 @@ struct ReplyFields
 // longer than 63 characters keeps its first 63. Returns 0 for a parsed reply
 // and NoReply otherwise.
 int ParseReply(char *buffer, std::uint32_t count, ReplyFields &fields);
+
+// Whether a reply of this name is the reader's refusal of the command it
+// answers, "ERROR=<command name>;": a reply, but no answer to what was asked.
+bool IsRefusalReply(const char *replyName);

@@ -245,54 +245,12 @@ QString WindowState::LoadWindowState(QWidget *window, QCheckBox *readCards, cons
     SavedReadCards = numbers.values[4];
     SavedMaximized = numbers.count == WindowStateFieldCount && numbers.maximized;
     if (numbers.count < WindowStateFieldCount) {
-        // The designed size where the screen has room for it. The designed
-        // place is asked for explicitly: a window that was never moved is
-        // placed by the window manager wherever it likes.
-        if (!PlacedByCompositor())
-            window->move(0, 0);
-        const QSize margins = window->frameGeometry().size() - window->size();
-        const QSize designed = window->frameGeometry().size();
-        const QSize fitted = FittedFrameSize(QPoint(0, 0), designed);
-        if (fitted == designed)
-            return problem;
-        // The content scrolls in the direction that was cut; the other
-        // direction gets room for the scroll bar where the screen has it.
-        const bool widthCut = fitted.width() < designed.width();
-        const bool heightCut = fitted.height() < designed.height();
-        const QSize room = FittedFrameSize(QPoint(0, 0), QSize(std::numeric_limits<int>::max(),
-                                                               std::numeric_limits<int>::max()));
-        const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
-        QSize client = fitted - margins;
-        if (heightCut && !widthCut)
-            client.setWidth(std::min(client.width() + bar, room.width() - margins.width()));
-        if (widthCut && !heightCut)
-            client.setHeight(std::min(client.height() + bar, room.height() - margins.height()));
-        window->resize(client);
-        if (margins.isNull() && !PlacedByCompositor())
-            new FrameSizeKeeper(window, QSize(widthCut ? fitted.width() : 0, heightCut ? fitted.height() : 0));
+        ApplyDesignedSize(window);
         return problem;
     }
 
     readCards->setChecked(SavedReadCards > 0);
-    QRect applied; // the frame given to the window, as CR.ini would give it back
-    if (PlacedByCompositor()) {
-        // The compositor places windows and does not tell where; the size
-        // kept is the window's own, without decorations.
-        window->resize(FittedFrameSize(QPoint(0, 0), QSize(SavedWidth, SavedHeight)));
-        applied = QRect(QPoint(SavedLeft, SavedTop), window->size());
-    } else {
-        QPoint place(SavedLeft, SavedTop);
-        if (!ReachesAnyScreen(place, QSize(SavedWidth, SavedHeight)))
-            place = QPoint(0, 0);
-        const QSize frameSize = FittedFrameSize(place, QSize(SavedWidth, SavedHeight));
-        place = ReachablePlace(place, frameSize);
-        window->move(place);
-        const QSize margins = window->frameGeometry().size() - window->size();
-        window->resize(frameSize - margins);
-        if (margins.isNull())
-            new FrameSizeKeeper(window, frameSize);
-        applied = QRect(place, frameSize);
-    }
+    const QRect applied = ApplySavedFrame(window);
     if (SavedMaximized) {
         // The window returns to the place and size stored, as long as it
         // has not been back there and changed them.
@@ -301,6 +259,56 @@ QString WindowState::LoadWindowState(QWidget *window, QCheckBox *readCards, cons
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
     }
     return problem;
+}
+
+void WindowState::ApplyDesignedSize(QWidget *window) const
+{
+    // The designed size where the screen has room for it. The designed
+    // place is asked for explicitly: a window that was never moved is
+    // placed by the window manager wherever it likes.
+    if (!PlacedByCompositor())
+        window->move(0, 0);
+    const QSize margins = window->frameGeometry().size() - window->size();
+    const QSize designed = window->frameGeometry().size();
+    const QSize fitted = FittedFrameSize(QPoint(0, 0), designed);
+    if (fitted == designed)
+        return;
+    // The content scrolls in the direction that was cut; the other
+    // direction gets room for the scroll bar where the screen has it.
+    const bool widthCut = fitted.width() < designed.width();
+    const bool heightCut = fitted.height() < designed.height();
+    const QSize room = FittedFrameSize(QPoint(0, 0), QSize(std::numeric_limits<int>::max(),
+                                                           std::numeric_limits<int>::max()));
+    const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
+    QSize client = fitted - margins;
+    if (heightCut && !widthCut)
+        client.setWidth(std::min(client.width() + bar, room.width() - margins.width()));
+    if (widthCut && !heightCut)
+        client.setHeight(std::min(client.height() + bar, room.height() - margins.height()));
+    window->resize(client);
+    if (margins.isNull() && !PlacedByCompositor())
+        new FrameSizeKeeper(window, QSize(widthCut ? fitted.width() : 0, heightCut ? fitted.height() : 0));
+}
+
+QRect WindowState::ApplySavedFrame(QWidget *window) const
+{
+    if (PlacedByCompositor()) {
+        // The compositor places windows and does not tell where; the size
+        // kept is the window's own, without decorations.
+        window->resize(FittedFrameSize(QPoint(0, 0), QSize(SavedWidth, SavedHeight)));
+        return QRect(QPoint(SavedLeft, SavedTop), window->size());
+    }
+    QPoint place(SavedLeft, SavedTop);
+    if (!ReachesAnyScreen(place, QSize(SavedWidth, SavedHeight)))
+        place = QPoint(0, 0);
+    const QSize frameSize = FittedFrameSize(place, QSize(SavedWidth, SavedHeight));
+    place = ReachablePlace(place, frameSize);
+    window->move(place);
+    const QSize margins = window->frameGeometry().size() - window->size();
+    window->resize(frameSize - margins);
+    if (margins.isNull())
+        new FrameSizeKeeper(window, frameSize);
+    return QRect(place, frameSize);
 }
 
 void WindowState::FormDestroy(const QWidget *window, const QCheckBox *readCards, const QString &dataFolder)

@@ -76,6 +76,12 @@ public:
 
 private:
     bool PlacedByCompositor() const;
+    // Fewer than five numbers: the designed place and size, cut to the
+    // screen with room for a scroll bar.
+    void ApplyDesignedSize(QWidget *window) const;
+    // The place and size read, within reach; the frame given to the window,
+    // as CR.ini would give it back.
+    QRect ApplySavedFrame(QWidget *window) const;
 
     QString m_platformName;
     // For a window maximized at start: its normal geometry then, and the
