@@ -51,15 +51,14 @@ public:
     // usualSpeeds: the speed box's own items (jobs::ReadSettings).
     LinkCheck(Reports &reports, BridgeLoader loader, QList<int> usualSpeeds = {});
 
-    // readCards: "Считать карты при включении" was ticked when the check was asked for.
+    // readCards: "Считать карты при включении" was ticked when the check was
+    // asked for. Returns whether the check listed a reader it could not open
+    // (another program holds it, for one).
     LinkChecked CheckReaderLink(ReaderLink &link, bool readCards);
     // The user's choice among the attached readers, by the serial number the
     // device list gives: the next check disconnects the reader in use and
     // connects that one, when it is listed.
     void ChooseReader(const QByteArray &serial) { m_chosen = serial; }
-    // The last check listed a reader it could not open (another program
-    // holds it, for one).
-    bool ListedNotOpened() const { return m_listedNotOpened; }
     void SetUsualSpeeds(const QList<int> &speeds) { m_usualSpeeds = speeds; }
 
     // The log line for a check that opened no reader, and for a command that
