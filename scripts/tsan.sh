@@ -20,7 +20,7 @@ fi
 # The programs and the tests of the selection below; another selection builds
 # everything.
 targets=(reader-cli reader-emulator ovusb windowcardwrite
-         tst_supervisor tst_servicemenu tst_cardcapture tst_commandexchange
+         tst_supervisor tst_readersession tst_servicemenu tst_cardcapture tst_commandexchange
          tst_e2e_tool tst_e2e_readerchoice tst_e2e_busyreader tst_e2e_readerthread
          tst_e2e_interruptedwrites tst_e2e_settingsandcards tst_e2e_cli)
 if [[ $# -gt 0 ]]; then
@@ -34,7 +34,7 @@ cd "$build"
 # (ignore_noninstrumented_modules), ours are. QProcess starts the emulator and
 # reader-cli from a process with threads; the child only calls exec.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 ignore_noninstrumented_modules=1 suppressions=$root/scripts/tsan.supp ${TSAN_OPTIONS:-}"
-selection=(-R '^(tst_supervisor|tst_servicemenu|tst_cardcapture|tst_commandexchange|tst_e2e_tool|tst_e2e_readerchoice|tst_e2e_busyreader|tst_e2e_readerthread|tst_e2e_interruptedwrites|tst_e2e_settingsandcards|tst_e2e_cli)$')
+selection=(-R '^(tst_supervisor|tst_readersession|tst_servicemenu|tst_cardcapture|tst_commandexchange|tst_e2e_tool|tst_e2e_readerchoice|tst_e2e_busyreader|tst_e2e_readerthread|tst_e2e_interruptedwrites|tst_e2e_settingsandcards|tst_e2e_cli)$')
 if [[ $# -gt 0 ]]; then
     selection=("$@")
 fi

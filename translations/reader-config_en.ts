@@ -1064,6 +1064,17 @@ Write the table to the reader?</translation>
     </message>
 </context>
 <context>
+    <name>PollAnswerWatch</name>
+    <message>
+        <source>Считыватель не отвечает</source>
+        <translation>The reader does not answer</translation>
+    </message>
+    <message>
+        <source>Считыватель снова отвечает</source>
+        <translation>The reader answers again</translation>
+    </message>
+</context>
+<context>
     <name>ReaderBridge</name>
     <message>
         <source>Драйвер устройств VX не установлен.</source>
@@ -1072,17 +1083,6 @@ Write the table to the reader?</translation>
     <message>
         <source>Библиотека %1 не загружена. Искали: %2</source>
         <translation>The library %1 was not loaded. Looked in: %2</translation>
-    </message>
-</context>
-<context>
-    <name>ReaderReports</name>
-    <message>
-        <source>Считыватель не отвечает</source>
-        <translation>The reader does not answer</translation>
-    </message>
-    <message>
-        <source>Считыватель снова отвечает</source>
-        <translation>The reader answers again</translation>
     </message>
 </context>
 <context>

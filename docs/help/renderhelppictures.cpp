@@ -10,6 +10,7 @@
 #include "cards/cardtablemodel.h"
 #include "cards/cardtext.h"
 #include "window/mainwindow.h"
+#include "reader/connectionsupervisor.h"
 #include "offscreenscreen.h"
 #include "readersettled.h"
 #include "scriptedbridge.h"
@@ -93,9 +94,9 @@ bool Render(const Language &language, const QString &folder, const QString &data
         ScriptedBridge script;
         ScriptReader(script, {"OV000123"});
         MainWindow window([&script] { return script.table(); }, dataFolder);
-        window.supervisor().Timer1.stop();
+        window.session().supervisor().Timer1.stop();
         window.show();
-        window.supervisor().Timer1Timer();
+        window.session().supervisor().Timer1Timer();
         if (!ReaderSettled(window))
             return false;
         QList<cards::CardRow> rows;
@@ -125,9 +126,9 @@ bool Render(const Language &language, const QString &folder, const QString &data
         ScriptedBridge script;
         ScriptReader(script, {"OV000123", "OV000456"});
         MainWindow window([&script] { return script.table(); }, dataFolder);
-        window.supervisor().Timer1.stop();
+        window.session().supervisor().Timer1.stop();
         window.show();
-        window.supervisor().Timer1Timer();
+        window.session().supervisor().Timer1Timer();
         if (!ReaderSettled(window))
             return false;
         auto *readers = window.findChild<QMenu *>(QStringLiteral("ReaderMenu1"));

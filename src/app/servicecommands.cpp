@@ -2,7 +2,7 @@
 
 #include "window/cardcomparisondialog.h"
 #include "files/cardcsvfile.h"
-#include "reader/cardtabletools.h"
+#include "cards/cardtablecheck.h"
 #include "app/userprompts.h"
 
 #include <QCoreApplication>
@@ -18,10 +18,8 @@ const QString XlsxSuffix = QStringLiteral(".xlsx");
 
 } // namespace
 
-ServiceCommands::ServiceCommands(QWidget *parent, cards::CardTableTools &tools, cards::CardTableModel &table,
-                                 LogSink &log)
+ServiceCommands::ServiceCommands(QWidget *parent, cards::CardTableModel &table, LogSink &log)
     : m_parent(parent)
-    , m_tools(tools)
     , m_table(table)
     , m_log(log)
 {
@@ -64,7 +62,7 @@ void ServiceCommands::ShowComparison(const cards::CardTableComparison &compariso
 
 void ServiceCommands::CheckTableClick()
 {
-    m_tools.CheckTable();
+    cards::CheckCardTableCommand(m_table, m_log);
 }
 
 // An export onto a file that exists, or onto a link, replaces it only when

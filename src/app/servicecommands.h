@@ -10,7 +10,6 @@ namespace cards {
 struct CardTableComparison;
 enum class CardSheetFormat;
 class CardTableModel;
-class CardTableTools;
 }
 
 // The commands of the menu "Сервис". The work is done in the cards module;
@@ -20,7 +19,7 @@ class CardTableTools;
 class ServiceCommands
 {
 public:
-    ServiceCommands(QWidget *parent, cards::CardTableTools &tools, cards::CardTableModel &table, LogSink &log);
+    ServiceCommands(QWidget *parent, cards::CardTableModel &table, LogSink &log);
 
     // The outcome of "Сравнить со считывателем" in its dialog.
     void ShowComparison(const cards::CardTableComparison &comparison);
@@ -43,7 +42,6 @@ private:
     bool ReplaceConfirmed(const QString &path, const QString &title) const;
 
     QWidget *m_parent;
-    cards::CardTableTools &m_tools;
     cards::CardTableModel &m_table;
     LogSink &m_log;
     QPointer<CardComparisonDialog> m_dialog;

@@ -8,13 +8,14 @@
 #include "files/cardlistformat.h"
 #include "files/cardxlsx.h"
 #include "cards/cardtablecheck.h"
-#include "reader/cardtabletools.h"
+#include "cards/readertable.h"
 #include "reader/cardtransfer.h"
+#include "reader/readerjobs.h"
 #include "cli/clifailure.h"
 #include "cli/clilog.h"
 #include "cli/console.h"
 #include "cli/readersatonce.h"
-#include "cli/readersession.h"
+#include "cli/openreader.h"
 #include "platform/showntext.h"
 #include "cli/writeinterruption.h"
 
@@ -61,26 +62,26 @@ int WriteToReader(const ReaderBridge &bridge, const AttachedReader &reader, cons
                   const CliRequest &request)
 {
     try {
-        ReaderSession session(bridge, reader, request.reader);
+        OpenReader session(bridge, reader, request.reader);
         CliLog log(session.serial(), request.verbose);
         cards::CardTableModel table;
         table.LoadRows(rows);
-        cards::CardTransfer transfer(session.link(), table, log);
-        transfer.setStopRequest(interruption::Requested);
-        cards::CardTableTools tools(transfer, table, log);
         log.ExpectWriteBlocks(WriteBlocks(table.entryCount()));
-        bool done = false;
+        jobs::TableWriteOptions options;
+        options.verify = request.verify;
+        options.stopRequested = interruption::Requested;
+        TableWritten written;
         {
             const interruption::WriteScope writing;
-            done = request.verify ? tools.WriteAndVerify() : transfer.WriteCardsToReader();
+            written = jobs::WriteTable(session.link(), log, rows, options);
         }
         log.EndWrite();
-        if (transfer.wasStopped()) {
+        if (written.stopped) {
             console::Err(ReaderCli::tr("%1: interrupted; the card table in the reader is unchanged")
                              .arg(session.serial()));
             return interruption::ExitStatus();
         }
-        if (!done) {
+        if (!written.done) {
             console::Err(QStringLiteral("%1: %2").arg(session.serial(), request.verify
                                                                       ? ReaderCli::tr("the card table was not verified")
                                                                       : ReaderCli::tr("the card table was not written")));
@@ -224,11 +225,11 @@ struct ReadTable
 
 ReadTable ReadFromReader(const ReaderBridge &bridge, const AttachedReader &reader, const CliRequest &request)
 {
-    ReaderSession session(bridge, reader, request.reader);
+    OpenReader session(bridge, reader, request.reader);
     CliLog log(session.serial(), request.verbose);
     cards::CardTableModel table;
-    cards::CardTransfer transfer(session.link(), table, log);
-    transfer.ReadCardsFromReader();
+    if (const std::optional<cards::ReaderTable> read = jobs::ReadTable(session.link(), log))
+        cards::ApplyReaderTable(table, *read, log);
     // A table that came short or not at all is not passed on as if whole.
     if (log.HadErrors()) {
         console::Err(ReaderCli::tr("%1: the card table was not read").arg(session.serial()));
@@ -355,13 +356,9 @@ int RunCardsCompare(const CliRequest &request)
 {
     const QList<CardRow> rows = ReadCardFile(request.file);
     const ReaderBridge &bridge = LoadBridge();
-    ReaderSession session(bridge, PickReader(bridge, request.reader), request.reader);
+    OpenReader session(bridge, PickReader(bridge, request.reader), request.reader);
     CliLog log(session.serial(), request.verbose);
-    cards::CardTableModel table;
-    table.LoadRows(rows);
-    cards::CardTransfer transfer(session.link(), table, log);
-    cards::CardTableTools tools(transfer, table, log);
-    const std::optional<cards::CardTableComparison> comparison = tools.CompareWithReader();
+    const std::optional<cards::CardTableComparison> comparison = jobs::CompareTable(session.link(), log, rows);
     if (!comparison) {
         console::Err(ReaderCli::tr("%1: the card table was not read").arg(session.serial()));
         return session.FailureStatus();

@@ -8,7 +8,8 @@
 #include "reader/bridgediagnostics.h"
 #include "reader/readercommands.h"
 #include "cli/readersatonce.h"
-#include "cli/readersession.h"
+#include "cli/openreader.h"
+#include "reader/readerjobs.h"
 #include "reader/readersettings.h"
 #include "settings/settingrules.h"
 #include "settings/settingsvalues.h"
@@ -55,15 +56,19 @@ struct HeldSettings
     bool complete() const { return mode && address && speed; }
 };
 
-HeldSettings ReadHeldSettings(ReaderSession &session, CliLog &log)
+HeldSettings ReadHeldSettings(OpenReader &session, CliLog &log)
 {
-    ReaderLink &link = session.link();
-    HeldSettings held;
     // A refusal, or a reply that cannot be read, is no value: the setting
-    // stays unknown, and the next one is still read.
-    held.mode = ReadDeviceMode(link, held.values, log) == SettingStep::Ok;
-    held.address = ReadModbusAddr(link, held.values, log) == SettingStep::Ok;
-    held.speed = ReadModbusSpeed(link, held.values, log) == SettingStep::Ok;
+    // stays unknown, and the next one is still read. What could not be read
+    // is said by the command, not as a red line of the read.
+    const SettingsRead read = jobs::ReadSettings(session.link(), log, {}, false);
+    HeldSettings held;
+    held.mode = read.mode.has_value();
+    held.address = read.address.has_value();
+    held.speed = read.speed.has_value();
+    held.values.mode = read.mode.value_or(-1);
+    held.values.address = read.address.value_or(QString());
+    held.values.speed = read.speed ? QString::number(*read.speed) : QString();
     return held;
 }
 
@@ -107,7 +112,7 @@ QString RefusalText(const Value &sent, const Value &held)
 
 // A reader that reported a value no reader holds said so in a red line
 // (standard error) and fails the command as a refusal does.
-int SettingsStatus(const HeldSettings &held, ReaderSession &session, const CliLog &log)
+int SettingsStatus(const HeldSettings &held, OpenReader &session, const CliLog &log)
 {
     if (held.complete() && !log.HadErrors())
         return ExitDone;
@@ -140,7 +145,7 @@ ReaderStatus AskReader(const ReaderBridge &bridge, const QList<AttachedReader> &
     if (ReadersWithSerial(readers, reader.serial) > 1)
         return {SerialShared, std::nullopt, {}};
     try {
-        ReaderSession session(bridge, reader);
+        OpenReader session(bridge, reader);
         const std::optional<QString> version = session.Query(ReaderCommands::QueryVersion);
         return {version ? Ok : NoReply, version, {}};
     } catch (const CliFailure &) {
@@ -204,7 +209,7 @@ int RunList(const CliRequest &request)
 int RunInfo(const CliRequest &request)
 {
     const ReaderBridge &bridge = LoadBridge();
-    ReaderSession session(bridge, PickReader(bridge, request.reader), request.reader);
+    OpenReader session(bridge, PickReader(bridge, request.reader), request.reader);
     CliLog log(session.serial(), request.verbose);
     const std::optional<QString> serial = session.Query(ReaderCommands::QueryNumber);
     const std::optional<QString> version = session.Query(ReaderCommands::QueryVersion);
@@ -230,7 +235,7 @@ int RunInfo(const CliRequest &request)
 int RunSettings(const CliRequest &request)
 {
     const ReaderBridge &bridge = LoadBridge();
-    ReaderSession session(bridge, PickReader(bridge, request.reader), request.reader);
+    OpenReader session(bridge, PickReader(bridge, request.reader), request.reader);
     CliLog log(session.serial(), request.verbose);
     ReaderLink &link = session.link();
 

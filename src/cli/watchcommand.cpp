@@ -2,12 +2,13 @@
 #include "cli/clicommands.h"
 #include "cli/clitext.h"
 
-#include "reader/newcardcapture.h"
+#include "cards/newcardcapture.h"
 #include "cli/clifailure.h"
 #include "cli/clilog.h"
 #include "reader/connectionsupervisor.h"
 #include "cli/console.h"
-#include "cli/readersession.h"
+#include "cli/openreader.h"
+#include "reader/readerjobs.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -110,7 +111,7 @@ void Wait(int milliseconds)
 }
 
 // Whether the reader is there, or comes back within the grace time.
-bool ReaderStaysOrReturns(ReaderSession &session)
+bool ReaderStaysOrReturns(OpenReader &session)
 {
     for (int waited = 0; !session.StillAttached(); waited += PollSliceMs) {
         if (waited >= ReplugGraceMs || stopRequested)
@@ -125,12 +126,12 @@ bool ReaderStaysOrReturns(ReaderSession &session)
 int RunWatch(const CliRequest &request)
 {
     const ReaderBridge &bridge = LoadBridge();
-    ReaderSession session(bridge, PickReader(bridge, request.reader), request.reader);
+    OpenReader session(bridge, PickReader(bridge, request.reader), request.reader);
     CliLog log(session.serial(), request.verbose);
     cards::CardTableModel table;
     WatchOutput output(session.serial(), request.json);
     PrintedCardList printed(output);
-    cards::NewCardCapture capture(session.link(), table, printed, log, [](int) {});
+    cards::NewCardCapture capture(table, printed, log, [](int) {});
 
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
@@ -142,7 +143,7 @@ int RunWatch(const CliRequest &request)
         session.link().reply = ReplyFields{};
         QElapsedTimer poll;
         poll.start();
-        capture.PollNewCard();
+        capture.TakePoll(jobs::PollCard(session.link()));
         const bool replied = session.link().ReplyName()[0] != '\0';
         const bool silent = !replied && poll.elapsed() >= SilentPollMs;
         if (!ReaderStaysOrReturns(session)) {

@@ -1,8 +1,9 @@
 // The card table commands of the menu "Сервис" that talk to the reader or
-// look at the whole table; each reports in the event log. The window only
-// routes to them and shows the comparison.
+// look at the whole table; each reports in the event log. They are the
+// insides of the jobs jobs::WriteTable (verifying) and jobs::CompareTable
+// (readerjobs.h), which is how the window and reader-cli reach them.
 //
-// How to call them (a command-line tool does the same without a grid):
+// How to call them:
 //   CardTransfer transfer(link, table, log);
 //   CardTableTools tools(transfer, table, log);
 //   tools.WriteAndVerify();

@@ -268,7 +268,7 @@ void CardTransfer::LogWriteFailure(const QString &reason, const QString &where)
 void CardTransfer::ReadCardsFromReader(const std::function<bool()> &beforeReplacing)
 {
     if (const std::optional<ReaderTable> table = ReadTable())
-        ApplyReaderTable(*table, beforeReplacing);
+        ApplyReaderTable(m_table, *table, m_log, beforeReplacing);
 }
 
 std::optional<ReaderTable> CardTransfer::ReadTable()
@@ -279,24 +279,6 @@ std::optional<ReaderTable> CardTransfer::ReadTable()
     if (!announced)
         return std::nullopt;
     return ReaderTable{*announced, CardImageRecords()};
-}
-
-bool CardTransfer::ApplyReaderTable(const ReaderTable &table, const std::function<bool()> &beforeReplacing)
-{
-    if (beforeReplacing && !beforeReplacing())
-        return false;
-    m_table.ClearCardTable();
-    m_table.NoteReaderHolds({});
-    if (table.announced == 0)
-        return true;
-    const int count = int(qMin<qsizetype>(table.records.size(), MaxCards));
-    CardImage image{};
-    for (int i = 0; i < count; ++i)
-        SetCardRecordAt(image, i, table.records[i]);
-    m_table.FillFromCardImage(image, count);
-    m_table.NoteReaderHolds(EntryRows(m_table));
-    m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Считано карт - %1 ").arg(count), LogColour::Black);
-    return true;
 }
 
 std::optional<QList<CardRecord>> CardTransfer::ReadReaderTable()

@@ -23,6 +23,7 @@
 
 #include "cards/cardimage.h"
 #include "cards/cardtablemodel.h"
+#include "cards/readertable.h"
 #include "platform/tablewritemarker.h"
 
 #include <QByteArrayView>
@@ -69,14 +70,6 @@ void PauseExactly(int milliseconds);
 // ignored. Nothing when the value does not hold two integers. A number too
 // large for 64 bits saturates, so that it still reads as out of range.
 std::optional<qint64> CardTableByteCount(QByteArrayView replyValue);
-
-// The reader's table as a read received it: the byte count the reader
-// announced and the whole records that came (at most MaxCards).
-struct ReaderTable
-{
-    qint64 announced = 0;
-    QList<CardRecord> records;
-};
 
 class CardTransfer
 {
@@ -133,13 +126,10 @@ public:
     // cleared; when it returns false the grid keeps its entries.
     void ReadCardsFromReader(const std::function<bool()> &beforeReplacing = {});
 
-    // The two halves of ReadCardsFromReader, for a read that runs where the
-    // link is while the grid is elsewhere: the exchange (failures logged,
-    // nothing when no usable reply came), and the grid's side, which logs
-    // "Считано карт" for a table that held any. beforeReplacing runs as in
-    // ReadCardsFromReader; false when it kept the grid as it was.
+    // The exchange of ReadCardsFromReader, for a read that runs where the
+    // link is while the grid is elsewhere: failures logged, nothing when no
+    // usable reply came. The grid's side is ApplyReaderTable (readertable.h).
     std::optional<ReaderTable> ReadTable();
-    bool ApplyReaderTable(const ReaderTable &table, const std::function<bool()> &beforeReplacing = {});
 
     // Told as a write goes on: 0 of all blocks once the command is
     // acknowledged, then after each block's acknowledgement. A read is one

@@ -2,8 +2,8 @@
 
 #include "reader/bridgediagnostics.h"
 #include "reader/readercommands.h"
+#include "reader/readerjobs.h"
 #include "reader/readertext.h"
-#include "reader/supervisorhost.h"
 #include "platform/tablewritemarker.h"
 #include "reader/leftovercommand.h"
 
@@ -34,16 +34,19 @@ QByteArray DeviceSerial(const BridgeDeviceEntry &entry)
 
 } // namespace
 
-LinkCheck::LinkCheck(SupervisorHost &host, BridgeLoader loader) : m_host(host), m_loader(std::move(loader)) {}
+LinkCheck::LinkCheck(Reports &reports, BridgeLoader loader, QList<int> usualSpeeds)
+    : m_host(reports), m_loader(std::move(loader)), m_usualSpeeds(std::move(usualSpeeds))
+{
+}
 
-void LinkCheck::CheckReaderLink(ReaderLink &link)
+LinkChecked LinkCheck::CheckReaderLink(ReaderLink &link, bool readCards)
 {
     m_listedNotOpened = false;
     if (!link.bridge)
         link.bridge = m_loader();
     if (!link.bridge) {
-        m_host.ShowMissingDriverBox();
-        return;
+        m_host.MissingBridge();
+        return {};
     }
     m_host.ClearLog();
     FindAndOpenReader(link);
@@ -55,9 +58,10 @@ void LinkCheck::CheckReaderLink(ReaderLink &link)
     const bool open = link.hasFlag(LinkOpen);
     const bool ready = link.hasFlag(LinkReady);
     if (open && !ready)
-        RunPostConnectSequence(link);
+        RunPostConnectSequence(link, readCards);
     else if (ready && !open)
         Disconnect(link);
+    return {m_listedNotOpened};
 }
 
 QString LinkCheck::NotConnectedText()
@@ -86,7 +90,7 @@ void LinkCheck::FindAndOpenReader(ReaderLink &link)
         return;
     if (count == 0) {
         link.setFlag(LinkOpen, false);
-        m_host.ShowAttachedReaders({}, -1);
+        m_host.ReadersListed({}, -1);
         return;
     }
     std::vector<BridgeDeviceEntry> devices(count);
@@ -120,11 +124,11 @@ void LinkCheck::FindAndOpenReader(ReaderLink &link)
         // taking bytes as table data: nothing goes out until it has given up.
         if (WaitOutCutOffTableWrite(link))
             m_host.ColorLog(CutOffWriteText(), LogColour::Black);
-        m_host.ShowAttachedReaders(names, target);
+        m_host.ReadersListed(names, target);
     } else {
         link.setFlag(LinkOpen, false);
         m_listedNotOpened = true;
-        m_host.ShowAttachedReaders(names, -1);
+        m_host.ReadersListed(names, -1);
     }
 }
 
@@ -137,7 +141,7 @@ void LinkCheck::LogDiagnoses(ReaderLink &link)
         m_host.ColorLog(message, LogColour::Red);
 }
 
-void LinkCheck::RunPostConnectSequence(ReaderLink &link)
+void LinkCheck::RunPostConnectSequence(ReaderLink &link, bool readCards)
 {
     // Set before anything is sent: a failure further on must not make later
     // checks run the sequence again while the reader stays attached.
@@ -145,17 +149,23 @@ void LinkCheck::RunPostConnectSequence(ReaderLink &link)
 
     link.SendCommand(ReaderCommands::QueryNumber);
     if (link.ReadReply() == 0)
-        m_host.ShowSerialNumber(DecodeReaderText(link.ReplyValue()));
+        m_host.SerialNumberRead(DecodeReaderText(link.ReplyValue()));
     link.SendCommand(ReaderCommands::QueryVersion);
     if (link.ReadReply() == 0)
-        m_host.ShowVersion(DecodeReaderText(link.ReplyValue()));
+        m_host.VersionRead(DecodeReaderText(link.ReplyValue()));
 
-    m_host.SetCardGridColumnWidths();
-    m_host.ReadReaderSettings();
-    // The read empties the table itself, once the reader has answered: a
-    // reader that does not answer must not cost the operator the table.
-    if (m_host.ReadCardsOnConnect())
-        m_host.ReadCardsFromReader();
+    m_host.ConnectSequenceBegun();
+    m_host.SettingsReported(jobs::ReadSettings(link, m_host, m_usualSpeeds));
+    // The grid is replaced only once the reader has answered: a reader that
+    // does not answer must not cost the operator the table. Replacing it,
+    // the window keeps a changed table in a file first.
+    if (readCards) {
+        m_host.Progress(0, -1);
+        const std::optional<cards::ReaderTable> table = jobs::ReadTable(link, m_host);
+        m_host.Progress(0, 0);
+        if (table)
+            m_host.TableReadOnConnect(*table);
+    }
     link.LastPolledCard = ConnectedPollMarker;
     link.LastUnreadableCard.clear();
 }
@@ -165,7 +175,7 @@ void LinkCheck::Disconnect(ReaderLink &link)
     link.bridge->CloseDevice(&link.DeviceHandle);
     link.setFlag(LinkReady, false);
     link.ReaderSerial.clear();
-    m_host.ClearNewCards();
-    m_host.ClearCardTable();
-    m_host.BlankReaderControls();
+    m_host.NewCardsCleared();
+    m_host.CardTableCleared();
+    m_host.ReaderControlsBlanked();
 }

@@ -9,10 +9,9 @@
 #include "cards/cardcomparison.h"
 #include "cards/cardtablecheck.h"
 #include "cards/cardtablemodel.h"
-#include "reader/cardtabletools.h"
-#include "reader/cardtransfer.h"
 #include "cards/integerconversion.h"
-#include "reader/newcardcapture.h"
+#include "cards/newcardcapture.h"
+#include "cards/readertable.h"
 #include "platform/datafolder.h"
 #include "platform/devicewatcher.h"
 #include "window/eventlog.h"
@@ -20,12 +19,7 @@
 #include "app/handlerguard.h"
 #include "app/helpcommands.h"
 #include "window/newcardlistwidget.h"
-#include "reader/readerlist.h"
-#include "reader/readerreports.h"
-#include "reader/readersettings.h"
-#include "reader/readertext.h"
-#include "reader/readerworker.h"
-#include "reader/taskqueue.h"
+#include "reader/readersession.h"
 #include "app/servicecommands.h"
 #include "window/settingscontrols.h"
 #include "platform/showntext.h"
@@ -112,40 +106,24 @@ MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QString eventLog
     m_ui->Family->setModel(m_cards.get());
     m_gridDelegate = new CardGridDelegate(m_ui->Family);
     m_ui->Family->setItemDelegate(m_gridDelegate);
-    m_replies = std::make_unique<TaskQueue>();
-    m_worker = std::make_unique<ReaderWorker>(*m_replies);
-    m_reports = std::make_unique<ReaderReports>(m_worker->link(), *m_replies);
+    m_session = std::make_unique<ReaderSession>(std::move(loader));
     // The speed box's own items, so that the reader thread can tell a speed
     // that none of them is.
     QList<int> usualSpeeds;
     for (int i = 0; i < m_ui->cbModBusSpeed->count(); ++i)
         usualSpeeds << cards::TextToInteger32(m_ui->cbModBusSpeed->itemText(i));
-    m_reports->SetUsualSpeeds(usualSpeeds);
+    m_session->SetUsualSpeeds(usualSpeeds);
+    m_session->SetReadCardsOnConnect([this] { return m_ui->cbCheckReadCards->isChecked(); });
     m_newCards = std::make_unique<NewCardListWidget>(m_ui->lbReadingCard);
-    // The capture's and the transfer's grid side; their exchanges run as jobs.
-    m_capture = std::make_unique<cards::NewCardCapture>(m_worker->link(), *m_cards, *m_newCards, *this,
+    // The capture's list side; the poll is the session's.
+    m_capture = std::make_unique<cards::NewCardCapture>(*m_cards, *m_newCards, *this,
                                                         [this](int row) { MakeCurrentCardRow(row); });
-    m_transfer = std::make_unique<cards::CardTransfer>(m_worker->link(), *m_cards, *this);
     ApplyDesignDetails();
 
-    if (!loader) {
-        // Runs on the reader thread: the places it tried go out as a report.
-        loader = [this] {
-            QStringList tried;
-            const ReaderBridge *bridge = LoadReaderBridge(ExeFolder, &tried);
-            if (!bridge)
-                m_reports->ColorLog(BridgeNotLoadedText(tried), LogColour::Red);
-            return bridge;
-        };
-    }
-    m_check = std::make_unique<LinkCheck>(*m_reports, std::move(loader));
-    m_supervisor = new ConnectionSupervisor([this](const QByteArray &chosen) { CheckLink(chosen); },
-                                            [this] { PollCard(); }, this);
     m_watcher = new DeviceWatcher(this);
     FormCreate(dataFolder);
     m_cardListCommands = std::make_unique<CardListCommands>(this, *m_cards, *this, DataFolderPath);
-    m_tools = std::make_unique<cards::CardTableTools>(*m_transfer, *m_cards, *this);
-    m_serviceCommands = std::make_unique<ServiceCommands>(this, *m_tools, *m_cards, *this);
+    m_serviceCommands = std::make_unique<ServiceCommands>(this, *m_cards, *this);
     ConnectHandlers();
     if (!m_watcher->StartFailure().isEmpty())
         ColorLog(m_watcher->StartFailure(), LogColour::Red);
@@ -155,7 +133,7 @@ MainWindow::~MainWindow()
 {
     // The job that runs ends at its current exchange (a table write first
     // goes out whole); nothing queued runs any more.
-    m_worker->Stop();
+    m_session.reset();
     // The controls outlive the members (they go with the QWidget base), so
     // the grid lets go of the model before the model goes.
     m_ui->Family->setModel(nullptr);
@@ -266,9 +244,9 @@ void MainWindow::RouteReaderCommand(Sender *sender, Signal signal, std::function
 
 bool MainWindow::ReaderConnected()
 {
-    if (m_worker->link().hasFlag(LinkOpen))
+    if (m_session->readerOpen())
         return true;
-    ColorLog(ConnectionSupervisor::NotConnectedText(), LogColour::Red);
+    ColorLog(ReaderSession::NotConnectedText(), LogColour::Red);
     return false;
 }
 
@@ -340,16 +318,12 @@ void MainWindow::ChooseReader(int index)
         actions[i]->setChecked(i == m_readerInUse);
     if (index < 0 || index >= m_listedReaders.size() || index == m_readerInUse)
         return;
-    m_supervisor->ChooseReader(EncodeReaderText(m_listedReaders[index]));
+    m_session->ChooseReader(m_listedReaders[index]);
 }
 
 void MainWindow::ConnectHandlers()
 {
-    Route(&m_supervisor->Timer1, &QTimer::timeout, [this] { m_supervisor->Timer1Timer(); });
-    Route(&m_supervisor->RetryTimer, &QTimer::timeout, [this] { m_supervisor->Timer1Timer(); });
-    Route(m_watcher, &DeviceWatcher::devicesChanged,
-          [this] { m_supervisor->OnDeviceChange(ConnectionSupervisor::DevNodesChanged); });
-    Route(&m_supervisor->Timer2, &QTimer::timeout, [this] { m_supervisor->Timer2Timer(); });
+    Route(m_watcher, &DeviceWatcher::devicesChanged, [this] { m_session->DevicesChanged(); });
     RouteCommand(m_ui->Exit1, &QAction::triggered, [this] { close(); });
     RouteCommand(m_ui->CardListtxt1, &QAction::triggered, [this] {
         if (m_cardListCommands->ConfirmTableLoss())
@@ -549,7 +523,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // No new check or poll once the window has gone; the job that runs ends
     // (a table write finished first) when the window is destroyed.
     if (event->isAccepted())
-        m_supervisor->Stop();
+        m_session->Stop();
     RunHandler(this, [this] { FormDestroy(); });
 }
 
@@ -588,7 +562,7 @@ void MainWindow::EndOnSignal(int signalNumber)
 
 bool MainWindow::StopReaderWithin(int graceMs)
 {
-    return m_worker->StopWithin(graceMs);
+    return m_session->StopWithin(graceMs);
 }
 
 void MainWindow::FormDestroy()
@@ -623,7 +597,7 @@ bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr
     const MSG *msg = static_cast<const MSG *>(message);
     if (msg->message == WM_DEVICECHANGE) {
         const quintptr wParam = msg->wParam;
-        RunHandler(this, [this, wParam] { m_supervisor->OnDeviceChange(wParam); });
+        RunHandler(this, [this, wParam] { m_session->DeviceNotice(wParam); });
         *result = 0;
         return true;
     }
@@ -631,9 +605,9 @@ bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr
 }
 #endif
 
-void MainWindow::ShowMissingDriverBox()
+void MainWindow::ShowMissingDriverBox(const QString &text)
 {
-    UserPrompts::Current().ErrorBox(this, MissingDriverTitle, MissingBridgeText());
+    UserPrompts::Current().ErrorBox(this, MissingDriverTitle, text);
 }
 
 void MainWindow::ClearLog()
@@ -722,53 +696,15 @@ void MainWindow::ShowAttachedReaders(const QStringList &serials, int inUse)
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, i] { RunCommand([this, i] { ChooseReader(i); }); });
     }
-    m_readerMenu->setEnabled(m_commandHolds == 0 && !serials.isEmpty());
+    m_readerMenu->setEnabled(!m_session->commandsHeld() && !serials.isEmpty());
 }
 
-ReaderLink &MainWindow::link()
-{
-    return m_worker->link();
-}
-
-bool MainWindow::readerIdle() const
-{
-    return m_worker->pendingJobs() == 0;
-}
-
-void MainWindow::RunOnReader(std::function<void(ReaderLink &)> work, std::function<void(bool completed)> ended,
-                             bool holdsCommands)
-{
-    if (holdsCommands)
-        HoldReaderCommands(+1);
-    m_worker->Post([this, work = std::move(work), ended = std::move(ended), holdsCommands](ReaderLink &link) {
-        // No exception may cross the thread's event loop: an error that ends
-        // a job is shown as RunHandler shows one, once the job's reports are in.
-        std::optional<QString> error;
-        try {
-            work(link);
-        } catch (const std::exception &e) {
-            error = QString::fromUtf8(e.what());
-        } catch (...) {
-            error = QString();
-        }
-        m_replies->Post([this, error, ended, holdsCommands] {
-            if (holdsCommands)
-                HoldReaderCommands(-1);
-            if (error)
-                UserPrompts::Current().ErrorBox(this, ApplicationTitle(), ErrorBoxText(*error));
-            if (ended)
-                RunRouted([&] { ended(!error); });
-        });
-    });
-}
-
-void MainWindow::HoldReaderCommands(int change)
+void MainWindow::HoldReaderCommands(bool held)
 {
     // While a job that holds them runs, the commands that talk to the reader
     // are disabled, so that none is given twice or against a reader that is
     // being connected; a poll holds nothing (a command waits for it to end).
-    m_commandHolds += change;
-    const bool enabled = m_commandHolds == 0;
+    const bool enabled = !held;
     for (QWidget *widget : {static_cast<QWidget *>(m_ui->btSort), static_cast<QWidget *>(m_ui->Button4),
                             static_cast<QWidget *>(m_ui->btSaveConfig)})
         widget->setEnabled(enabled);
@@ -777,76 +713,60 @@ void MainWindow::HoldReaderCommands(int change)
     m_readerMenu->setEnabled(enabled && !m_listedReaders.isEmpty());
 }
 
-void MainWindow::ApplySettingsReport(const std::function<void(SettingsControls &)> &show)
+void MainWindow::ApplySettingsReport(const SettingsRead &settings)
 {
     SettingsControls controls = ReaderSettingsControls();
-    RunHandler(this, [&] { show(controls); });
+    if (settings.mode)
+        RunHandler(this, [&] { controls.ShowDeviceMode(*settings.mode); });
+    if (settings.address)
+        RunHandler(this, [&] { controls.ShowModbusAddr(*settings.address); });
+    if (settings.speed)
+        RunHandler(this, [&] { controls.ShowModbusSpeed(*settings.speed); });
 }
 
 void MainWindow::ConnectReaderReports()
 {
-    ReaderReports *reports = m_reports.get();
-    connect(reports, &ReaderReports::logLine, this, [this](const QString &text, int colour) { ColorLog(text, colour); });
-    connect(reports, &ReaderReports::logCleared, this, [this] { ClearLog(); });
-    connect(reports, &ReaderReports::missingBridge, this, [this] { ShowMissingDriverBox(); });
-    connect(reports, &ReaderReports::serialNumberRead, this, [this](const QString &text) { ShowSerialNumber(text); });
-    connect(reports, &ReaderReports::versionRead, this, [this](const QString &text) { ShowVersion(text); });
-    connect(reports, &ReaderReports::connectSequenceBegun, this, [this] {
+    ReaderSession *session = m_session.get();
+    connect(session, &ReaderSession::logLine, this, [this](const QString &text, int colour) { ColorLog(text, colour); });
+    connect(session, &ReaderSession::logCleared, this, [this] { ClearLog(); });
+    connect(session, &ReaderSession::missingBridge, this, [this](const QString &text) { ShowMissingDriverBox(text); });
+    connect(session, &ReaderSession::serialNumberRead, this, [this](const QString &text) { ShowSerialNumber(text); });
+    connect(session, &ReaderSession::versionRead, this, [this](const QString &text) { ShowVersion(text); });
+    connect(session, &ReaderSession::connectSequenceBegun, this, [this] {
         m_readerShown = true;
         SetCardGridColumnWidths();
     });
-    connect(reports, &ReaderReports::cardTableCleared, this, [this] { RunRouted([this] { ClearCardTable(); }); });
-    connect(reports, &ReaderReports::newCardsCleared, this, [this] { ClearNewCards(); });
-    connect(reports, &ReaderReports::readerControlsBlanked, this, [this] { BlankReaderControls(); });
-    connect(reports, &ReaderReports::readersListed, this,
+    connect(session, &ReaderSession::cardTableCleared, this, [this] { RunRouted([this] { ClearCardTable(); }); });
+    connect(session, &ReaderSession::newCardsCleared, this, [this] { ClearNewCards(); });
+    connect(session, &ReaderSession::readerControlsBlanked, this, [this] { BlankReaderControls(); });
+    connect(session, &ReaderSession::readersListed, this,
             [this](const QStringList &serials, int inUse) { ShowAttachedReaders(serials, inUse); });
-    connect(reports, &ReaderReports::deviceModeRead, this,
-            [this](int mode) { ApplySettingsReport([mode](SettingsControls &c) { c.ShowDeviceMode(mode); }); });
-    connect(reports, &ReaderReports::modbusAddrRead, this, [this](const QString &address) {
-        ApplySettingsReport([&address](SettingsControls &c) { c.ShowModbusAddr(address); });
-    });
-    connect(reports, &ReaderReports::modbusSpeedRead, this,
-            [this](int speed) { ApplySettingsReport([speed](SettingsControls &c) { c.ShowModbusSpeed(speed); }); });
-    connect(reports, &ReaderReports::tableReadOnConnect, this,
+    connect(session, &ReaderSession::settingsShown, this,
+            [this](const SettingsRead &settings) { ApplySettingsReport(settings); });
+    connect(session, &ReaderSession::tableReadOnConnect, this,
             [this](const cards::ReaderTable &table) { RunRouted([&] { ShowTableRead(table, true); }); });
-    connect(reports, &ReaderReports::transferProgress, this,
-            [this](int done, int total) { ShowProgress(done, total); });
+    connect(session, &ReaderSession::tableRead, this, [this](const std::optional<cards::ReaderTable> &table) {
+        if (table)
+            RunRouted([&] { ShowTableRead(*table, false); });
+    });
+    connect(session, &ReaderSession::tableWritten, this,
+            [this](const TableWritten &written) { RunRouted([&] { ShowTableWritten(written); }); });
+    connect(session, &ReaderSession::tableCompared, this,
+            [this](const std::optional<cards::CardTableComparison> &comparison) {
+                if (comparison)
+                    RunRouted([&] { m_serviceCommands->ShowComparison(*comparison); });
+            });
+    connect(session, &ReaderSession::cardPolled, this, [this](const cards::PollResult &result) { PollCard(result); });
+    connect(session, &ReaderSession::progress, this, [this](int done, int total) { ShowProgress(done, total); });
+    connect(session, &ReaderSession::commandsHeldChanged, this, [this](bool held) { HoldReaderCommands(held); });
+    connect(session, &ReaderSession::jobFailed, this, [this](const QString &error) {
+        UserPrompts::Current().ErrorBox(this, ApplicationTitle(), ErrorBoxText(error));
+    });
 }
 
-void MainWindow::CheckLink(const QByteArray &chosenReader)
+void MainWindow::PollCard(const cards::PollResult &result)
 {
-    const bool readCards = m_ui->cbCheckReadCards->isChecked();
-    auto listedNotOpened = std::make_shared<bool>(false);
-    RunOnReader(
-        [this, chosenReader, readCards, listedNotOpened](ReaderLink &link) {
-            if (!chosenReader.isEmpty())
-                m_check->ChooseReader(chosenReader);
-            m_reports->SetReadCardsOnConnect(readCards);
-            m_check->CheckReaderLink(link);
-            *listedNotOpened = m_check->ListedNotOpened();
-        },
-        [this, listedNotOpened](bool completed) { m_supervisor->CheckEnded(completed, *listedNotOpened); }, true);
-}
-
-void MainWindow::PollCard()
-{
-    RunOnReader(
-        [this](ReaderLink &link) {
-            const cards::NewCardCapture::PollResult result = cards::NewCardCapture::PollReader(link);
-            // A reader pulled out leaves the poll before the link check
-            // unanswered: it is no silent reader, and the check that follows
-            // says it is gone.
-            if (link.isLoaded() && (result.answered || !link.hasFlag(LinkReady) || IsReaderStillListed(link)))
-                m_reports->NotePollAnswer(link, result.answered);
-            if (result.unreadable)
-                m_reports->ColorLog(cards::NewCardCapture::UnreadableCardText(*result.unreadable), LogColour::Red);
-            if (const std::optional<cards::NewCardCapture::PolledCard> card = result.card) {
-                m_reports->Report([this, card = *card] {
-                    RunRouted([this, &card] { m_capture->TakePolledCard(card); });
-                });
-            }
-        },
-        [this](bool) { m_supervisor->PollEnded(); }, false);
+    RunRouted([this, &result] { m_capture->TakePoll(result); });
 }
 
 QList<cards::CardRow> MainWindow::EntryRowsNow() const
@@ -859,47 +779,23 @@ void MainWindow::WriteCards()
     WriteTable(false);
 }
 
-// Writes the grid's entries to the reader on the reader thread, then reads
-// them back when asked. The job works on a copy of the entries taken now;
-// the grid's model is told what the reader acknowledged of that copy and
-// decides what is kept, the grid having been edited meanwhile or not.
+// The job works on a copy of the entries taken now; the grid's model is told
+// what the reader acknowledged of that copy and decides what is kept, the
+// grid having been edited meanwhile or not.
 void MainWindow::WriteTable(bool verify)
 {
     const QList<cards::CardRow> rows = EntryRowsNow();
     if (!ConfirmTableToWrite(rows))
         return;
-    auto outcome = std::make_shared<cards::ReaderWriteOutcome>(cards::ReaderWriteOutcome::Unchanged);
-    RunOnReader(
-        [this, rows, outcome, verify](ReaderLink &link) {
-            cards::CardTableModel table;
-            table.LoadRows(rows);
-            cards::CardTransfer transfer(link, table, *m_reports);
-            transfer.setTableCheckLogged(true);
-            transfer.setProgress([this](int done, int total) {
-                m_reports->ReportProgress(done, total);
-            });
-            if (!verify) {
-                // Begun, a write goes out whole, also when the window closes.
-                ReaderWorker::WriteGuard guard(link);
-                transfer.WriteCardsToReader();
-                *outcome = transfer.writeOutcome();
-                return;
-            }
-            cards::CardTableTools tools(transfer, table, *m_reports);
-            {
-                // The write goes out whole, also when the window closes; the
-                // read back is cut short then.
-                ReaderWorker::WriteGuard guard(link);
-                tools.WriteAndVerify();
-            }
-            *outcome = tools.writeOutcome();
-        },
-        [this, rows, outcome](bool completed) {
-            ShowProgress(0, 0);
-            // A job that an error ended may have left the reader anywhere.
-            m_cards->NoteReaderWrite(rows, completed ? *outcome : cards::ReaderWriteOutcome::Unknown);
-        },
-        true);
+    if (verify)
+        m_session->WriteAndVerify(rows);
+    else
+        m_session->WriteTable(rows);
+}
+
+void MainWindow::ShowTableWritten(const TableWritten &written)
+{
+    m_cards->NoteReaderWrite(written.rows, written.outcome);
 }
 
 bool MainWindow::ConfirmTableToWrite(const QList<cards::CardRow> &rows)
@@ -916,16 +812,7 @@ bool MainWindow::ConfirmTableToWrite(const QList<cards::CardRow> &rows)
 
 void MainWindow::ReadCards()
 {
-    auto table = std::make_shared<std::optional<cards::ReaderTable>>();
-    ShowProgress(0, -1);
-    RunOnReader(
-        [this, table](ReaderLink &) { *table = m_reports->ReadTable(); },
-        [this, table](bool) {
-            ShowProgress(0, 0);
-            if (*table)
-                ShowTableRead(**table, false);
-        },
-        true);
+    m_session->ReadTable();
 }
 
 void MainWindow::ShowTableRead(const cards::ReaderTable &table, bool onConnect)
@@ -936,10 +823,10 @@ void MainWindow::ShowTableRead(const cards::ReaderTable &table, bool onConnect)
     m_ui->Family->CommitOpenEdit();
     if (!onConnect) {
         // The user asked for it: the user says whether what would be lost goes.
-        m_transfer->ApplyReaderTable(table, [this] { return m_cardListCommands->ConfirmTableLoss(); });
+        cards::ApplyReaderTable(*m_cards, table, *this, [this] { return m_cardListCommands->ConfirmTableLoss(); });
         return;
     }
-    m_transfer->ApplyReaderTable(table, [this] {
+    cards::ApplyReaderTable(*m_cards, table, *this, [this] {
         return m_cardListCommands->KeepUnsavedTable(CardListCommands::TableLoss::ReplacedOnConnect)
                != CardListCommands::TableKeeping::NotKept;
     });
@@ -952,23 +839,7 @@ void MainWindow::WriteAndVerify()
 
 void MainWindow::CompareWithReader()
 {
-    const QList<cards::CardRow> rows = EntryRowsNow();
-    auto comparison = std::make_shared<std::optional<cards::CardTableComparison>>();
-    ShowProgress(0, -1);
-    RunOnReader(
-        [this, rows, comparison](ReaderLink &link) {
-            cards::CardTableModel table;
-            table.LoadRows(rows);
-            cards::CardTransfer transfer(link, table, *m_reports);
-            cards::CardTableTools tools(transfer, table, *m_reports);
-            *comparison = tools.CompareWithReader();
-        },
-        [this, comparison](bool) {
-            ShowProgress(0, 0);
-            if (*comparison)
-                m_serviceCommands->ShowComparison(**comparison);
-        },
-        true);
+    m_session->CompareTable(EntryRowsNow());
 }
 
 void MainWindow::WriteSettings()
@@ -983,14 +854,8 @@ void MainWindow::WriteSettings()
             return;
         }
     }
-    const SettingsSnapshot settings{controls.DeviceMode(), controls.ModbusAddr(), controls.ModbusSpeed(),
-                                    controls.ShownModbusSpeed()};
-    RunOnReader(
-        [this, settings](ReaderLink &link) {
-            m_reports->SetSettings(settings);
-            ::WriteReaderSettings(link, *m_reports, *m_reports);
-        },
-        {}, true);
+    m_session->WriteSettings({controls.DeviceMode(), controls.ModbusAddr(), controls.ModbusSpeed(),
+                              controls.ShownModbusSpeed()});
 }
 
 void MainWindow::ShowProgress(int done, int total)

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "cards/cardtablemodel.h"
-#include "reader/cardtransfer.h"
-#include "reader/connectionsupervisor.h"
-#include "reader/linkcheck.h"
+#include "cards/newcardcapture.h"
 #include "platform/logsink.h"
-#include "reader/readerlink.h"
+#include "reader/readersession.h"
 
 #include <QMainWindow>
 
@@ -25,26 +23,18 @@ class NewCardListWidget;
 class QComboBox;
 class QMenu;
 class QProgressBar;
-class ReaderReports;
-class ReaderWorker;
-class TaskQueue;
 class SettingsControls;
-namespace cards {
-class CardTableTools;
-class CardTransfer;
-class NewCardCapture;
-}
 
-// The tool's one window. It owns the controls and the reader thread (which
-// owns the reader link), and routes every event to the module that handles
-// it, each inside RunHandler. Whatever talks to the reader runs as a job on
-// the reader thread; what it reports comes back as queued signals.
+// The tool's one window. It owns the controls and the reader's session, and
+// routes every event to the module that handles it, each inside RunHandler.
+// Whatever talks to the reader is a request to the session; what it reports
+// comes back as its signals, which the window shows.
 class MainWindow : public QMainWindow, public LogSink
 {
     Q_OBJECT
 public:
     // Called on the reader thread.
-    using BridgeLoader = LinkCheck::BridgeLoader;
+    using BridgeLoader = ReaderSession::BridgeLoader;
 
     // loader supplies the bridge; the default loads the bridge library from
     // BridgeSearchPlaces(ExeFolder) and names the places in the event log when
@@ -56,16 +46,10 @@ public:
                         QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    ConnectionSupervisor &supervisor() { return *m_supervisor; }
-    // The reader thread's link. Its LinkFlags may be read at any time; the
-    // rest only while readerIdle() (tests set up a scripted reader so).
-    ReaderLink &link();
-    // No job queued or running on the reader thread, and every report of
-    // those that ran has reached the window.
-    bool readerIdle() const;
+    ReaderSession &session() { return *m_session; }
+    const ReaderSession &session() const { return *m_session; }
     cards::CardTableModel &cardTable() { return *m_cards; }
     cards::NewCardCapture &capture() { return *m_capture; }
-    cards::CardTransfer &transfer() { return *m_transfer; }
     ServiceCommands &serviceCommands() { return *m_serviceCommands; }
 
     // The executable's folder, ending in a path separator.
@@ -76,7 +60,7 @@ public:
     void ColorLog(const QString &text, int colour) override;
 
     // The window's side of what the reader thread reports.
-    void ShowMissingDriverBox();
+    void ShowMissingDriverBox(const QString &text);
     void ClearLog();
     void ShowSerialNumber(const QString &text);
     void ShowVersion(const QString &text);
@@ -97,7 +81,7 @@ public:
     // not be kept. A running table write goes out whole first (the reader
     // thread's end waits for it).
     void EndOnSignal(int signalNumber);
-    // For the program's end, after the event loop: see ReaderWorker::StopWithin.
+    // For the program's end, after the event loop: see ReaderSession::StopWithin.
     bool StopReaderWithin(int graceMs);
 
 protected:
@@ -163,22 +147,19 @@ private:
     // "Сервис > Считыватель": another reader chosen by its place in the list.
     void ChooseReader(int index);
 
-    // Queues a job on the reader thread. `ended`, when given, runs on the
-    // window's thread once the job's reports have come, with false when an
-    // error ended the job (then shown in the error box). A job that holds the
-    // reader commands keeps them disabled until it ends.
-    void RunOnReader(std::function<void(ReaderLink &)> work, std::function<void(bool completed)> ended,
-                     bool holdsCommands);
-    void HoldReaderCommands(int change);
+    // While the session holds them, the commands that talk to the reader
+    // are disabled.
+    void HoldReaderCommands(bool held);
     void ConnectReaderReports();
-    void CheckLink(const QByteArray &chosenReader);
-    void PollCard();
+    // A presented card, or a reply that names none, from the session's poll.
+    void PollCard(const cards::PollResult &result);
     // The grid's entries as they are now, for a job to send.
     QList<cards::CardRow> EntryRowsNow() const;
     void WriteCards();
     void ReadCards();
     void WriteAndVerify();
     void WriteTable(bool verify);
+    void ShowTableWritten(const TableWritten &written);
     // Before a table write: the table's findings in red, and when a card
     // number does not read as a number (the reader would get card 0) the
     // user is asked first. False, with a line, when the user said no.
@@ -189,29 +170,19 @@ private:
     // Blocks of a table transfer done of all; all < 0 for a read, whose
     // table comes in one stream; all == 0 hides it.
     void ShowProgress(int done, int total);
-    void ApplySettingsReport(const std::function<void(SettingsControls &)> &show);
+    void ApplySettingsReport(const SettingsRead &settings);
 
     Ui::MainWindow *m_ui;
-    // Runs on this thread what the reader thread hands over; declared before
-    // the worker, which posts to it.
-    std::unique_ptr<TaskQueue> m_replies;
-    std::unique_ptr<ReaderWorker> m_worker;
-    std::unique_ptr<ReaderReports> m_reports;
-    std::unique_ptr<LinkCheck> m_check;
-    ConnectionSupervisor *m_supervisor = nullptr;
+    std::unique_ptr<ReaderSession> m_session;
     // A table transfer's progress, in the menu bar's corner while one runs.
     QProgressBar *m_progress = nullptr;
-    // Jobs queued or running that keep the reader commands disabled.
-    int m_commandHolds = 0;
     // A reader's connect sequence has begun, and it has not been blanked since.
     bool m_readerShown = false;
     DeviceWatcher *m_watcher = nullptr;
     std::unique_ptr<cards::CardTableModel> m_cards;
     std::unique_ptr<NewCardListWidget> m_newCards;
     std::unique_ptr<cards::NewCardCapture> m_capture;
-    std::unique_ptr<cards::CardTransfer> m_transfer;
     std::unique_ptr<CardListCommands> m_cardListCommands;
-    std::unique_ptr<cards::CardTableTools> m_tools;
     std::unique_ptr<ServiceCommands> m_serviceCommands;
     std::unique_ptr<WindowState> m_windowState;
     std::unique_ptr<EventLogFile> m_eventLogFile;

@@ -5,6 +5,8 @@
 #include "cards/cardtablemodel.h"
 #include "fakecardreader.h"
 #include "window/mainwindow.h"
+#include "reader/connectionsupervisor.h"
+#include "reader/readerlink.h"
 #include "readersettled.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"
@@ -28,10 +30,10 @@ int main(int argc, char *argv[])
     RecordingPrompts prompts;
 
     MainWindow window([&script] { return script.table(); }, TestDataFolder());
-    window.supervisor().Timer1.stop();
-    window.link().bridge = script.table();
-    window.link().DeviceHandle = ScriptedBridge::Handle();
-    window.link().LinkFlags = LinkOpen | LinkReady;
+    window.session().supervisor().Timer1.stop();
+    window.session().link().bridge = script.table();
+    window.session().link().DeviceHandle = ScriptedBridge::Handle();
+    window.session().link().LinkFlags = LinkOpen | LinkReady;
     window.cardTable().LoadRows({
         {"  1", "Иванов И. И.", "0001", "1234567890123"},
         {"  2", "Петрова А. С.", "2000", "7340021"},

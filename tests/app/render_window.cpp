@@ -13,6 +13,7 @@
 #include "reader/cardtransfer.h"
 #include "app/fittingscale.h"
 #include "window/mainwindow.h"
+#include "reader/connectionsupervisor.h"
 #include "offscreenscreen.h"
 #include "readersettled.h"
 #include "recordingprompts.h"
@@ -83,9 +84,9 @@ int main(int argc, char *argv[])
     script.replies.insert("MODBUS_SPEED=?;", "MODBUS_SPEED=19200;");
 
     MainWindow window([&script] { return script.table(); }, TestDataFolder());
-    window.supervisor().Timer1.stop();
+    window.session().supervisor().Timer1.stop();
     window.show();
-    window.supervisor().Timer1Timer();
+    window.session().supervisor().Timer1Timer();
     if (!ReaderSettled(window))
         return 1;
     if (what == QLatin1String("settings"))

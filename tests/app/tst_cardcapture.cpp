@@ -1,7 +1,9 @@
 #include "cards/cardtablemodel.h"
-#include "reader/newcardcapture.h"
+#include "cards/newcardcapture.h"
 #include "logcolours.h"
 #include "window/mainwindow.h"
+#include "reader/connectionsupervisor.h"
+#include "reader/readerlink.h"
 #include "recordingprompts.h"
 #include "testdatafolder.h"
 #include "scriptedbridge.h"
@@ -58,8 +60,8 @@ void tst_CardCapture::init()
     m_script = new ScriptedBridge;
     m_prompts = new RecordingPrompts;
     m_window = new MainWindow([this] { return m_script->table(); }, TestDataFolder());
-    m_window->supervisor().Timer1.stop();
-    m_window->link().bridge = m_script->table();
+    m_window->session().supervisor().Timer1.stop();
+    m_window->session().link().bridge = m_script->table();
     m_window->findChild<QTextEdit *>("mLog")->clear();
 }
 
@@ -88,7 +90,7 @@ QStringList tst_CardCapture::logLines() const
 void tst_CardCapture::poll(const QByteArray &value)
 {
     m_script->queuedReplies = {"CARDNUMBER=" + value + ";"};
-    m_window->capture().PollNewCard();
+    m_window->session().PollNow();
 }
 
 void tst_CardCapture::pollSequences_data()
@@ -174,15 +176,15 @@ void tst_CardCapture::newCardListIsBounded()
 
 void tst_CardCapture::pollWithoutLibraryCallsNothing()
 {
-    m_window->link().bridge = nullptr;
-    m_window->capture().PollNewCard();
+    m_window->session().link().bridge = nullptr;
+    m_window->session().PollNow();
     QVERIFY(m_script->calls.isEmpty());
 
     // Right after a connection the marker number counts as a repeat; the
     // first real card after it is acted on, even one seen before.
-    m_window->link().bridge = m_script->table();
+    m_window->session().link().bridge = m_script->table();
     poll("555");
-    m_window->link().LastPolledCard = ConnectedPollMarker;
+    m_window->session().link().LastPolledCard = ConnectedPollMarker;
     poll("1099511627775");
     poll("555");
     QCOMPARE(items(), QStringList{"555*"});

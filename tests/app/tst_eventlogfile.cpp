@@ -2,6 +2,7 @@
 #include "filebytes.h"
 #include "filekinds.h"
 #include "window/mainwindow.h"
+#include "reader/connectionsupervisor.h"
 #include "recordingprompts.h"
 #include "platform/showntext.h"
 #include "platform/logsink.h"
@@ -161,7 +162,7 @@ void tst_EventLogFile::windowLogOfEveryKind()
     RecordingPrompts prompts;
     QTemporaryDir data;
     MainWindow window([]() -> const ReaderBridge * { return nullptr; }, data.path(), QFileInfo(file.path).path());
-    window.supervisor().Timer1.stop();
+    window.session().supervisor().Timer1.stop();
     auto *log = window.findChild<QTextEdit *>("mLog");
     log->clear();
 

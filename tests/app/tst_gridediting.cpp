@@ -2,6 +2,8 @@
 #include "filebytes.h"
 #include "app/helpcommands.h"
 #include "window/mainwindow.h"
+#include "reader/connectionsupervisor.h"
+#include "reader/readerlink.h"
 #include "readersettled.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"
@@ -62,9 +64,9 @@ void tst_GridEditing::init()
     m_script = new ScriptedBridge;
     m_prompts = new RecordingPrompts;
     m_window = new MainWindow([this] { return m_script->table(); }, m_dataFolder->path());
-    m_window->supervisor().Timer1.stop();
-    m_window->link().bridge = m_script->table();
-    m_window->link().LinkFlags = LinkOpen | LinkReady; // the scripted reader is connected
+    m_window->session().supervisor().Timer1.stop();
+    m_window->session().link().bridge = m_script->table();
+    m_window->session().link().LinkFlags = LinkOpen | LinkReady; // the scripted reader is connected
 }
 
 void tst_GridEditing::cleanup()
@@ -240,10 +242,10 @@ void tst_GridEditing::rowZeroIsCurrentAfterTheTableIsReplaced()
         m_window->findChild<QPushButton *>("Button4")->animateClick();
     } else {
         m_script->devices = {{0x1209, 0x0001, "OV1"}};
-        m_window->supervisor().Timer1Timer();
+        m_window->session().supervisor().Timer1Timer();
         QVERIFY(ReaderSettled(*m_window));
         m_script->devices.clear();
-        m_window->supervisor().Timer1Timer();
+        m_window->session().supervisor().Timer1Timer();
         QVERIFY(ReaderSettled(*m_window));
     }
     QTRY_COMPARE(grid()->currentIndex(), table().index(0, cards::ColumnCardNumber));

@@ -1,5 +1,6 @@
 #include "app/helpcommands.h"
 #include "window/mainwindow.h"
+#include "reader/connectionsupervisor.h"
 #include "scriptedbridge.h"
 #include "platform/uilanguage.h"
 
@@ -99,7 +100,7 @@ void tst_HelpPages::everyMenuCommandIsDescribed()
     ScriptedBridge script;
     QTemporaryDir data;
     MainWindow window([&script] { return script.table(); }, data.path());
-    window.supervisor().Timer1.stop();
+    window.session().supervisor().Timer1.stop();
 
     QStringList captions;
     CollectCaptions(window.menuBar()->actions(), captions);

@@ -1,6 +1,8 @@
 #include "cards/cardtablemodel.h"
 #include "filebytes.h"
 #include "window/mainwindow.h"
+#include "reader/connectionsupervisor.h"
+#include "reader/readerlink.h"
 #include "offscreenscreen.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"
@@ -87,8 +89,8 @@ void tst_Keyboard::init()
     m_script = new ScriptedBridge;
     m_prompts = new RecordingPrompts;
     m_window = new MainWindow([this] { return m_script->table(); }, m_dataFolder->path());
-    m_window->supervisor().Timer1.stop();
-    m_window->link().bridge = m_script->table();
+    m_window->session().supervisor().Timer1.stop();
+    m_window->session().link().bridge = m_script->table();
 }
 
 void tst_Keyboard::cleanup()

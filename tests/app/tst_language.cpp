@@ -2,6 +2,7 @@
 #include "cards/cardtablecheck.h"
 #include "cards/countwords.h"
 #include "window/mainwindow.h"
+#include "reader/connectionsupervisor.h"
 #include "readersettled.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"
@@ -187,7 +188,7 @@ void tst_Language::englishWindow()
     ScriptedBridge script;
     RecordingPrompts prompts;
     MainWindow window([&script] { return script.table(); }, TestDataFolder());
-    window.supervisor().Timer1Timer();
+    window.session().supervisor().Timer1Timer();
     QVERIFY(ReaderSettled(window));
 
     QStringList bar;
@@ -249,7 +250,7 @@ void tst_Language::captionsFitTheirControls()
                                       QtTranslations());
     RecordingPrompts prompts;
     MainWindow window([]() -> const ReaderBridge * { return nullptr; }, TestDataFolder());
-    window.supervisor().Timer1.stop();
+    window.session().supervisor().Timer1.stop();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 

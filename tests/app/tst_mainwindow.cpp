@@ -4,6 +4,7 @@
 #include "logcolours.h"
 #include "platform/logsink.h"
 #include "window/mainwindow.h"
+#include "reader/connectionsupervisor.h"
 #include "recordingprompts.h"
 #include "testdatafolder.h"
 
@@ -202,7 +203,7 @@ void tst_MainWindow::colorLogColoursEachLine()
 void tst_MainWindow::dropDownMenusUseTheWindowsFont()
 {
     MainWindow window([]() -> const ReaderBridge * { return nullptr; }, TestDataFolder());
-    window.supervisor().Timer1.stop();
+    window.session().supervisor().Timer1.stop();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QMenuBar *bar = window.menuBar();
@@ -229,7 +230,7 @@ void tst_MainWindow::dropDownMenusUseTheWindowsFont()
 void tst_MainWindow::longLogLinesWrap()
 {
     MainWindow window([]() -> const ReaderBridge * { return nullptr; }, TestDataFolder());
-    window.supervisor().Timer1.stop();
+    window.session().supervisor().Timer1.stop();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *log = window.findChild<QTextEdit *>("mLog");

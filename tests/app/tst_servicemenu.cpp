@@ -5,6 +5,8 @@
 #include "filebytes.h"
 #include "logcolours.h"
 #include "window/mainwindow.h"
+#include "reader/connectionsupervisor.h"
+#include "reader/readerlink.h"
 #include "readersettled.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"
@@ -87,10 +89,10 @@ void tst_ServiceMenu::init()
     m_reader = new FakeCardReader(*m_script);
     m_prompts = new RecordingPrompts;
     m_window = new MainWindow([this] { return m_script->table(); }, TestDataFolder());
-    m_window->supervisor().Timer1.stop();
-    m_window->link().bridge = m_script->table();
-    m_window->link().DeviceHandle = ScriptedBridge::Handle();
-    m_window->link().LinkFlags = LinkOpen | LinkReady; // the scripted reader is connected
+    m_window->session().supervisor().Timer1.stop();
+    m_window->session().link().bridge = m_script->table();
+    m_window->session().link().DeviceHandle = ScriptedBridge::Handle();
+    m_window->session().link().LinkFlags = LinkOpen | LinkReady; // the scripted reader is connected
     m_window->findChild<QTextEdit *>("mLog")->clear();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -484,7 +486,7 @@ void tst_ServiceMenu::readerCommandsWithoutAReader()
 {
     QFETCH(QString, command);
     setEntries(ThreeEntries);
-    m_window->link().LinkFlags = 0;
+    m_window->session().link().LinkFlags = 0;
     m_script->calls.clear();
 
     if (auto *button = m_window->findChild<QPushButton *>(command)) {

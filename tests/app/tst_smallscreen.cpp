@@ -1,5 +1,6 @@
 #include "app/fittingscale.h"
 #include "window/mainwindow.h"
+#include "reader/connectionsupervisor.h"
 #include "offscreenscreen.h"
 #include "recordingprompts.h"
 
@@ -69,7 +70,7 @@ void tst_SmallScreen::showWindow(const QByteArray &ini)
         file.write(ini);
     }
     m_window = new MainWindow([]() -> const ReaderBridge * { return nullptr; }, m_dataFolder->path());
-    m_window->supervisor().Timer1.stop();
+    m_window->session().supervisor().Timer1.stop();
     m_window->show();
     QApplication::setActiveWindow(m_window);
     QVERIFY(QTest::qWaitForWindowActive(m_window));

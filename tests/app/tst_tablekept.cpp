@@ -12,6 +12,8 @@
 #include "filebytes.h"
 #include "logcolours.h"
 #include "window/mainwindow.h"
+#include "reader/connectionsupervisor.h"
+#include "reader/readerlink.h"
 #include "readersettled.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"
@@ -97,10 +99,10 @@ void tst_TableKept::init()
     m_prompts->saveChangesAnswer = UserPrompts::SaveChanges::Cancel;
     QApplication::setQuitOnLastWindowClosed(false);
     m_window = new MainWindow([this] { return m_script->table(); }, m_dir->path());
-    m_window->supervisor().Timer1.stop();
-    m_window->link().bridge = m_script->table();
-    m_window->link().DeviceHandle = ScriptedBridge::Handle();
-    m_window->link().LinkFlags = LinkOpen | LinkReady; // the scripted reader is connected
+    m_window->session().supervisor().Timer1.stop();
+    m_window->session().link().bridge = m_script->table();
+    m_window->session().link().DeviceHandle = ScriptedBridge::Handle();
+    m_window->session().link().LinkFlags = LinkOpen | LinkReady; // the scripted reader is connected
     m_window->show();
     QApplication::setActiveWindow(m_window);
     QVERIFY(QTest::qWaitForWindowActive(m_window));

@@ -8,6 +8,7 @@
 #include "cards/cardtablemodel.h"
 #include "filebytes.h"
 #include "window/mainwindow.h"
+#include "reader/connectionsupervisor.h"
 #include "recordingprompts.h"
 #include "windowclicks.h"
 
@@ -114,7 +115,7 @@ void tst_TableQuestion::init()
     // The window under test is closed by some rows; the test goes on.
     QApplication::setQuitOnLastWindowClosed(false);
     m_window = new MainWindow([]() -> const ReaderBridge * { return nullptr; }, m_dir->path());
-    m_window->supervisor().Timer1.stop();
+    m_window->session().supervisor().Timer1.stop();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }

@@ -4,6 +4,7 @@
 #include "app/handlerguard.h"
 #include "state/inifile.h"
 #include "window/mainwindow.h"
+#include "reader/connectionsupervisor.h"
 #include "offscreenscreen.h"
 #include "recordingprompts.h"
 #include "state/windowstate.h"
@@ -502,7 +503,7 @@ void tst_WindowState::firstRunOpensAtOrigin()
         WriteAll(dir.filePath(QStringLiteral("CR.ini")), ini);
     RecordingPrompts prompts;
     MainWindow window([]() -> const ReaderBridge * { return nullptr; }, dir.path());
-    window.supervisor().Timer1.stop();
+    window.session().supervisor().Timer1.stop();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 

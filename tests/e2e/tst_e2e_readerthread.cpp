@@ -124,7 +124,7 @@ void tst_E2eReaderThread::windowAnswersWhileTheReaderIsSilent()
     ticks.stop();
     QVERIFY2(longestGap < LiveGapMs, qPrintable(QString::number(longestGap)));
     // The reader thread was at work all along.
-    QVERIFY(!m_window->readerIdle());
+    QVERIFY(!m_window->session().idle());
 }
 
 // While the link check runs, the commands that need the reader are disabled:

@@ -4,6 +4,7 @@
 #include "cards/cardtablemodel.h"
 #include "emulatorprocess.h"
 #include "window/mainwindow.h"
+#include "reader/readerlink.h"
 #include "readersettled.h"
 #include "recordingprompts.h"
 #include "windowclicks.h"
@@ -66,7 +67,7 @@ void tst_E2eTableKept::init()
     QApplication::setActiveWindow(m_window);
     QVERIFY(QTest::qWaitForWindowActive(m_window));
     auto *write = m_window->findChild<QPushButton *>("btSort");
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->link().hasFlag(LinkReady) && write->isEnabled(), ConnectMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->session().link().hasFlag(LinkReady) && write->isEnabled(), ConnectMs);
 }
 
 void tst_E2eTableKept::cleanup()

@@ -1,6 +1,7 @@
 #include "cards/cardtablemodel.h"
 #include "emulatorprocess.h"
 #include "window/mainwindow.h"
+#include "reader/readerlink.h"
 #include "recordingprompts.h"
 #include "testdatafolder.h"
 
@@ -83,7 +84,7 @@ void tst_E2eTool::connectsUnplugsAndPlugs()
 
 void tst_E2eTool::capturesPresentedCard()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->link().hasFlag(LinkReady), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->session().link().hasFlag(LinkReady), 3000);
     auto *newCards = m_window->findChild<QListWidget *>("lbReadingCard");
     m_emulator.send("present 1234567890123");
     QTRY_COMPARE_WITH_TIMEOUT(newCards->count(), 1, 1500);

@@ -69,7 +69,7 @@ int main(int argc, char *argv[])
     // the window's own retry of a listed reader it could not open.
     // The reader commands come back once the connect sequence has run.
     auto *write = window.findChild<QPushButton *>(QStringLiteral("btSort"));
-    const auto connected = [&] { return window.link().hasFlag(LinkReady) && write->isEnabled(); };
+    const auto connected = [&] { return window.session().link().hasFlag(LinkReady) && write->isEnabled(); };
     while (!connected() && waited.elapsed() < ConnectTimeoutMs)
         QTest::qWait(20);
     auto *log = window.findChild<QTextEdit *>(QStringLiteral("mLog"));
@@ -108,11 +108,11 @@ int main(int argc, char *argv[])
     const bool thenSaveSettings = arguments.contains(QStringLiteral("--then-save-settings"));
     if (thenSaveSettings) {
         // No poll after the write: a poll would be the first command after it.
-        QTimer &poll = window.supervisor().Timer2;
+        QTimer &poll = window.session().supervisor().Timer2;
         QElapsedTimer quiet;
         quiet.start();
         while (quiet.elapsed() < 500) {
-            if (poll.isActive() || !window.readerIdle()) {
+            if (poll.isActive() || !window.session().idle()) {
                 poll.stop();
                 quiet.restart();
             }
@@ -133,7 +133,7 @@ int main(int argc, char *argv[])
         speed->setCurrentIndex(speed->findText(QStringLiteral("57600")));
         auto *save = window.findChild<QPushButton *>(QStringLiteral("btSaveConfig"));
         QTest::mouseClick(save, Qt::LeftButton);
-        while (!save->isEnabled() || !window.readerIdle())
+        while (!save->isEnabled() || !window.session().idle())
             QTest::qWait(20);
         lines = log->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         std::puts("settings:");

@@ -56,7 +56,7 @@ int main(int argc, char *argv[])
     QElapsedTimer waited;
     waited.start();
     auto *write = window.findChild<QPushButton *>(QStringLiteral("btSort"));
-    const auto connected = [&] { return window.link().hasFlag(LinkReady) && write->isEnabled(); };
+    const auto connected = [&] { return window.session().link().hasFlag(LinkReady) && write->isEnabled(); };
     while (!connected() && waited.elapsed() < ConnectTimeoutMs)
         QTest::qWait(20);
     if (!connected()) {

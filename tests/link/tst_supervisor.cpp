@@ -4,6 +4,8 @@
 #include "app/handlerguard.h"
 #include "logcolours.h"
 #include "window/mainwindow.h"
+#include "reader/connectionsupervisor.h"
+#include "reader/readerlink.h"
 #include "readersettled.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"
@@ -106,7 +108,7 @@ void tst_Supervisor::init()
         return m_libraryPresent ? m_script->table() : nullptr;
     }, dataFolder(), stateFolder());
     // Ticks are driven by the test, never by the clock.
-    m_window->supervisor().Timer1.stop();
+    m_window->session().supervisor().Timer1.stop();
 }
 
 void tst_Supervisor::cleanup()
@@ -119,7 +121,7 @@ void tst_Supervisor::cleanup()
 
 void tst_Supervisor::check()
 {
-    m_window->supervisor().Timer1Timer();
+    m_window->session().supervisor().Timer1Timer();
     QVERIFY(ReaderSettled(*m_window));
 }
 
@@ -127,20 +129,20 @@ void tst_Supervisor::unplug()
 {
     m_script->devices.clear();
     check();
-    QVERIFY(!m_window->link().hasFlag(LinkReady));
+    QVERIFY(!m_window->session().link().hasFlag(LinkReady));
 }
 
 void tst_Supervisor::connectReader()
 {
     m_script->devices = {{0x1209, 0x0001, "OV000123"}};
     check();
-    QVERIFY(m_window->link().hasFlag(LinkReady));
+    QVERIFY(m_window->session().link().hasFlag(LinkReady));
     m_script->calls.clear();
 }
 
 void tst_Supervisor::startupWithoutReader()
 {
-    ConnectionSupervisor &supervisor = m_window->supervisor();
+    ConnectionSupervisor &supervisor = m_window->session().supervisor();
     QVERIFY(!supervisor.Timer2.isActive());
     QCOMPARE(logText(), QStringLiteral("mLog"));
 
@@ -153,7 +155,7 @@ void tst_Supervisor::startupWithoutReader()
     QCOMPARE(text("Panel2"), QStringLiteral("Version"));
     QVERIFY(!supervisor.Timer1.isActive());
     QVERIFY(supervisor.Timer2.isActive());
-    QCOMPARE(m_window->link().LinkFlags, quint8(0));
+    QCOMPARE(m_window->session().link().LinkFlags, quint8(0));
 }
 
 void tst_Supervisor::plugInRunsPostConnectSequenceOnce()
@@ -174,8 +176,8 @@ void tst_Supervisor::plugInRunsPostConnectSequenceOnce()
     QCOMPARE(grid->columnWidth(1), 140);
     QCOMPARE(grid->columnWidth(2), 50);
     QCOMPARE(grid->columnWidth(3), 140);
-    QCOMPARE(m_window->link().LastPolledCard, Q_UINT64_C(1099511627775));
-    QCOMPARE(m_window->link().LinkFlags, quint8(LinkOpen | LinkReady));
+    QCOMPARE(m_window->session().link().LastPolledCard, Q_UINT64_C(1099511627775));
+    QCOMPARE(m_window->session().link().LinkFlags, quint8(LinkOpen | LinkReady));
 }
 
 void tst_Supervisor::twoReadersOpenOnlyTheFirst()
@@ -221,7 +223,7 @@ void tst_Supervisor::readerInUseKeptWhileListed()
     if (chosen.isEmpty())
         check();
     else
-        m_window->supervisor().ChooseReader(chosen);
+        m_window->session().supervisor().ChooseReader(chosen);
     QVERIFY(ReaderSettled(*m_window));
 
     QCOMPARE(m_script->callsStartingWith("OpenDevice"), QStringList{"OpenDevice 260 " + QString::fromLatin1(opened)});
@@ -229,7 +231,7 @@ void tst_Supervisor::readerInUseKeptWhileListed()
     QCOMPARE(m_script->callsStartingWith("Write NUMBER").size(), reconnected ? 1 : 0);
     QCOMPARE(text("Panel1"), QString::fromLatin1(reconnected ? opened : QByteArray("OV000123")));
     QCOMPARE(m_window->cardTable().entryCount(), reconnected ? 0 : 1);
-    QCOMPARE(m_window->link().LinkFlags, quint8(LinkOpen | LinkReady));
+    QCOMPARE(m_window->session().link().LinkFlags, quint8(LinkOpen | LinkReady));
 
     QStringList menu;
     for (QAction *action : m_window->findChild<QMenu *>("ReaderMenu1")->actions())
@@ -255,15 +257,15 @@ void tst_Supervisor::serialNumberDecodedAsThePanelDecodesIt()
 void tst_Supervisor::noticeWhileConnectedReopensAndSendsNothing()
 {
     connectReader();
-    m_window->link().LastPolledCard = 42;
-    m_window->supervisor().OnDeviceChange(7);
-    QVERIFY(m_window->supervisor().Timer1.isActive());
+    m_window->session().link().LastPolledCard = 42;
+    m_window->session().supervisor().OnDeviceChange(7);
+    QVERIFY(m_window->session().supervisor().Timer1.isActive());
     check();
 
     QCOMPARE(m_script->calls, QStringList({"GetListDevices 260 null", "GetListDevices 260 array 1",
                                            "OpenDevice 260 OV000123", "SetTimeouts 3000 3000"}));
     QCOMPARE(logText(), QStringLiteral("VID = 1209, PID = 0001, Serial Number = OV000123\n"));
-    QCOMPARE(m_window->link().LastPolledCard, quint64(42));
+    QCOMPARE(m_window->session().link().LastPolledCard, quint64(42));
 }
 
 void tst_Supervisor::unplugClosesAndBlanks()
@@ -275,8 +277,8 @@ void tst_Supervisor::unplugClosesAndBlanks()
     check();
 
     QCOMPARE(m_script->calls, QStringList({"GetListDevices 260 null", "CloseDevice"}));
-    QCOMPARE(m_window->link().LinkFlags, quint8(0));
-    QVERIFY(m_window->link().DeviceHandle == nullptr);
+    QCOMPARE(m_window->session().link().LinkFlags, quint8(0));
+    QVERIFY(m_window->session().link().DeviceHandle == nullptr);
     QCOMPARE(newCards->count(), 0);
     QCOMPARE(text("Panel1"), QStringLiteral("-----"));
     QCOMPARE(text("Panel2"), QStringLiteral("-----"));
@@ -396,7 +398,7 @@ void tst_Supervisor::tableStaysWhenItsFileFails()
         if (onConnect) {
             m_script->devices = {{0x1209, 0x0001, "OV000123"}};
             check();
-            QVERIFY(m_window->link().hasFlag(LinkReady));
+            QVERIFY(m_window->session().link().hasFlag(LinkReady));
         } else {
             unplug();
         }
@@ -587,10 +589,10 @@ void tst_Supervisor::checkOutcomes()
     check();
 
     const quint8 expectedFlags = connectedAfter ? (LinkOpen | LinkReady) : 0;
-    QCOMPARE(m_window->link().LinkFlags, expectedFlags);
+    QCOMPARE(m_window->session().link().LinkFlags, expectedFlags);
     QCOMPARE(m_script->closeCount, closes);
     QCOMPARE(!m_script->callsStartingWith("Write").isEmpty(), sentCommands);
-    QVERIFY(m_window->supervisor().Timer2.isActive());
+    QVERIFY(m_window->session().supervisor().Timer2.isActive());
 }
 
 void tst_Supervisor::missingLibraryShowsBoxAtEveryCheck()
@@ -601,8 +603,8 @@ void tst_Supervisor::missingLibraryShowsBoxAtEveryCheck()
     QCOMPARE(m_prompts->boxes[0].title, QStringLiteral("Orvanta Firmware Loader"));
     QCOMPARE(m_prompts->boxes[0].text, QStringLiteral("Драйвер устройств VX не установлен."));
     QCOMPARE(logText(), QStringLiteral("mLog"));
-    QVERIFY(m_window->supervisor().Timer2.isActive());
-    QVERIFY(!m_window->link().isLoaded());
+    QVERIFY(m_window->session().supervisor().Timer2.isActive());
+    QVERIFY(!m_window->session().link().isLoaded());
 
     check();
     QCOMPARE(m_prompts->boxes.size(), 2);
@@ -623,7 +625,7 @@ void tst_Supervisor::badSettingReplyIsARedLine()
     m_script->replies.insert("MODBUS_SPEED=?;", "ERROR=MODBUS_SPEED;");
     m_window->findChild<QCheckBox *>("cbCheckReadCards")->setChecked(true);
     m_script->devices = {{0x1209, 0x0001, "OV000123"}};
-    ConnectionSupervisor &supervisor = m_window->supervisor();
+    ConnectionSupervisor &supervisor = m_window->session().supervisor();
     check();
 
     QVERIFY(m_prompts->boxes.isEmpty());
@@ -634,13 +636,13 @@ void tst_Supervisor::badSettingReplyIsARedLine()
     QCOMPARE(m_script->callsStartingWith("Write MODBUS_ADDR").size(), 1);
     QCOMPARE(m_script->callsStartingWith("Write READCARD").size(), 1);
     QVERIFY(supervisor.Timer2.isActive());
-    QCOMPARE(m_window->link().LastPolledCard, ConnectedPollMarker);
-    QVERIFY(m_window->link().hasFlag(LinkReady));
+    QCOMPARE(m_window->session().link().LastPolledCard, ConnectedPollMarker);
+    QVERIFY(m_window->session().link().hasFlag(LinkReady));
 }
 
 void tst_Supervisor::burstOfNoticesGivesOneCheck()
 {
-    ConnectionSupervisor &supervisor = m_window->supervisor();
+    ConnectionSupervisor &supervisor = m_window->session().supervisor();
     QSignalSpy ticks(&supervisor.Timer1, &QTimer::timeout);
     for (int i = 0; i < 3; ++i) {
         supervisor.OnDeviceChange(7);
@@ -656,8 +658,8 @@ void tst_Supervisor::burstOfNoticesGivesOneCheck()
 
 void tst_Supervisor::otherNoticesAreIgnored()
 {
-    m_window->supervisor().OnDeviceChange(0x8000);
-    QVERIFY(!m_window->supervisor().Timer1.isActive());
+    m_window->session().supervisor().OnDeviceChange(0x8000);
+    QVERIFY(!m_window->session().supervisor().Timer1.isActive());
 }
 
 // One poll at a time: a tick while a poll waits adds none, and the next one
@@ -665,7 +667,7 @@ void tst_Supervisor::otherNoticesAreIgnored()
 void tst_Supervisor::pollsNeverPileUp()
 {
     connectReader();
-    ConnectionSupervisor &supervisor = m_window->supervisor();
+    ConnectionSupervisor &supervisor = m_window->session().supervisor();
     supervisor.Timer2.stop();
     supervisor.Timer2Timer();
     supervisor.Timer2Timer();
@@ -683,7 +685,7 @@ void tst_Supervisor::silentReaderGetsOneLine()
     connectReader();
     auto *log = m_window->findChild<QTextEdit *>("mLog");
     log->clear();
-    ConnectionSupervisor &supervisor = m_window->supervisor();
+    ConnectionSupervisor &supervisor = m_window->session().supervisor();
     const QString silent = QStringLiteral("Считыватель не отвечает");
     const QString again = QStringLiteral("Считыватель снова отвечает");
     const QByteArrayList answers{"", "", "", "CARDNUMBER=0;", "CARDNUMBER=0;", ""};
@@ -706,7 +708,7 @@ void tst_Supervisor::unpluggedReaderIsNoSilentOne()
 {
     connectReader();
     auto *log = m_window->findChild<QTextEdit *>("mLog");
-    ConnectionSupervisor &supervisor = m_window->supervisor();
+    ConnectionSupervisor &supervisor = m_window->session().supervisor();
     m_script->devices.clear();
     m_script->replies.remove("CARDNUMBER=?;");
     for (int poll = 0; poll < 2; ++poll) {
@@ -815,7 +817,7 @@ void tst_Supervisor::diagnosesShownAgainAfterTheLogIsCleared()
     check();
     QCOMPARE(redLogLines(), QStringList{BusyMessage});
 
-    m_window->supervisor().OnDeviceChange(7);
+    m_window->session().supervisor().OnDeviceChange(7);
     check();
     QCOMPARE(redLogLines(), QStringList{BusyMessage});
 
@@ -845,14 +847,14 @@ void tst_Supervisor::busyReaderTriedAgain()
     QFETCH(bool, connected);
     QFETCH(bool, triedAgain);
 
-    ConnectionSupervisor &supervisor = m_window->supervisor();
+    ConnectionSupervisor &supervisor = m_window->session().supervisor();
     m_script->devices = {{0x1209, 0x0001, "OV000123"}};
     m_script->openResult = 6;
     // A poll that the reader answers lists nothing: the lists counted below
     // are the checks'.
     m_script->replies.insert("CARDNUMBER=?;", "CARDNUMBER=0;");
     check();
-    QVERIFY(!m_window->link().hasFlag(LinkOpen));
+    QVERIFY(!m_window->session().link().hasFlag(LinkOpen));
     QVERIFY(supervisor.RetryTimer.isActive());
     QCOMPARE(supervisor.RetryTimer.interval(), ConnectionSupervisor::BusyRetryMs);
 
@@ -863,7 +865,7 @@ void tst_Supervisor::busyReaderTriedAgain()
     QVERIFY(retries.wait(4 * ConnectionSupervisor::BusyRetryMs));
     QVERIFY(ReaderSettled(*m_window));
     QCOMPARE(m_script->callsStartingWith("GetListDevices 260 null").size(), 2);
-    QCOMPARE(m_window->link().hasFlag(LinkReady), connected);
+    QCOMPARE(m_window->session().link().hasFlag(LinkReady), connected);
     QCOMPARE(supervisor.RetryTimer.isActive(), triedAgain);
     if (connected)
         QCOMPARE(text("Panel1"), QStringLiteral("OV000123"));

@@ -13,7 +13,7 @@ inline constexpr int ReaderSettleMs = 20000;
 
 inline bool ReaderSettled(const MainWindow &window, int timeoutMs = ReaderSettleMs)
 {
-    return QTest::qWaitFor([&] { return window.readerIdle(); }, timeoutMs);
+    return QTest::qWaitFor([&] { return window.session().idle(); }, timeoutMs);
 }
 
 #endif

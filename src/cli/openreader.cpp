@@ -1,4 +1,4 @@
-#include "cli/readersession.h"
+#include "cli/openreader.h"
 #include "cli/clitext.h"
 
 #include "reader/bridgediagnostics.h"
@@ -114,7 +114,7 @@ AttachedReader PickReader(const ReaderBridge &bridge, const QString &serial)
     return readers.first();
 }
 
-ReaderSession::ReaderSession(const ReaderBridge &bridge, const AttachedReader &reader, const QString &asked)
+OpenReader::OpenReader(const ReaderBridge &bridge, const AttachedReader &reader, const QString &asked)
     : m_reader(reader)
 {
     m_link.bridge = &bridge;
@@ -153,13 +153,13 @@ ReaderSession::ReaderSession(const ReaderBridge &bridge, const AttachedReader &r
     }
 }
 
-ReaderSession::~ReaderSession()
+OpenReader::~OpenReader()
 {
     if (m_link.DeviceHandle)
         m_link.bridge->CloseDevice(&m_link.DeviceHandle);
 }
 
-std::optional<QString> ReaderSession::Query(QByteArrayView command)
+std::optional<QString> OpenReader::Query(QByteArrayView command)
 {
     m_link.SendCommand(command);
     if (m_link.ReadReply() != 0 || IsRefusal(m_link))
@@ -167,7 +167,7 @@ std::optional<QString> ReaderSession::Query(QByteArrayView command)
     return DecodeReaderText(m_link.ReplyValue());
 }
 
-bool ReaderSession::StillAttached()
+bool OpenReader::StillAttached()
 {
     // Opening a reader that is open gives its handle back; one whose port
     // went away is opened again on its new port, or not found. The port keeps
@@ -183,7 +183,7 @@ bool ReaderSession::StillAttached()
     return true;
 }
 
-int ReaderSession::FailureStatus()
+int OpenReader::FailureStatus()
 {
     if (StillAttached())
         return ExitRefused;

@@ -38,7 +38,7 @@ QList<AttachedReader> UsableReaders(const QList<AttachedReader> &readers, int &s
 AttachedReader PickReader(const ReaderBridge &bridge, const QString &serial);
 
 // One reader, open for the life of the session and closed at its end.
-class ReaderSession
+class OpenReader
 {
 public:
     // Opens the reader by its serial. Throws CliFailure (no reader) when it
@@ -46,10 +46,10 @@ public:
     // then named as the bridge found it. A serial `asked` for longer than a
     // listed entry holds named the reader by its first bytes only: the reader
     // must then report that serial itself, or it is not the one asked for.
-    ReaderSession(const ReaderBridge &bridge, const AttachedReader &reader, const QString &asked = {});
-    ~ReaderSession();
-    ReaderSession(const ReaderSession &) = delete;
-    ReaderSession &operator=(const ReaderSession &) = delete;
+    OpenReader(const ReaderBridge &bridge, const AttachedReader &reader, const QString &asked = {});
+    ~OpenReader();
+    OpenReader(const OpenReader &) = delete;
+    OpenReader &operator=(const OpenReader &) = delete;
 
     ReaderLink &link() { return m_link; }
     const AttachedReader &reader() const { return m_reader; }

@@ -1,47 +1,19 @@
-#include "reader/newcardcapture.h"
+#include "cards/newcardcapture.h"
 
 #include "platform/logsink.h"
-#include "reader/readercommands.h"
-#include "reader/readerlink.h"
-#include "reader/readertext.h"
 
 #include <QCoreApplication>
 
-#include <cstring>
-
 namespace cards {
 
-namespace {
-
-// The reply value as a card number, read in place: the value is at most
-// 63 single-byte characters, and a number is made of ASCII characters only.
-// The empty value is no card; a value that is no unsigned 64-bit number
-// (one with a minus sign, one too large, not a number) is nothing.
-std::optional<CardNumber> ReplyCardNumber(const char *value)
-{
-    char16_t wide[ReplyFieldBytes];
-    const std::size_t length = qstrnlen(value, ReplyFieldBytes - 1);
-    for (std::size_t i = 0; i < length; ++i)
-        wide[i] = static_cast<unsigned char>(value[i]);
-    const QStringView text(wide, qsizetype(length));
-    if (length == 0)
-        return CardNumber(0);
-    if (text.contains(u'-'))
-        return std::nullopt;
-    return ParseCardNumber(text);
-}
-
-} // namespace
-
-NewCardCapture::NewCardCapture(ReaderLink &link, CardTableModel &table, NewCardList &list,
-                               LogSink &log, MakeCurrentRow makeCurrentRow)
-    : m_link(link), m_table(table), m_list(list), m_log(log), m_makeCurrentRow(std::move(makeCurrentRow))
+NewCardCapture::NewCardCapture(CardTableModel &table, NewCardList &list, LogSink &log,
+                               MakeCurrentRow makeCurrentRow)
+    : m_table(table), m_list(list), m_log(log), m_makeCurrentRow(std::move(makeCurrentRow))
 {
 }
 
-void NewCardCapture::PollNewCard()
+void NewCardCapture::TakePoll(const PollResult &result)
 {
-    const PollResult result = PollReader(m_link);
     if (result.card)
         TakePolledCard(*result.card);
     if (result.unreadable)
@@ -52,35 +24,6 @@ QString NewCardCapture::UnreadableCardText(const QString &reply)
 {
     return QCoreApplication::translate("NewCardCapture", "Считыватель сообщил номер карты «%1»: это не номер карты (целое от 0 до 18446744073709551615); карта не взята")
         .arg(reply);
-}
-
-NewCardCapture::PollResult NewCardCapture::PollReader(ReaderLink &link)
-{
-    // Nothing to ask while the bridge library has not loaded.
-    if (!link.isLoaded())
-        return {};
-    link.SendCommand(ReaderCommands::QueryCardNumber);
-    if (link.ReadReply() != 0)
-        return {};
-    const std::optional<CardNumber> read = ReplyCardNumber(link.ReplyValue());
-    if (!read) {
-        const QByteArray reply(link.ReplyValue());
-        if (reply == link.LastUnreadableCard)
-            return {true, std::nullopt, std::nullopt};
-        link.LastUnreadableCard = reply;
-        return {true, std::nullopt, DecodeReaderText(reply)};
-    }
-    if (!link.LastUnreadableCard.isEmpty())
-        link.LastUnreadableCard.clear();
-    const CardNumber number = *read;
-    if (number == 0) {
-        link.LastPolledCard = 0;
-        return {true, std::nullopt, std::nullopt};
-    }
-    if (number == link.LastPolledCard)
-        return {true, std::nullopt, std::nullopt};
-    link.LastPolledCard = number;
-    return {true, PolledCard{number, DecodeReaderText(link.ReplyValue())}, std::nullopt};
 }
 
 void NewCardCapture::TakePolledCard(const PolledCard &card)

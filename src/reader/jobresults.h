@@ -1,0 +1,61 @@
+// What the reader jobs take and give back (readerjobs.h): plain values, copied
+// between the thread that asks for a job and the one that runs it. No widget,
+// model or link is among them.
+#pragma once
+
+#include "cards/cardtablemodel.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The settings as the window's controls held them when a command was given,
+// for a settings write.
+struct SettingsSnapshot
+{
+    int mode = -1;
+    QString address;
+    // The selected item's speed, which is sent, and the one the user sees,
+    // which the reader's echo must match.
+    QString speed;
+    QString shownSpeed;
+};
+
+// The settings the reader reported, each only when it did.
+struct SettingsRead
+{
+    std::optional<int> mode;
+    std::optional<QString> address;
+    std::optional<int> speed;
+};
+
+// What a settings write came to: what the reader then held of the mode and
+// the address (its speed is only compared), and the error that ended the
+// sequence when one did (a speed of the controls that is no integer): the
+// steps before it stay done.
+struct SettingsWritten
+{
+    SettingsRead held;
+    std::optional<QString> error;
+};
+
+// A table write (or write and verify): the rows given and what the reader
+// acknowledged of them, which the table model is told.
+struct TableWritten
+{
+    QList<cards::CardRow> rows;
+    cards::ReaderWriteOutcome outcome = cards::ReaderWriteOutcome::Unchanged;
+    // Every block went out and was acknowledged (and, verifying, the table
+    // read back equals what was sent).
+    bool done = false;
+    // A stop was asked for and the write ended so.
+    bool stopped = false;
+};
+
+// What a link check found that decides the next one.
+struct LinkChecked
+{
+    // A reader was listed that could not be opened (another program holds it).
+    bool listedNotOpened = false;
+};

@@ -1,0 +1,212 @@
+#include "reader/readerjobs.h"
+
+#include "cards/cardtablecheck.h"
+#include "cards/conversionerror.h"
+#include "platform/logsink.h"
+#include "reader/cardtabletools.h"
+#include "reader/cardtransfer.h"
+#include "reader/readercommands.h"
+#include "reader/readerlink.h"
+#include "reader/readerlist.h"
+#include "reader/readersettings.h"
+#include "reader/readertext.h"
+#include "reader/readerworker.h"
+
+#include <QCoreApplication>
+
+namespace jobs {
+
+namespace {
+
+// The store of a settings job: the values it was given, and what the reader
+// reported of them. The mode and the address a write shows are what later
+// steps send; the speed keeps its choice.
+class ReportedSettings final : public SettingsStore
+{
+public:
+    ReportedSettings(SettingsSnapshot settings, const QList<int> &usualSpeeds)
+        : m_settings(std::move(settings)), m_usualSpeeds(usualSpeeds)
+    {
+    }
+
+    int DeviceMode() const override { return m_settings.mode; }
+    void ShowDeviceMode(int mode) override
+    {
+        m_settings.mode = mode;
+        reported.mode = mode;
+    }
+    QString ModbusAddr() const override { return m_settings.address; }
+    void ShowModbusAddr(const QString &address) override
+    {
+        m_settings.address = address;
+        reported.address = address;
+    }
+    QString ModbusSpeed() const override { return m_settings.speed; }
+    QString ShownModbusSpeed() const override { return m_settings.shownSpeed; }
+    bool ShowModbusSpeed(int speed) override
+    {
+        reported.speed = speed;
+        return m_usualSpeeds.isEmpty() || m_usualSpeeds.contains(speed);
+    }
+
+    SettingsRead reported;
+
+private:
+    SettingsSnapshot m_settings;
+    const QList<int> &m_usualSpeeds;
+};
+
+// The reply value as a card number, read in place: the value is at most
+// 63 single-byte characters, and a number is made of ASCII characters only.
+// The empty value is no card; a value that is no unsigned 64-bit number
+// (one with a minus sign, one too large, not a number) is nothing.
+std::optional<cards::CardNumber> ReplyCardNumber(const char *value)
+{
+    char16_t wide[ReplyFieldBytes];
+    const std::size_t length = qstrnlen(value, ReplyFieldBytes - 1);
+    for (std::size_t i = 0; i < length; ++i)
+        wide[i] = static_cast<unsigned char>(value[i]);
+    const QStringView text(wide, qsizetype(length));
+    if (length == 0)
+        return cards::CardNumber(0);
+    if (text.contains(u'-'))
+        return std::nullopt;
+    return cards::ParseCardNumber(text);
+}
+
+} // namespace
+
+SettingsRead ReadSettings(ReaderLink &link, LogSink &log, const QList<int> &usualSpeeds, bool logFaults)
+{
+    ReportedSettings store({}, usualSpeeds);
+    if (logFaults) {
+        ReadReaderSettings(link, store, log);
+    } else {
+        ReadDeviceMode(link, store, log);
+        ReadModbusAddr(link, store, log);
+        ReadModbusSpeed(link, store, log);
+    }
+    return store.reported;
+}
+
+SettingsWritten WriteSettings(ReaderLink &link, LogSink &log, const SettingsSnapshot &settings)
+{
+    const QList<int> everySpeed;
+    ReportedSettings store(settings, everySpeed);
+    SettingsWritten written;
+    try {
+        WriteReaderSettings(link, store, log);
+    } catch (const cards::ConversionError &error) {
+        written.error = error.message();
+    }
+    written.held = store.reported;
+    return written;
+}
+
+std::optional<cards::ReaderTable> ReadTable(ReaderLink &link, LogSink &log)
+{
+    // Only the exchange: the grid it would fill is the caller's.
+    cards::CardTableModel unused;
+    cards::CardTransfer transfer(link, unused, log);
+    return transfer.ReadTable();
+}
+
+TableWritten WriteTable(ReaderLink &link, LogSink &log, const QList<cards::CardRow> &rows,
+                        const TableWriteOptions &options)
+{
+    cards::CardTableModel table;
+    table.LoadRows(rows);
+    cards::CardTransfer transfer(link, table, log);
+    transfer.setTableCheckLogged(options.findingsLogged);
+    transfer.setStopRequest(options.stopRequested);
+    transfer.setProgress(options.progress);
+    TableWritten written{rows};
+    // Begun, a write goes out whole, also when the owner of the link stops;
+    // so does the read back that checks it.
+    ReaderWorker::WriteGuard guard(link);
+    if (options.verify) {
+        cards::CardTableTools tools(transfer, table, log);
+        written.done = tools.WriteAndVerify();
+        written.outcome = tools.writeOutcome();
+    } else {
+        written.done = transfer.WriteCardsToReader();
+        written.outcome = transfer.writeOutcome();
+    }
+    written.stopped = transfer.wasStopped();
+    return written;
+}
+
+std::optional<cards::CardTableComparison> CompareTable(ReaderLink &link, LogSink &log,
+                                                       const QList<cards::CardRow> &rows)
+{
+    cards::CardTableModel table;
+    table.LoadRows(rows);
+    cards::CardTransfer transfer(link, table, log);
+    cards::CardTableTools tools(transfer, table, log);
+    return tools.CompareWithReader();
+}
+
+cards::PollResult PollCard(ReaderLink &link)
+{
+    // Nothing to ask while the bridge library has not loaded.
+    if (!link.isLoaded())
+        return {};
+    link.SendCommand(ReaderCommands::QueryCardNumber);
+    if (link.ReadReply() != 0)
+        return {};
+    const std::optional<cards::CardNumber> read = ReplyCardNumber(link.ReplyValue());
+    if (!read) {
+        const QByteArray reply(link.ReplyValue());
+        if (reply == link.LastUnreadableCard)
+            return {true, std::nullopt, std::nullopt};
+        link.LastUnreadableCard = reply;
+        return {true, std::nullopt, DecodeReaderText(reply)};
+    }
+    if (!link.LastUnreadableCard.isEmpty())
+        link.LastUnreadableCard.clear();
+    const cards::CardNumber number = *read;
+    if (number == 0) {
+        link.LastPolledCard = 0;
+        return {true, std::nullopt, std::nullopt};
+    }
+    if (number == link.LastPolledCard)
+        return {true, std::nullopt, std::nullopt};
+    link.LastPolledCard = number;
+    return {true, cards::PolledCard{number, DecodeReaderText(link.ReplyValue())}, std::nullopt};
+}
+
+QString PollAnswerWatch::SilentReaderText()
+{
+    return QCoreApplication::translate("PollAnswerWatch", "Считыватель не отвечает");
+}
+
+QString PollAnswerWatch::AnswersAgainText()
+{
+    return QCoreApplication::translate("PollAnswerWatch", "Считыватель снова отвечает");
+}
+
+void PollAnswerWatch::Note(const ReaderLink &link, bool answered, LogSink &log)
+{
+    // Another reader, or none, starts afresh.
+    if (!link.hasFlag(LinkReady) || link.ReaderSerial != m_polledReader) {
+        m_silent = false;
+        m_polledReader = link.hasFlag(LinkReady) ? link.ReaderSerial : QByteArray();
+    }
+    if (!link.hasFlag(LinkReady) || answered == !m_silent)
+        return;
+    m_silent = !answered;
+    if (m_silent)
+        log.ColorLog(SilentReaderText(), LogColour::Red);
+    else
+        log.ColorLog(AnswersAgainText(), LogColour::Black);
+}
+
+cards::PollResult PollWatched(ReaderLink &link, PollAnswerWatch &watch, LogSink &log)
+{
+    const cards::PollResult result = PollCard(link);
+    if (link.isLoaded() && (result.answered || !link.hasFlag(LinkReady) || IsReaderStillListed(link)))
+        watch.Note(link, result.answered, log);
+    return result;
+}
+
+} // namespace jobs

@@ -1,0 +1,93 @@
+// The reader jobs: each a plain function of an open link that runs one
+// request to the end and returns what came of it. Whatever runs them (the
+// window's reader thread through ReaderSession, a thread of reader-cli for
+// one reader) calls the same functions; each logs its lines to the sink it
+// is given, in the order they happen, and returns plain values.
+//
+//   const SettingsRead read = jobs::ReadSettings(link, log);
+//   const TableWritten written = jobs::WriteTable(link, log, rows);
+//   log.ColorLog(..., written.done ? ... : ...);
+#pragma once
+
+#include "cards/cardcomparison.h"
+#include "cards/newcardcapture.h"
+#include "cards/readertable.h"
+#include "reader/jobresults.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+class LogSink;
+class ReaderLink;
+
+namespace jobs {
+
+// The three settings, in the order mode, address, speed; a read that gets no
+// usable reply leaves its setting out and the next one still runs.
+// usualSpeeds: the speeds the caller offers as its own choices (a speed of
+// the reader that is none of them gets a line that says so); empty, every
+// speed is one. With logFaults, a refused or unreadable reply is a red line.
+SettingsRead ReadSettings(ReaderLink &link, LogSink &log, const QList<int> &usualSpeeds = {},
+                          bool logFaults = true);
+
+// The three writes of the snapshot's values and then the save; nothing
+// unless the link is ready. A refused or unreadable reply is a red line and
+// the next step still runs.
+SettingsWritten WriteSettings(ReaderLink &link, LogSink &log, const SettingsSnapshot &settings);
+
+// The reader's table, its failures logged; nothing when no usable reply came.
+std::optional<cards::ReaderTable> ReadTable(ReaderLink &link, LogSink &log);
+
+struct TableWriteOptions
+{
+    // Read the table back after the write and compare it with what was sent.
+    bool verify = false;
+    // The caller has checked the rows and logged the findings already.
+    bool findingsLogged = false;
+    // Asked before the command and each block (CardTransfer::setStopRequest).
+    std::function<bool()> stopRequested;
+    // Blocks done, of all (CardTransfer::setProgress).
+    std::function<void(int done, int total)> progress;
+};
+
+// The rows' entries sent as the reader's table (CardTransfer::WriteCardsToReader),
+// and read back and compared when asked (CardTableTools::WriteAndVerify).
+// Begun, the write goes out whole even while the link's owner stops.
+TableWritten WriteTable(ReaderLink &link, LogSink &log, const QList<cards::CardRow> &rows,
+                        const TableWriteOptions &options = {});
+
+// The reader's table read and compared with the rows by card number, one
+// summary line; nothing, with a red line, when it was not read.
+std::optional<cards::CardTableComparison> CompareTable(ReaderLink &link, LogSink &log,
+                                                       const QList<cards::CardRow> &rows);
+
+// One poll of the card held at the reader. A repeat of the last poll's card
+// or "no card" costs no allocation and no log work, since it comes twice a
+// second. Nothing is asked while the bridge has not loaded.
+cards::PollResult PollCard(ReaderLink &link);
+
+// Whether a connected reader answers its polls: one red line when it first
+// leaves a poll unanswered, one line when it answers again. Lives with the
+// link it watches.
+class PollAnswerWatch
+{
+public:
+    void Note(const ReaderLink &link, bool answered, LogSink &log);
+    static QString SilentReaderText();
+    static QString AnswersAgainText();
+
+private:
+    // The reader the last poll asked, and whether it left that poll unanswered.
+    QByteArray m_polledReader;
+    bool m_silent = false;
+};
+
+// The window's poll: PollCard, the watch told of the answer (a reader pulled
+// out, no longer listed, is no silent reader: the link check that follows
+// says it is gone), the line of an unreadable reply left to the caller.
+cards::PollResult PollWatched(ReaderLink &link, PollAnswerWatch &watch, LogSink &log);
+
+} // namespace jobs
