@@ -143,6 +143,16 @@ bool CardTransfer::WriteCardsToReader()
         return false;
     }
 
+    if (!SendTableBlocks(marker, byteCount))
+        return false;
+    m_writeOutcome = ReaderWriteOutcome::Acknowledged;
+    m_table.NoteReaderWrite(EntryRows(m_table), m_writeOutcome);
+    LogCardsWritten(n);
+    return true;
+}
+
+bool CardTransfer::SendTableBlocks(TableWriteMarker &marker, int byteCount)
+{
     // The full blocks and the last one (which may be empty).
     const int blocks = byteCount / TransferBlockSize + 1;
     if (m_progress)
@@ -164,7 +174,7 @@ bool CardTransfer::WriteCardsToReader()
             }
             if (m_progress)
                 m_progress(blocks, blocks);
-            break;
+            return true;
         }
         if (SendBlock(marker, data, TransferBlockSize, BlockAckSize, WriteFailureWhere(block))
             != BlockResult::Acknowledged) {
@@ -176,15 +186,16 @@ bool CardTransfer::WriteCardsToReader()
         m_pause(BlockPauseMs);
         remaining -= TransferBlockSize;
     }
-    m_writeOutcome = ReaderWriteOutcome::Acknowledged;
-    m_table.NoteReaderWrite(EntryRows(m_table), m_writeOutcome);
+}
+
+void CardTransfer::LogCardsWritten(int count)
+{
     const int zeros = ZeroCardCount(CardImageRecords());
     if (zeros > 0)
-        m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Записано карт - %1, %2").arg(n).arg(ZeroCardsText(zeros)),
+        m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Записано карт - %1, %2").arg(count).arg(ZeroCardsText(zeros)),
                        LogColour::Red);
     else
-        m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Записано карт - %1").arg(n), LogColour::Black);
-    return true;
+        m_log.ColorLog(QCoreApplication::translate("CardTransfer", "Записано карт - %1").arg(count), LogColour::Black);
 }
 
 bool CardTransfer::StopRequested(bool commandSent)

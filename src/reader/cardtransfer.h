@@ -167,6 +167,12 @@ private:
     // command the reader is waited out first.
     bool StopRequested(bool commandSent);
     void LogWriteFailure(const QString &reason, const QString &where);
+    // The write's blocks after the acknowledged command: the full ones and
+    // the last (which may be empty). False, with the write ended as a failed
+    // one, when a block was not taken or acknowledged or a stop was asked for.
+    bool SendTableBlocks(TableWriteMarker &marker, int byteCount);
+    // "Записано карт - n", in red with the count of card-0 entries when any.
+    void LogCardsWritten(int count);
     // After a failed write; `tableSent` when every table byte went out and
     // only the closing acknowledgement failed.
     void EndFailedWrite(bool tableSent);

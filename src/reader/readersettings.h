@@ -45,5 +45,8 @@ void ReadReaderSettings(ReaderLink &link, SettingsStore &store, LogSink &log);
 
 // The three writes and then the save; does nothing unless the link is ready.
 // A refused or unreadable reply is a red line, and the next step still runs;
-// a conversion error of the store's speed means neither it nor the save is sent.
+// a speed item that is no integer throws before the speed is sent, so that
+// neither it nor the save goes out; a speed typed over the box that is no
+// integer throws once the speed went out, when its echo is compared, and the
+// save is not sent.
 void WriteReaderSettings(ReaderLink &link, SettingsStore &store, LogSink &log);
