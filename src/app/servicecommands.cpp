@@ -1,6 +1,5 @@
 #include "app/servicecommands.h"
 
-#include "window/cardcomparisondialog.h"
 #include "files/cardcsvfile.h"
 #include "reader/cardtabletools.h"
 #include "app/userprompts.h"
@@ -27,11 +26,6 @@ ServiceCommands::ServiceCommands(QWidget *parent, cards::CardTableTools &tools, 
 {
 }
 
-CardComparisonDialog *ServiceCommands::comparisonDialog() const
-{
-    return m_dialog;
-}
-
 QString ServiceCommands::ExportDialogTitle()
 {
     return QCoreApplication::translate("ServiceCommands", "Экспорт списка карт в CSV");
@@ -54,12 +48,7 @@ QString ServiceCommands::ImportXlsxDialogTitle()
 
 void ServiceCommands::ShowComparison(const cards::CardTableComparison &comparison)
 {
-    if (!m_dialog)
-        m_dialog = new CardComparisonDialog(m_parent);
-    m_dialog->setComparison(comparison);
-    m_dialog->show();
-    m_dialog->raise();
-    m_dialog->activateWindow();
+    emit comparisonMade(comparison);
 }
 
 void ServiceCommands::CheckTableClick()

@@ -3,6 +3,7 @@
 #include "ui_mainwindow.h"
 
 #include "app/appversion.h"
+#include "window/cardcomparisondialog.h"
 #include "window/cardgriddelegate.h"
 #include "window/cardgridview.h"
 #include "app/cardlistcommands.h"
@@ -376,6 +377,8 @@ void MainWindow::ConnectHandlers()
         if (m_cardListCommands->ConfirmTableLoss())
             m_serviceCommands->ImportXlsxClick();
     });
+    connect(m_serviceCommands.get(), &ServiceCommands::comparisonMade, this,
+            [this](const cards::CardTableComparison &comparison) { CardComparisonDialog::ShowIn(this, comparison); });
 
     RouteCommand(m_ui->Button1, &QPushButton::clicked, [this] { m_capture->Button1Click(); });
     RouteCommand(m_ui->DelButton2, &QPushButton::clicked, [this] { m_capture->DelButton2Click(); });

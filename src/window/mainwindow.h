@@ -66,7 +66,6 @@ public:
     cards::CardTableModel &cardTable() { return *m_cards; }
     cards::NewCardCapture &capture() { return *m_capture; }
     cards::CardTransfer &transfer() { return *m_transfer; }
-    ServiceCommands &serviceCommands() { return *m_serviceCommands; }
 
     // The executable's folder, ending in a path separator.
     QString ExeFolder;
