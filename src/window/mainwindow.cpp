@@ -2,7 +2,6 @@
 
 #include "ui_mainwindow.h"
 
-#include "app/appversion.h"
 #include "window/cardcomparisondialog.h"
 #include "window/cardgriddelegate.h"
 #include "window/cardgridview.h"
@@ -31,6 +30,7 @@
 #include "window/settingscontrols.h"
 #include "platform/showntext.h"
 #include "app/userprompts.h"
+#include "window/windowdesign.h"
 #include "state/windowstate.h"
 
 #include <QActionGroup>
@@ -39,12 +39,8 @@
 #include <QTimer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QScrollArea>
-#include <QShortcut>
 #include <QMenu>
-#include <QMenuBar>
 #include <QProgressBar>
 
 #include <csignal>
@@ -60,25 +56,8 @@ namespace {
 // has connected: ordinal, surname, outputs, card number.
 constexpr int CardGridColumnWidths[] = {30, 140, 50, 140};
 
-// The designed client area, below the menu bar.
-constexpr QSize DesignedClientSize(894, 617);
-
-// Character heights of the layout's fonts, in pixels at 96 dpi.
-constexpr int WindowFontPixels = 11;
-constexpr int CaptionFontPixels = 13;
-constexpr int PanelFontPixels = 15;
-
 const QString BlankReaderText = QStringLiteral("-----");
 const QString MissingDriverTitle = QStringLiteral("Orvanta Firmware Loader");
-
-// The progress bar of a table transfer, in the menu bar's right corner.
-constexpr int ProgressWidth = 240;
-constexpr QMargins ProgressMargins(0, 2, 6, 2);
-
-// The layout was drawn for Tahoma; where it is missing, Liberation Sans has
-// close enough widths for the captions to fit their controls.
-const QStringList LayoutFontFamilies = {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
-                                        QStringLiteral("Arial")};
 
 // The name a user knows a termination signal by.
 QString SignalName(int signalNumber)
@@ -92,14 +71,6 @@ QString SignalName(int signalNumber)
     return QString::number(signalNumber);
 }
 
-QFont FontOfPixels(QFont font, int pixels, bool bold = false)
-{
-    font.setFamilies(LayoutFontFamilies);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
 } // namespace
 
 MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QString eventLogFolder, QWidget *parent)
@@ -108,7 +79,7 @@ MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QString eventLog
     if (!eventLogFolder.isEmpty())
         m_eventLogFile = std::make_unique<EventLogFile>(eventLogFolder);
     m_ui->setupUi(this);
-    PutClientAreaInScrollArea();
+    PutClientAreaInScrollArea(*this);
     m_cards = std::make_unique<cards::CardTableModel>();
     m_ui->Family->setModel(m_cards.get());
     m_gridDelegate = new CardGridDelegate(m_ui->Family);
@@ -165,77 +136,12 @@ MainWindow::~MainWindow()
 
 void MainWindow::ApplyDesignDetails()
 {
-    setFont(FontOfPixels(font(), WindowFontPixels));
-    m_ui->mLog->setFont(FontOfPixels(font(), WindowFontPixels));
-    m_ui->Label10->setFont(FontOfPixels(font(), CaptionFontPixels));
-    m_ui->Label8->setFont(FontOfPixels(font(), CaptionFontPixels));
-    m_ui->Panel1->setFont(FontOfPixels(font(), PanelFontPixels, true));
-    m_ui->Panel2->setFont(FontOfPixels(font(), PanelFontPixels, true));
-    m_ui->mLog->setPlainText(QStringLiteral("mLog"));
-
-    m_ui->cbDevMode->setCurrentIndex(0);
-    m_ui->cbModBusSpeed->setCurrentIndex(1);
-    for (QComboBox *box : {m_ui->cbOut1, m_ui->cbOut2, m_ui->cbOut3, m_ui->cbOut4}) {
-        box->setCurrentIndex(-1);
-        box->setEditText(box->itemText(cards::OutputNothing)); // "0 - ничего"
-    }
-    m_ui->pcCardControl->setCurrentIndex(0);
+    ApplyDesignedLook(*this, *m_ui);
     // The columns line up with their captions before any reader has connected.
     SetCardGridColumnWidths();
-
-    // The attached readers, the one in use ticked; empty until a check finds one.
-    m_readerMenu = m_ui->N6->addMenu(tr("С&читыватель"));
-    m_readerMenu->setObjectName(QStringLiteral("ReaderMenu1"));
-    m_readerMenu->menuAction()->setObjectName(QStringLiteral("ReaderMenu1"));
-    m_readerMenu->setEnabled(false);
-
-    // A table transfer's progress, shown only while one runs, where it takes
-    // no room from the designed client area.
-    // The corner keeps its place and the menu bar its height (the menu bar
-    // places the corner by its size hint) when the bar comes and goes.
-    const int menuHeight = m_ui->MainMenu1->sizeHint().height();
-    auto *corner = new QWidget(m_ui->MainMenu1);
-    auto *cornerLayout = new QHBoxLayout(corner);
-    cornerLayout->setContentsMargins(ProgressMargins);
-    m_progress = new QProgressBar(corner);
-    m_progress->setObjectName(QStringLiteral("TransferProgress"));
-    m_progress->setTextVisible(true);
-    m_progress->setFixedSize(ProgressWidth, menuHeight - ProgressMargins.top() - ProgressMargins.bottom());
-    QSizePolicy keepsItsPlace = m_progress->sizePolicy();
-    keepsItsPlace.setRetainSizeWhenHidden(true);
-    m_progress->setSizePolicy(keepsItsPlace);
-    cornerLayout->addWidget(m_progress);
-    m_ui->MainMenu1->setCornerWidget(corner, Qt::TopRightCorner);
-    m_progress->hide();
-
-    // The separator of the File menu carries its layout name too.
-    for (QAction *action : m_ui->N1->actions()) {
-        if (action->isSeparator())
-            action->setObjectName(QStringLiteral("N4"));
-    }
-    // The drop-down menus are windows of their own, which take the
-    // application's font rather than the window's: they get the window's, as
-    // the menu bar has it.
-    for (QMenu *menu : findChildren<QMenu *>())
-        menu->setFont(font());
-    // The window's client area is the central widget's 894x617; the menu bar
-    // comes on top of it.
-    resize(DesignedClientSize + QSize(0, m_ui->MainMenu1->sizeHint().height()));
-}
-
-void MainWindow::PutClientAreaInScrollArea()
-{
-    // The controls keep their designed places and sizes on a client area of
-    // the designed size. Where the window is smaller (a small screen, a large
-    // scale), that area scrolls instead of being cut off.
-    QWidget *client = takeCentralWidget();
-    client->setFixedSize(DesignedClientSize);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("ClientScrollArea"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(false);
-    scroll->setWidget(client);
-    setCentralWidget(scroll);
+    m_readerMenu = AddReaderMenu(*m_ui);
+    m_progress = AddTransferProgress(*m_ui);
+    FitMenusAndSize(*this, *m_ui);
 }
 
 template <typename Sender, typename Signal>
@@ -408,7 +314,7 @@ void MainWindow::ConnectHandlers()
     Route(m_gridDelegate, &CardGridDelegate::enterPressed, [this] { keyFamily(); });
     m_ui->Family->installEventFilter(this);
     m_ui->lbReadingCard->installEventFilter(this);
-    AddTabSwitchKeys();
+    AddTabSwitchKeys(*this, *m_ui->pcCardControl);
 
     // Only the user's choices change a row's outputs: a box set by the tool
     // emits neither activated nor textEdited.
@@ -441,26 +347,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::AddTabSwitchKeys()
-{
-    // Window-wide, so that neither the grid nor a combo box of the Settings
-    // tab takes them as moves of their own (a box would change its value).
-    const std::pair<QKeySequence, int> keys[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
-        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
-        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
-    };
-    for (const auto &[key, step] : keys) {
-        auto *shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, this, [this, step = step] {
-            QTabWidget *tabs = m_ui->pcCardControl;
-            tabs->setCurrentIndex((tabs->currentIndex() + step + tabs->count()) % tabs->count());
-        });
-    }
 }
 
 QComboBox *MainWindow::OutputBox(int output) const
@@ -612,12 +498,7 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::FormShow()
 {
-    ShowVersionInTitle();
-}
-
-void MainWindow::ShowVersionInTitle()
-{
-    setWindowTitle(ApplicationVersionTitle());
+    ShowVersionInTitle(*this);
 }
 
 #ifdef Q_OS_WIN

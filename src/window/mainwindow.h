@@ -121,12 +121,7 @@ private:
     void FormCreate(const QString &dataFolder);
     void FormDestroy();
     void FormShow();
-    void ShowVersionInTitle();
     void ApplyDesignDetails();
-    void PutClientAreaInScrollArea();
-    // Ctrl+Tab, Ctrl+PgDn (next) and Ctrl+Shift+Tab, Ctrl+PgUp (previous)
-    // switch the main tabs from anywhere in the window.
-    void AddTabSwitchKeys();
     void ConnectHandlers();
     // Connects a signal to a handler that runs inside RunRouted: the timers'
     // ticks and the device notices.
