@@ -29,13 +29,13 @@
 #include "app/servicecommands.h"
 #include "window/settingscontrols.h"
 #include "platform/showntext.h"
+#include "app/programend.h"
 #include "app/userprompts.h"
 #include "window/windowdesign.h"
 #include "state/windowstate.h"
 
 #include <QActionGroup>
-#include <QApplication>
-#include <QDialog>
+#include <QCloseEvent>
 #include <QTimer>
 #include <QCoreApplication>
 #include <QDir>
@@ -43,7 +43,6 @@
 #include <QMenu>
 #include <QProgressBar>
 
-#include <csignal>
 #include <optional>
 
 #ifdef Q_OS_WIN
@@ -58,18 +57,6 @@ constexpr int CardGridColumnWidths[] = {30, 140, 50, 140};
 
 const QString BlankReaderText = QStringLiteral("-----");
 const QString MissingDriverTitle = QStringLiteral("Orvanta Firmware Loader");
-
-// The name a user knows a termination signal by.
-QString SignalName(int signalNumber)
-{
-#ifdef Q_OS_UNIX
-    if (signalNumber == SIGTERM)
-        return QStringLiteral("SIGTERM");
-    if (signalNumber == SIGHUP)
-        return QStringLiteral("SIGHUP");
-#endif
-    return QString::number(signalNumber);
-}
 
 } // namespace
 
@@ -119,6 +106,10 @@ MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QString eventLog
     m_tools = std::make_unique<cards::CardTableTools>(*m_transfer, *m_cards, *this);
     m_serviceCommands = std::make_unique<ServiceCommands>(this, *m_tools, *m_cards, *this);
     ConnectHandlers();
+    m_end = std::make_unique<ProgramEnd>(*this, *m_cardListCommands, *this, [this] {
+        m_ui->Family->CommitOpenEdit();
+        CommitTypedEntryRow();
+    });
     if (!m_watcher->StartFailure().isEmpty())
         ColorLog(m_watcher->StartFailure(), LogColour::Red);
 }
@@ -425,12 +416,7 @@ void MainWindow::FormCreate(const QString &dataFolder)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     m_ui->Family->CommitOpenEdit();
-    // A changed table is saved or given up by the user's word, never lost
-    // without one; "Отмена" keeps the window open.
-    bool goOn = m_endingOnSignal;
-    if (!goOn)
-        RunHandler(this, [&] { goOn = m_cardListCommands->ConfirmTableLoss(); });
-    if (!goOn) {
+    if (!m_end->MayClose()) {
         event->ignore();
         return;
     }
@@ -444,35 +430,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::EndOnSignal(int signalNumber)
 {
-    if (m_endingOnSignal)
-        return;
-    m_endingOnSignal = true;
-    // A question or a file dialog open now is answered "Отмена", so that the
-    // command that asked ends before the window does.
-    for (int open = 0; open < 16; ++open) {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            break;
-        if (auto *dialog = qobject_cast<QDialog *>(modal))
-            dialog->reject();
-        else
-            modal->close();
-    }
-    // Once the loops of those dialogs have given back control.
-    QTimer::singleShot(0, this, [this, signalNumber] {
-        int status = 0;
-        RunHandler(this, [&] {
-            // What is typed, in the entry row too, is what the user means to keep.
-            m_ui->Family->CommitOpenEdit();
-            CommitTypedEntryRow();
-            ColorLog(tr("Программа завершается по сигналу %1").arg(SignalName(signalNumber)), LogColour::Black);
-            if (m_cardListCommands->KeepUnsavedTable(CardListCommands::TableLoss::ProgramEnded)
-                == CardListCommands::TableKeeping::NotKept)
-                status = 1;
-        });
-        close();
-        QCoreApplication::exit(status);
-    });
+    m_end->EndOnSignal(signalNumber);
 }
 
 bool MainWindow::StopReaderWithin(int graceMs)

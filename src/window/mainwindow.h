@@ -17,6 +17,7 @@ class MainWindow;
 }
 class CardGridDelegate;
 class CardListCommands;
+class ProgramEnd;
 class ServiceCommands;
 class DeviceWatcher;
 class EventLogFile;
@@ -88,13 +89,9 @@ public:
     void BlankReaderControls();
     void ShowAttachedReaders(const QStringList &serials, int inUse);
 
-    // SIGTERM or SIGHUP (a logout, a shutdown, kill): the window ends as it
-    // does when closed, without a question: an open question or dialog is
-    // answered "Отмена", an unsaved table is kept in a file of its own
-    // (CardList-unsaved-*.txt, as when the reader goes away), CR.ini is
-    // written, and the event loop ends with 0, or 1 when the table could
-    // not be kept. A running table write goes out whole first (the reader
-    // thread's end waits for it).
+    // SIGTERM or SIGHUP: the window ends as it does when closed, asking
+    // nothing (ProgramEnd::EndOnSignal); CR.ini is written. A running table
+    // write goes out whole first (the reader thread's end waits for it).
     void EndOnSignal(int signalNumber);
     // For the program's end, after the event loop: see ReaderWorker::StopWithin.
     bool StopReaderWithin(int graceMs);
@@ -211,9 +208,8 @@ private:
     std::unique_ptr<EventLogFile> m_eventLogFile;
     bool m_eventLogFileFailed = false;
     CardGridDelegate *m_gridDelegate = nullptr;
+    std::unique_ptr<ProgramEnd> m_end;
     bool m_shown = false;
-    // A signal is ending the window: its close asks nothing.
-    bool m_endingOnSignal = false;
     // The table was replaced as a whole since the boxes last followed row 0.
     bool m_tableReplaced = false;
     // "Сервис > Считыватель" and what it lists now.
