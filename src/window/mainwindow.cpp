@@ -4,6 +4,7 @@
 
 #include "window/cardcomparisondialog.h"
 #include "window/cardgriddelegate.h"
+#include "window/cardgrideditor.h"
 #include "window/cardgridview.h"
 #include "app/cardlistcommands.h"
 #include "cards/cardcomparison.h"
@@ -39,7 +40,6 @@
 #include <QTimer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QProgressBar>
 
@@ -102,14 +102,16 @@ MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QString eventLog
                                             [this] { PollCard(); }, this);
     m_watcher = new DeviceWatcher(this);
     FormCreate(dataFolder);
+    m_editor = std::make_unique<CardGridEditor>(
+        *m_ui->Family, *m_gridDelegate, *m_cards,
+        CardGridEditor::OutputBoxes{m_ui->cbOut1, m_ui->cbOut2, m_ui->cbOut3, m_ui->cbOut4}, *m_ui->lbReadingCard,
+        *this);
+    m_router = std::make_unique<CommandRouter>(*this, *m_ui->Family, *m_editor, [this] { return ReaderConnected(); });
     m_cardListCommands = std::make_unique<CardListCommands>(this, *m_cards, *this, DataFolderPath);
     m_tools = std::make_unique<cards::CardTableTools>(*m_transfer, *m_cards, *this);
     m_serviceCommands = std::make_unique<ServiceCommands>(this, *m_tools, *m_cards, *this);
     ConnectHandlers();
-    m_end = std::make_unique<ProgramEnd>(*this, *m_cardListCommands, *this, [this] {
-        m_ui->Family->CommitOpenEdit();
-        CommitTypedEntryRow();
-    });
+    m_end = std::make_unique<ProgramEnd>(*this, *m_cardListCommands, *this, [this] { m_editor->CommitTypedText(); });
     if (!m_watcher->StartFailure().isEmpty())
         ColorLog(m_watcher->StartFailure(), LogColour::Red);
 }
@@ -135,99 +137,12 @@ void MainWindow::ApplyDesignDetails()
     FitMenusAndSize(*this, *m_ui);
 }
 
-template <typename Sender, typename Signal>
-void MainWindow::Route(Sender *sender, Signal signal, std::function<void()> handler)
-{
-    connect(sender, signal, this, [this, handler = std::move(handler)] { RunRouted(handler); });
-}
-
-template <typename Sender, typename Signal>
-void MainWindow::RouteCommand(Sender *sender, Signal signal, std::function<void()> handler)
-{
-    connect(sender, signal, this, [this, handler = std::move(handler)] { RunCommand(handler); });
-}
-
-template <typename Sender, typename Signal>
-void MainWindow::RouteReaderCommand(Sender *sender, Signal signal, std::function<void()> handler,
-                                    bool entryRowIsCard)
-{
-    connect(sender, signal, this, [this, handler = std::move(handler), entryRowIsCard] {
-        RunCommand(
-            [this, &handler] {
-                if (!ReaderConnected())
-                    return;
-                handler();
-            },
-            entryRowIsCard);
-    });
-}
-
 bool MainWindow::ReaderConnected()
 {
     if (m_worker->link().hasFlag(LinkOpen))
         return true;
     ColorLog(ConnectionSupervisor::NotConnectedText(), LogColour::Red);
     return false;
-}
-
-void MainWindow::RunRouted(const std::function<void()> &handler)
-{
-    RunHandler(this, handler);
-    FollowReplacedTable();
-}
-
-template <typename Sender, typename Signal>
-void MainWindow::RouteEntriesCommand(Sender *sender, Signal signal, std::function<void()> handler)
-{
-    connect(sender, signal, this, [this, handler = std::move(handler)] { RunCommand(handler, true); });
-}
-
-void MainWindow::RunCommand(const std::function<void()> &handler, bool entryRowIsCard)
-{
-    // The grid holds what is typed into a cell as typed: a command sees it
-    // even while the cell's editor is still open.
-    m_ui->Family->CommitOpenEdit();
-    if (entryRowIsCard)
-        RunHandler(this, [this] { CommitTypedEntryRow(); });
-    RunRouted(handler);
-}
-
-void MainWindow::CommitTypedEntryRow()
-{
-    // Typed into the entry row and not entered: whether the editor is still
-    // open or closed as the click on the command took the focus, it is the
-    // card the user means. A row the tool filled (the 251st line of a file)
-    // is left alone.
-    const int entryRow = m_cards->entryRow();
-    if (!m_entryRowTyped || (m_cards->cell(entryRow, cards::ColumnSurname).trimmed().isEmpty()
-                             && m_cards->cell(entryRow, cards::ColumnCardNumber).trimmed().isEmpty()))
-        return;
-    const QModelIndex current = m_ui->Family->currentIndex();
-    const bool onEntryRow = current.isValid() && current.row() == entryRow;
-    const cards::EnterResult result =
-        m_cards->EnterKey(entryRow, onEntryRow ? current.column() : cards::ColumnCardNumber);
-    if (result.outcome == cards::EnterOutcome::TableFull)
-        ColorLog(cards::TableFullText(), LogColour::Red);
-    if (onEntryRow && result.currentRow >= 0 && result.currentRow != current.row())
-        MakeCurrentCardRow(result.currentRow);
-}
-
-void MainWindow::MakeRowZeroCurrent()
-{
-    // Row 0 becomes current (its card number cell), so that Enter, the delete
-    // button and the output boxes act on the new table at once. A read fills
-    // the rows after emptying the table, so the boxes show row 0 again once
-    // the handler ends (FollowReplacedTable).
-    m_ui->Family->setCurrentIndex(m_cards->index(0, cards::ColumnCardNumber));
-    m_tableReplaced = true;
-}
-
-void MainWindow::FollowReplacedTable()
-{
-    if (!m_tableReplaced)
-        return;
-    m_tableReplaced = false;
-    FamilyClick();
 }
 
 void MainWindow::ChooseReader(int index)
@@ -248,6 +163,15 @@ void MainWindow::ConnectHandlers()
     Route(m_watcher, &DeviceWatcher::devicesChanged,
           [this] { m_supervisor->OnDeviceChange(ConnectionSupervisor::DevNodesChanged); });
     Route(&m_supervisor->Timer2, &QTimer::timeout, [this] { m_supervisor->Timer2Timer(); });
+    ConnectMenuCommands();
+    ConnectButtons();
+    ConnectReaderReports();
+    ConnectGrid();
+    AddTabSwitchKeys(*this, *m_ui->pcCardControl);
+}
+
+void MainWindow::ConnectMenuCommands()
+{
     RouteCommand(m_ui->Exit1, &QAction::triggered, [this] { close(); });
     RouteCommand(m_ui->CardListtxt1, &QAction::triggered, [this] {
         if (m_cardListCommands->ConfirmTableLoss())
@@ -276,7 +200,10 @@ void MainWindow::ConnectHandlers()
     });
     connect(m_serviceCommands.get(), &ServiceCommands::comparisonMade, this,
             [this](const cards::CardTableComparison &comparison) { CardComparisonDialog::ShowIn(this, comparison); });
+}
 
+void MainWindow::ConnectButtons()
+{
     RouteCommand(m_ui->Button1, &QPushButton::clicked, [this] { m_capture->Button1Click(); });
     RouteCommand(m_ui->DelButton2, &QPushButton::clicked, [this] { m_capture->DelButton2Click(); });
     RouteCommand(m_ui->btDel, &QPushButton::clicked, [this] { btDelClick(); });
@@ -284,121 +211,44 @@ void MainWindow::ConnectHandlers()
     RouteReaderCommand(m_ui->btSort, &QPushButton::clicked, [this] { WriteCards(); }, true);
     RouteReaderCommand(m_ui->Button4, &QPushButton::clicked, [this] { ReadCards(); });
     RouteReaderCommand(m_ui->btSaveConfig, &QPushButton::clicked, [this] { WriteSettings(); });
-    connect(m_cards.get(), &QAbstractItemModel::modelReset, this, [this] {
-        m_entryRowTyped = false;
-        MakeRowZeroCurrent();
-    });
-    // Text put into the entry row one cell at a time is the user's (the
-    // tool fills the table as a whole).
-    connect(m_cards.get(), &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                const int entryRow = m_cards->entryRow();
-                if (topLeft.row() <= entryRow && bottomRight.row() >= entryRow)
-                    m_entryRowTyped = true;
-            });
-    ConnectReaderReports();
+}
 
+void MainWindow::ConnectGrid()
+{
     // FamilyClick follows every move of the current cell, by the user or by
     // the tool, and every click.
     Route(m_ui->Family->selectionModel(), &QItemSelectionModel::currentChanged, [this] { FamilyClick(); });
     Route(m_ui->Family, &QAbstractItemView::clicked, [this] { FamilyClick(); });
-    Route(m_gridDelegate, &CardGridDelegate::enterPressed, [this] { keyFamily(); });
-    m_ui->Family->installEventFilter(this);
-    m_ui->lbReadingCard->installEventFilter(this);
-    AddTabSwitchKeys(*this, *m_ui->pcCardControl);
-
-    // Only the user's choices change a row's outputs: a box set by the tool
-    // emits neither activated nor textEdited.
-    for (int output = 1; output <= cards::OutputCount; ++output) {
-        QComboBox *box = OutputBox(output);
-        connect(box, &QComboBox::activated, this, [this, output](int index) {
-            RunCommand([this, output, index] { cbOutChange(output, index); });
-        });
-        connect(box->lineEdit(), &QLineEdit::textEdited, this, [this, output, box](const QString &text) {
-            const int index = box->findText(text, Qt::MatchExactly);
-            RunCommand([this, output, index] { cbOutChange(output, index); });
-        });
-    }
-}
-
-bool MainWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    // Enter on the grid while no cell is being edited; the in-place editor
-    // reports its own Enter through the delegate. The key goes on to the grid.
-    if (watched == m_ui->Family && IsEnterKey(event)) {
-        RunRouted([this] { keyFamily(); });
-    }
-    // Delete on the new-card list removes its selected cards, as the button
-    // beside it does.
-    if (watched == m_ui->lbReadingCard && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<const QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
-            RunCommand([this] { m_capture->DelButton2Click(); });
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-QComboBox *MainWindow::OutputBox(int output) const
-{
-    switch (output) {
-    case 1:
-        return m_ui->cbOut1;
-    case 2:
-        return m_ui->cbOut2;
-    case 3:
-        return m_ui->cbOut3;
-    default:
-        return m_ui->cbOut4;
-    }
-}
-
-int MainWindow::CurrentCardRow() const
-{
-    return m_ui->Family->currentIndex().row();
+    Route(m_editor.get(), &CardGridEditor::enterPressed, [this] { keyFamily(); });
+    RouteCommand(m_editor.get(), &CardGridEditor::newCardDeletePressed, [this] { m_capture->DelButton2Click(); });
+    connect(m_editor.get(), &CardGridEditor::outputChosen, this, [this](int output, int itemIndex) {
+        RunCommand([this, output, itemIndex] { cbOutChange(output, itemIndex); });
+    });
 }
 
 void MainWindow::MakeCurrentCardRow(int row)
 {
-    const int column = qMax(0, m_ui->Family->currentIndex().column());
-    m_ui->Family->setCurrentIndex(m_cards->index(row, column));
+    m_editor->MakeCurrentCardRow(row);
 }
 
 void MainWindow::keyFamily()
 {
-    const QModelIndex current = m_ui->Family->currentIndex();
-    if (!current.isValid())
-        return;
-    const cards::EnterResult result = m_cards->EnterKey(current.row(), current.column());
-    if (result.outcome == cards::EnterOutcome::TableFull)
-        ColorLog(cards::TableFullText(), LogColour::Red);
-    if (result.currentRow >= 0 && result.currentRow != current.row())
-        MakeCurrentCardRow(result.currentRow);
+    m_editor->EnterKey();
 }
 
 void MainWindow::FamilyClick()
 {
-    const int row = CurrentCardRow();
-    if (row < 0)
-        return;
-    const auto indexes = m_cards->OutputBoxIndexes(row);
-    for (int output = 1; output <= cards::OutputCount; ++output)
-        OutputBox(output)->setCurrentIndex(indexes[output - 1]);
+    m_editor->ShowCurrentOutputs();
 }
 
 void MainWindow::cbOutChange(int output, int itemIndex)
 {
-    const int row = CurrentCardRow();
-    if (row >= 0)
-        m_cards->SetOutputAction(row, output, itemIndex);
+    m_editor->SetCurrentOutput(output, itemIndex);
 }
 
 void MainWindow::btDelClick()
 {
-    const int row = CurrentCardRow();
-    if (row >= 0)
-        m_cards->DeleteSelectedRow(row);
+    m_editor->DeleteCurrentRow();
 }
 
 void MainWindow::FormCreate(const QString &dataFolder)
