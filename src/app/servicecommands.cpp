@@ -1,6 +1,5 @@
 #include "app/servicecommands.h"
 
-#include "window/cardcomparisondialog.h"
 #include "files/cardcsvfile.h"
 #include "cards/cardtablecheck.h"
 #include "app/userprompts.h"
@@ -25,11 +24,6 @@ ServiceCommands::ServiceCommands(QWidget *parent, cards::CardTableModel &table, 
 {
 }
 
-CardComparisonDialog *ServiceCommands::comparisonDialog() const
-{
-    return m_dialog;
-}
-
 QString ServiceCommands::ExportDialogTitle()
 {
     return QCoreApplication::translate("ServiceCommands", "Экспорт списка карт в CSV");
@@ -52,12 +46,7 @@ QString ServiceCommands::ImportXlsxDialogTitle()
 
 void ServiceCommands::ShowComparison(const cards::CardTableComparison &comparison)
 {
-    if (!m_dialog)
-        m_dialog = new CardComparisonDialog(m_parent);
-    m_dialog->setComparison(comparison);
-    m_dialog->show();
-    m_dialog->raise();
-    m_dialog->activateWindow();
+    emit comparisonMade(comparison);
 }
 
 void ServiceCommands::CheckTableClick()

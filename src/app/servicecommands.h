@@ -1,27 +1,29 @@
 #pragma once
 
-#include <QPointer>
+#include "cards/cardcomparison.h"
+
+#include <QObject>
 #include <QString>
 
-class CardComparisonDialog;
 class LogSink;
 class QWidget;
 namespace cards {
-struct CardTableComparison;
 enum class CardSheetFormat;
 class CardTableModel;
 }
 
 // The commands of the menu "Сервис". The work is done in the cards module;
-// these add the file dialogs and the comparison dialog. "Записать и
-// проверить" and "Сравнить со считывателем" talk to the reader and run as
-// jobs of the window's reader thread; the comparison comes back here.
-class ServiceCommands
+// these add the file dialogs. "Записать и проверить" and "Сравнить со
+// считывателем" talk to the reader and run as jobs of the window's reader
+// thread; the comparison comes back here, and goes on to the window, which
+// shows it.
+class ServiceCommands : public QObject
 {
+    Q_OBJECT
 public:
     ServiceCommands(QWidget *parent, cards::CardTableModel &table, LogSink &log);
 
-    // The outcome of "Сравнить со считывателем" in its dialog.
+    // The outcome of "Сравнить со считывателем": announced as comparisonMade.
     void ShowComparison(const cards::CardTableComparison &comparison);
     void CheckTableClick();        // "Проверить таблицу"
     void ExportCsvClick();         // "Экспорт CSV..."
@@ -29,13 +31,14 @@ public:
     void ExportXlsxClick();        // "Экспорт в Excel..."
     void ImportXlsxClick();        // "Импорт из Excel..."
 
-    // The comparison dialog, once a comparison has been shown.
-    CardComparisonDialog *comparisonDialog() const;
-
     static QString ExportDialogTitle();
     static QString ImportDialogTitle();
     static QString ExportXlsxDialogTitle();
     static QString ImportXlsxDialogTitle();
+
+signals:
+    // A comparison with the reader's table, for the window to show.
+    void comparisonMade(const cards::CardTableComparison &comparison);
 
 private:
     void ImportFrom(const QString &path, cards::CardSheetFormat format);
@@ -44,5 +47,4 @@ private:
     QWidget *m_parent;
     cards::CardTableModel &m_table;
     LogSink &m_log;
-    QPointer<CardComparisonDialog> m_dialog;
 };

@@ -53,6 +53,17 @@ CardComparisonDialog::CardComparisonDialog(QWidget *parent)
     resize(DialogSize);
 }
 
+void CardComparisonDialog::ShowIn(QWidget *parent, const cards::CardTableComparison &comparison)
+{
+    auto *dialog = parent->findChild<CardComparisonDialog *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!dialog)
+        dialog = new CardComparisonDialog(parent);
+    dialog->setComparison(comparison);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
 void CardComparisonDialog::setComparison(const cards::CardTableComparison &comparison)
 {
     m_model->setComparison(comparison);

@@ -18,6 +18,10 @@ class CardComparisonDialog : public QDialog
 public:
     explicit CardComparisonDialog(QWidget *parent = nullptr);
 
+    // Shows the comparison in parent's dialog, made the first time: one
+    // dialog shows the latest comparison, in front.
+    static void ShowIn(QWidget *parent, const cards::CardTableComparison &comparison);
+
     // Shows the comparison, replacing the one shown before.
     void setComparison(const cards::CardTableComparison &comparison);
 

@@ -2,8 +2,9 @@
 
 #include "ui_mainwindow.h"
 
-#include "app/appversion.h"
+#include "window/cardcomparisondialog.h"
 #include "window/cardgriddelegate.h"
+#include "window/cardgrideditor.h"
 #include "window/cardgridview.h"
 #include "app/cardlistcommands.h"
 #include "cards/cardcomparison.h"
@@ -23,24 +24,19 @@
 #include "app/servicecommands.h"
 #include "window/settingscontrols.h"
 #include "platform/showntext.h"
+#include "app/programend.h"
 #include "app/userprompts.h"
+#include "window/windowdesign.h"
 #include "state/windowstate.h"
 
 #include <QActionGroup>
-#include <QApplication>
-#include <QDialog>
+#include <QCloseEvent>
 #include <QTimer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QScrollArea>
-#include <QShortcut>
 #include <QMenu>
-#include <QMenuBar>
 #include <QProgressBar>
 
-#include <csignal>
 #include <optional>
 
 #ifdef Q_OS_WIN
@@ -53,45 +49,8 @@ namespace {
 // has connected: ordinal, surname, outputs, card number.
 constexpr int CardGridColumnWidths[] = {30, 140, 50, 140};
 
-// The designed client area, below the menu bar.
-constexpr QSize DesignedClientSize(894, 617);
-
-// Character heights of the layout's fonts, in pixels at 96 dpi.
-constexpr int WindowFontPixels = 11;
-constexpr int CaptionFontPixels = 13;
-constexpr int PanelFontPixels = 15;
-
 const QString BlankReaderText = QStringLiteral("-----");
 const QString MissingDriverTitle = QStringLiteral("Orvanta Firmware Loader");
-
-// The progress bar of a table transfer, in the menu bar's right corner.
-constexpr int ProgressWidth = 240;
-constexpr QMargins ProgressMargins(0, 2, 6, 2);
-
-// The layout was drawn for Tahoma; where it is missing, Liberation Sans has
-// close enough widths for the captions to fit their controls.
-const QStringList LayoutFontFamilies = {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
-                                        QStringLiteral("Arial")};
-
-// The name a user knows a termination signal by.
-QString SignalName(int signalNumber)
-{
-#ifdef Q_OS_UNIX
-    if (signalNumber == SIGTERM)
-        return QStringLiteral("SIGTERM");
-    if (signalNumber == SIGHUP)
-        return QStringLiteral("SIGHUP");
-#endif
-    return QString::number(signalNumber);
-}
-
-QFont FontOfPixels(QFont font, int pixels, bool bold = false)
-{
-    font.setFamilies(LayoutFontFamilies);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 } // namespace
 
@@ -101,7 +60,7 @@ MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QString eventLog
     if (!eventLogFolder.isEmpty())
         m_eventLogFile = std::make_unique<EventLogFile>(eventLogFolder);
     m_ui->setupUi(this);
-    PutClientAreaInScrollArea();
+    PutClientAreaInScrollArea(*this);
     m_cards = std::make_unique<cards::CardTableModel>();
     m_ui->Family->setModel(m_cards.get());
     m_gridDelegate = new CardGridDelegate(m_ui->Family);
@@ -122,9 +81,15 @@ MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QString eventLog
 
     m_watcher = new DeviceWatcher(this);
     FormCreate(dataFolder);
+    m_editor = std::make_unique<CardGridEditor>(
+        *m_ui->Family, *m_gridDelegate, *m_cards,
+        CardGridEditor::OutputBoxes{m_ui->cbOut1, m_ui->cbOut2, m_ui->cbOut3, m_ui->cbOut4}, *m_ui->lbReadingCard,
+        *this);
+    m_router = std::make_unique<CommandRouter>(*this, *m_ui->Family, *m_editor, [this] { return ReaderConnected(); });
     m_cardListCommands = std::make_unique<CardListCommands>(this, *m_cards, *this, DataFolderPath);
     m_serviceCommands = std::make_unique<ServiceCommands>(this, *m_cards, *this);
     ConnectHandlers();
+    m_end = std::make_unique<ProgramEnd>(*this, *m_cardListCommands, *this, [this] { m_editor->CommitTypedText(); });
     if (!m_watcher->StartFailure().isEmpty())
         ColorLog(m_watcher->StartFailure(), LogColour::Red);
 }
@@ -142,104 +107,12 @@ MainWindow::~MainWindow()
 
 void MainWindow::ApplyDesignDetails()
 {
-    setFont(FontOfPixels(font(), WindowFontPixels));
-    m_ui->mLog->setFont(FontOfPixels(font(), WindowFontPixels));
-    m_ui->Label10->setFont(FontOfPixels(font(), CaptionFontPixels));
-    m_ui->Label8->setFont(FontOfPixels(font(), CaptionFontPixels));
-    m_ui->Panel1->setFont(FontOfPixels(font(), PanelFontPixels, true));
-    m_ui->Panel2->setFont(FontOfPixels(font(), PanelFontPixels, true));
-    m_ui->mLog->setPlainText(QStringLiteral("mLog"));
-
-    m_ui->cbDevMode->setCurrentIndex(0);
-    m_ui->cbModBusSpeed->setCurrentIndex(1);
-    for (QComboBox *box : {m_ui->cbOut1, m_ui->cbOut2, m_ui->cbOut3, m_ui->cbOut4}) {
-        box->setCurrentIndex(-1);
-        box->setEditText(box->itemText(cards::OutputNothing)); // "0 - ничего"
-    }
-    m_ui->pcCardControl->setCurrentIndex(0);
+    ApplyDesignedLook(*this, *m_ui);
     // The columns line up with their captions before any reader has connected.
     SetCardGridColumnWidths();
-
-    // The attached readers, the one in use ticked; empty until a check finds one.
-    m_readerMenu = m_ui->N6->addMenu(tr("С&читыватель"));
-    m_readerMenu->setObjectName(QStringLiteral("ReaderMenu1"));
-    m_readerMenu->menuAction()->setObjectName(QStringLiteral("ReaderMenu1"));
-    m_readerMenu->setEnabled(false);
-
-    // A table transfer's progress, shown only while one runs, where it takes
-    // no room from the designed client area.
-    // The corner keeps its place and the menu bar its height (the menu bar
-    // places the corner by its size hint) when the bar comes and goes.
-    const int menuHeight = m_ui->MainMenu1->sizeHint().height();
-    auto *corner = new QWidget(m_ui->MainMenu1);
-    auto *cornerLayout = new QHBoxLayout(corner);
-    cornerLayout->setContentsMargins(ProgressMargins);
-    m_progress = new QProgressBar(corner);
-    m_progress->setObjectName(QStringLiteral("TransferProgress"));
-    m_progress->setTextVisible(true);
-    m_progress->setFixedSize(ProgressWidth, menuHeight - ProgressMargins.top() - ProgressMargins.bottom());
-    QSizePolicy keepsItsPlace = m_progress->sizePolicy();
-    keepsItsPlace.setRetainSizeWhenHidden(true);
-    m_progress->setSizePolicy(keepsItsPlace);
-    cornerLayout->addWidget(m_progress);
-    m_ui->MainMenu1->setCornerWidget(corner, Qt::TopRightCorner);
-    m_progress->hide();
-
-    // The separator of the File menu carries its layout name too.
-    for (QAction *action : m_ui->N1->actions()) {
-        if (action->isSeparator())
-            action->setObjectName(QStringLiteral("N4"));
-    }
-    // The drop-down menus are windows of their own, which take the
-    // application's font rather than the window's: they get the window's, as
-    // the menu bar has it.
-    for (QMenu *menu : findChildren<QMenu *>())
-        menu->setFont(font());
-    // The window's client area is the central widget's 894x617; the menu bar
-    // comes on top of it.
-    resize(DesignedClientSize + QSize(0, m_ui->MainMenu1->sizeHint().height()));
-}
-
-void MainWindow::PutClientAreaInScrollArea()
-{
-    // The controls keep their designed places and sizes on a client area of
-    // the designed size. Where the window is smaller (a small screen, a large
-    // scale), that area scrolls instead of being cut off.
-    QWidget *client = takeCentralWidget();
-    client->setFixedSize(DesignedClientSize);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("ClientScrollArea"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(false);
-    scroll->setWidget(client);
-    setCentralWidget(scroll);
-}
-
-template <typename Sender, typename Signal>
-void MainWindow::Route(Sender *sender, Signal signal, std::function<void()> handler)
-{
-    connect(sender, signal, this, [this, handler = std::move(handler)] { RunRouted(handler); });
-}
-
-template <typename Sender, typename Signal>
-void MainWindow::RouteCommand(Sender *sender, Signal signal, std::function<void()> handler)
-{
-    connect(sender, signal, this, [this, handler = std::move(handler)] { RunCommand(handler); });
-}
-
-template <typename Sender, typename Signal>
-void MainWindow::RouteReaderCommand(Sender *sender, Signal signal, std::function<void()> handler,
-                                    bool entryRowIsCard)
-{
-    connect(sender, signal, this, [this, handler = std::move(handler), entryRowIsCard] {
-        RunCommand(
-            [this, &handler] {
-                if (!ReaderConnected())
-                    return;
-                handler();
-            },
-            entryRowIsCard);
-    });
+    m_readerMenu = AddReaderMenu(*m_ui);
+    m_progress = AddTransferProgress(*m_ui);
+    FitMenusAndSize(*this, *m_ui);
 }
 
 bool MainWindow::ReaderConnected()
@@ -248,66 +121,6 @@ bool MainWindow::ReaderConnected()
         return true;
     ColorLog(ReaderSession::NotConnectedText(), LogColour::Red);
     return false;
-}
-
-void MainWindow::RunRouted(const std::function<void()> &handler)
-{
-    RunHandler(this, handler);
-    FollowReplacedTable();
-}
-
-template <typename Sender, typename Signal>
-void MainWindow::RouteEntriesCommand(Sender *sender, Signal signal, std::function<void()> handler)
-{
-    connect(sender, signal, this, [this, handler = std::move(handler)] { RunCommand(handler, true); });
-}
-
-void MainWindow::RunCommand(const std::function<void()> &handler, bool entryRowIsCard)
-{
-    // The grid holds what is typed into a cell as typed: a command sees it
-    // even while the cell's editor is still open.
-    m_ui->Family->CommitOpenEdit();
-    if (entryRowIsCard)
-        RunHandler(this, [this] { CommitTypedEntryRow(); });
-    RunRouted(handler);
-}
-
-void MainWindow::CommitTypedEntryRow()
-{
-    // Typed into the entry row and not entered: whether the editor is still
-    // open or closed as the click on the command took the focus, it is the
-    // card the user means. A row the tool filled (the 251st line of a file)
-    // is left alone.
-    const int entryRow = m_cards->entryRow();
-    if (!m_entryRowTyped || (m_cards->cell(entryRow, cards::ColumnSurname).trimmed().isEmpty()
-                             && m_cards->cell(entryRow, cards::ColumnCardNumber).trimmed().isEmpty()))
-        return;
-    const QModelIndex current = m_ui->Family->currentIndex();
-    const bool onEntryRow = current.isValid() && current.row() == entryRow;
-    const cards::EnterResult result =
-        m_cards->EnterKey(entryRow, onEntryRow ? current.column() : cards::ColumnCardNumber);
-    if (result.outcome == cards::EnterOutcome::TableFull)
-        ColorLog(cards::TableFullText(), LogColour::Red);
-    if (onEntryRow && result.currentRow >= 0 && result.currentRow != current.row())
-        MakeCurrentCardRow(result.currentRow);
-}
-
-void MainWindow::MakeRowZeroCurrent()
-{
-    // Row 0 becomes current (its card number cell), so that Enter, the delete
-    // button and the output boxes act on the new table at once. A read fills
-    // the rows after emptying the table, so the boxes show row 0 again once
-    // the handler ends (FollowReplacedTable).
-    m_ui->Family->setCurrentIndex(m_cards->index(0, cards::ColumnCardNumber));
-    m_tableReplaced = true;
-}
-
-void MainWindow::FollowReplacedTable()
-{
-    if (!m_tableReplaced)
-        return;
-    m_tableReplaced = false;
-    FamilyClick();
 }
 
 void MainWindow::ChooseReader(int index)
@@ -324,6 +137,15 @@ void MainWindow::ChooseReader(int index)
 void MainWindow::ConnectHandlers()
 {
     Route(m_watcher, &DeviceWatcher::devicesChanged, [this] { m_session->DevicesChanged(); });
+    ConnectMenuCommands();
+    ConnectButtons();
+    ConnectReaderReports();
+    ConnectGrid();
+    AddTabSwitchKeys(*this, *m_ui->pcCardControl);
+}
+
+void MainWindow::ConnectMenuCommands()
+{
     RouteCommand(m_ui->Exit1, &QAction::triggered, [this] { close(); });
     RouteCommand(m_ui->CardListtxt1, &QAction::triggered, [this] {
         if (m_cardListCommands->ConfirmTableLoss())
@@ -350,7 +172,12 @@ void MainWindow::ConnectHandlers()
         if (m_cardListCommands->ConfirmTableLoss())
             m_serviceCommands->ImportXlsxClick();
     });
+    connect(m_serviceCommands.get(), &ServiceCommands::comparisonMade, this,
+            [this](const cards::CardTableComparison &comparison) { CardComparisonDialog::ShowIn(this, comparison); });
+}
 
+void MainWindow::ConnectButtons()
+{
     RouteCommand(m_ui->Button1, &QPushButton::clicked, [this] { m_capture->Button1Click(); });
     RouteCommand(m_ui->DelButton2, &QPushButton::clicked, [this] { m_capture->DelButton2Click(); });
     RouteCommand(m_ui->btDel, &QPushButton::clicked, [this] { btDelClick(); });
@@ -358,141 +185,44 @@ void MainWindow::ConnectHandlers()
     RouteReaderCommand(m_ui->btSort, &QPushButton::clicked, [this] { WriteCards(); }, true);
     RouteReaderCommand(m_ui->Button4, &QPushButton::clicked, [this] { ReadCards(); });
     RouteReaderCommand(m_ui->btSaveConfig, &QPushButton::clicked, [this] { WriteSettings(); });
-    connect(m_cards.get(), &QAbstractItemModel::modelReset, this, [this] {
-        m_entryRowTyped = false;
-        MakeRowZeroCurrent();
-    });
-    // Text put into the entry row one cell at a time is the user's (the
-    // tool fills the table as a whole).
-    connect(m_cards.get(), &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                const int entryRow = m_cards->entryRow();
-                if (topLeft.row() <= entryRow && bottomRight.row() >= entryRow)
-                    m_entryRowTyped = true;
-            });
-    ConnectReaderReports();
+}
 
+void MainWindow::ConnectGrid()
+{
     // FamilyClick follows every move of the current cell, by the user or by
     // the tool, and every click.
     Route(m_ui->Family->selectionModel(), &QItemSelectionModel::currentChanged, [this] { FamilyClick(); });
     Route(m_ui->Family, &QAbstractItemView::clicked, [this] { FamilyClick(); });
-    Route(m_gridDelegate, &CardGridDelegate::enterPressed, [this] { keyFamily(); });
-    m_ui->Family->installEventFilter(this);
-    m_ui->lbReadingCard->installEventFilter(this);
-    AddTabSwitchKeys();
-
-    // Only the user's choices change a row's outputs: a box set by the tool
-    // emits neither activated nor textEdited.
-    for (int output = 1; output <= cards::OutputCount; ++output) {
-        QComboBox *box = OutputBox(output);
-        connect(box, &QComboBox::activated, this, [this, output](int index) {
-            RunCommand([this, output, index] { cbOutChange(output, index); });
-        });
-        connect(box->lineEdit(), &QLineEdit::textEdited, this, [this, output, box](const QString &text) {
-            const int index = box->findText(text, Qt::MatchExactly);
-            RunCommand([this, output, index] { cbOutChange(output, index); });
-        });
-    }
-}
-
-bool MainWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    // Enter on the grid while no cell is being edited; the in-place editor
-    // reports its own Enter through the delegate. The key goes on to the grid.
-    if (watched == m_ui->Family && IsEnterKey(event)) {
-        RunRouted([this] { keyFamily(); });
-    }
-    // Delete on the new-card list removes its selected cards, as the button
-    // beside it does.
-    if (watched == m_ui->lbReadingCard && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<const QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
-            RunCommand([this] { m_capture->DelButton2Click(); });
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::AddTabSwitchKeys()
-{
-    // Window-wide, so that neither the grid nor a combo box of the Settings
-    // tab takes them as moves of their own (a box would change its value).
-    const std::pair<QKeySequence, int> keys[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
-        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
-        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
-    };
-    for (const auto &[key, step] : keys) {
-        auto *shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, this, [this, step = step] {
-            QTabWidget *tabs = m_ui->pcCardControl;
-            tabs->setCurrentIndex((tabs->currentIndex() + step + tabs->count()) % tabs->count());
-        });
-    }
-}
-
-QComboBox *MainWindow::OutputBox(int output) const
-{
-    switch (output) {
-    case 1:
-        return m_ui->cbOut1;
-    case 2:
-        return m_ui->cbOut2;
-    case 3:
-        return m_ui->cbOut3;
-    default:
-        return m_ui->cbOut4;
-    }
-}
-
-int MainWindow::CurrentCardRow() const
-{
-    return m_ui->Family->currentIndex().row();
+    Route(m_editor.get(), &CardGridEditor::enterPressed, [this] { keyFamily(); });
+    RouteCommand(m_editor.get(), &CardGridEditor::newCardDeletePressed, [this] { m_capture->DelButton2Click(); });
+    connect(m_editor.get(), &CardGridEditor::outputChosen, this, [this](int output, int itemIndex) {
+        RunCommand([this, output, itemIndex] { cbOutChange(output, itemIndex); });
+    });
 }
 
 void MainWindow::MakeCurrentCardRow(int row)
 {
-    const int column = qMax(0, m_ui->Family->currentIndex().column());
-    m_ui->Family->setCurrentIndex(m_cards->index(row, column));
+    m_editor->MakeCurrentCardRow(row);
 }
 
 void MainWindow::keyFamily()
 {
-    const QModelIndex current = m_ui->Family->currentIndex();
-    if (!current.isValid())
-        return;
-    const cards::EnterResult result = m_cards->EnterKey(current.row(), current.column());
-    if (result.outcome == cards::EnterOutcome::TableFull)
-        ColorLog(cards::TableFullText(), LogColour::Red);
-    if (result.currentRow >= 0 && result.currentRow != current.row())
-        MakeCurrentCardRow(result.currentRow);
+    m_editor->EnterKey();
 }
 
 void MainWindow::FamilyClick()
 {
-    const int row = CurrentCardRow();
-    if (row < 0)
-        return;
-    const auto indexes = m_cards->OutputBoxIndexes(row);
-    for (int output = 1; output <= cards::OutputCount; ++output)
-        OutputBox(output)->setCurrentIndex(indexes[output - 1]);
+    m_editor->ShowCurrentOutputs();
 }
 
 void MainWindow::cbOutChange(int output, int itemIndex)
 {
-    const int row = CurrentCardRow();
-    if (row >= 0)
-        m_cards->SetOutputAction(row, output, itemIndex);
+    m_editor->SetCurrentOutput(output, itemIndex);
 }
 
 void MainWindow::btDelClick()
 {
-    const int row = CurrentCardRow();
-    if (row >= 0)
-        m_cards->DeleteSelectedRow(row);
+    m_editor->DeleteCurrentRow();
 }
 
 void MainWindow::FormCreate(const QString &dataFolder)
@@ -510,12 +240,7 @@ void MainWindow::FormCreate(const QString &dataFolder)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     m_ui->Family->CommitOpenEdit();
-    // A changed table is saved or given up by the user's word, never lost
-    // without one; "Отмена" keeps the window open.
-    bool goOn = m_endingOnSignal;
-    if (!goOn)
-        RunHandler(this, [&] { goOn = m_cardListCommands->ConfirmTableLoss(); });
-    if (!goOn) {
+    if (!m_end->MayClose()) {
         event->ignore();
         return;
     }
@@ -529,35 +254,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::EndOnSignal(int signalNumber)
 {
-    if (m_endingOnSignal)
-        return;
-    m_endingOnSignal = true;
-    // A question or a file dialog open now is answered "Отмена", so that the
-    // command that asked ends before the window does.
-    for (int open = 0; open < 16; ++open) {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            break;
-        if (auto *dialog = qobject_cast<QDialog *>(modal))
-            dialog->reject();
-        else
-            modal->close();
-    }
-    // Once the loops of those dialogs have given back control.
-    QTimer::singleShot(0, this, [this, signalNumber] {
-        int status = 0;
-        RunHandler(this, [&] {
-            // What is typed, in the entry row too, is what the user means to keep.
-            m_ui->Family->CommitOpenEdit();
-            CommitTypedEntryRow();
-            ColorLog(tr("Программа завершается по сигналу %1").arg(SignalName(signalNumber)), LogColour::Black);
-            if (m_cardListCommands->KeepUnsavedTable(CardListCommands::TableLoss::ProgramEnded)
-                == CardListCommands::TableKeeping::NotKept)
-                status = 1;
-        });
-        close();
-        QCoreApplication::exit(status);
-    });
+    m_end->EndOnSignal(signalNumber);
 }
 
 bool MainWindow::StopReaderWithin(int graceMs)
@@ -583,12 +280,7 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::FormShow()
 {
-    ShowVersionInTitle();
-}
-
-void MainWindow::ShowVersionInTitle()
-{
-    setWindowTitle(ApplicationVersionTitle());
+    ShowVersionInTitle(*this);
 }
 
 #ifdef Q_OS_WIN

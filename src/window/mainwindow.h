@@ -2,6 +2,7 @@
 
 #include "cards/cardtablemodel.h"
 #include "cards/newcardcapture.h"
+#include "window/commandrouter.h"
 #include "platform/logsink.h"
 #include "reader/readersession.h"
 
@@ -14,21 +15,24 @@ namespace Ui {
 class MainWindow;
 }
 class CardGridDelegate;
+class CardGridEditor;
 class CardListCommands;
+class ProgramEnd;
 class ServiceCommands;
 class DeviceWatcher;
 class EventLogFile;
 class WindowState;
 class NewCardListWidget;
-class QComboBox;
 class QMenu;
 class QProgressBar;
 class SettingsControls;
 
 // The tool's one window. It owns the controls and the reader's session, and
-// routes every event to the module that handles it, each inside RunHandler.
-// Whatever talks to the reader is a request to the session; what it reports
-// comes back as its signals, which the window shows.
+// routes every event (CommandRouter) to the command or view that handles it:
+// the card grid's editing (CardGridEditor), the commands of the menus
+// (src/app), the window's end (ProgramEnd). Whatever talks to the reader is a
+// request to the session; what it reports comes back as its signals, which
+// the window shows.
 class MainWindow : public QMainWindow, public LogSink
 {
     Q_OBJECT
@@ -50,7 +54,6 @@ public:
     const ReaderSession &session() const { return *m_session; }
     cards::CardTableModel &cardTable() { return *m_cards; }
     cards::NewCardCapture &capture() { return *m_capture; }
-    ServiceCommands &serviceCommands() { return *m_serviceCommands; }
 
     // The executable's folder, ending in a path separator.
     QString ExeFolder;
@@ -73,19 +76,14 @@ public:
     void BlankReaderControls();
     void ShowAttachedReaders(const QStringList &serials, int inUse);
 
-    // SIGTERM or SIGHUP (a logout, a shutdown, kill): the window ends as it
-    // does when closed, without a question: an open question or dialog is
-    // answered "Отмена", an unsaved table is kept in a file of its own
-    // (CardList-unsaved-*.txt, as when the reader goes away), CR.ini is
-    // written, and the event loop ends with 0, or 1 when the table could
-    // not be kept. A running table write goes out whole first (the reader
-    // thread's end waits for it).
+    // SIGTERM or SIGHUP: the window ends as it does when closed, asking
+    // nothing (ProgramEnd::EndOnSignal); CR.ini is written. A running table
+    // write goes out whole first (the reader thread's end waits for it).
     void EndOnSignal(int signalNumber);
     // For the program's end, after the event loop: see ReaderSession::StopWithin.
     bool StopReaderWithin(int graceMs);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 #ifdef Q_OS_WIN
@@ -93,57 +91,51 @@ protected:
 #endif
 
 private:
-    // Card grid editing.
+    // Card grid editing, by CardGridEditor.
     void keyFamily();
     void FamilyClick();
     void cbOutChange(int output, int itemIndex);
     void btDelClick();
-    int CurrentCardRow() const;
     void MakeCurrentCardRow(int row);
-    QComboBox *OutputBox(int output) const;
     SettingsControls ReaderSettingsControls() const;
 
     void FormCreate(const QString &dataFolder);
     void FormDestroy();
     void FormShow();
-    void ShowVersionInTitle();
     void ApplyDesignDetails();
-    void PutClientAreaInScrollArea();
-    // Ctrl+Tab, Ctrl+PgDn (next) and Ctrl+Shift+Tab, Ctrl+PgUp (previous)
-    // switch the main tabs from anywhere in the window.
-    void AddTabSwitchKeys();
     void ConnectHandlers();
-    // Connects a signal to a handler that runs inside RunRouted: the timers'
-    // ticks and the device notices.
+    void ConnectMenuCommands();
+    void ConnectButtons();
+    // The grid, its keys and its output boxes.
+    void ConnectGrid();
+    // The router's ways from a signal to its handler, and its runs of one (CommandRouter).
     template <typename Sender, typename Signal>
-    void Route(Sender *sender, Signal signal, std::function<void()> handler);
-    // Connects a user's command (menu item, button, output box) to a handler
-    // that runs inside RunCommand.
+    void Route(Sender *sender, Signal signal, std::function<void()> handler)
+    {
+        m_router->Route(sender, signal, std::move(handler));
+    }
     template <typename Sender, typename Signal>
-    void RouteCommand(Sender *sender, Signal signal, std::function<void()> handler);
-    // A user's command that talks to the reader: with no reader open it only
-    // says so in the log, at once, and sends nothing. entryRowIsCard as for
-    // RouteEntriesCommand.
+    void RouteCommand(Sender *sender, Signal signal, std::function<void()> handler)
+    {
+        m_router->RouteCommand(sender, signal, std::move(handler));
+    }
     template <typename Sender, typename Signal>
-    void RouteReaderCommand(Sender *sender, Signal signal, std::function<void()> handler,
-                            bool entryRowIsCard = false);
+    void RouteReaderCommand(Sender *sender, Signal signal, std::function<void()> handler, bool entryRowIsCard = false)
+    {
+        m_router->RouteReaderCommand(sender, signal, std::move(handler), entryRowIsCard);
+    }
+    template <typename Sender, typename Signal>
+    void RouteEntriesCommand(Sender *sender, Signal signal, std::function<void()> handler)
+    {
+        m_router->RouteEntriesCommand(sender, signal, std::move(handler));
+    }
+    void RunRouted(const std::function<void()> &handler) { m_router->RunRouted(handler); }
+    void RunCommand(const std::function<void()> &handler, bool entryRowIsCard = false)
+    {
+        m_router->RunCommand(handler, entryRowIsCard);
+    }
+    // Whether a reader is open; when none is, says so in the event log.
     bool ReaderConnected();
-    // The same for a command that takes the table's entries (a write, a
-    // check, an export, a save): text being typed into the entry row is a
-    // new card for it, as Enter would have made it.
-    template <typename Sender, typename Signal>
-    void RouteEntriesCommand(Sender *sender, Signal signal, std::function<void()> handler);
-    // Runs a handler inside RunHandler, then follows a table it replaced.
-    void RunRouted(const std::function<void()> &handler);
-    // Commits an open cell edit, then runs the command as RunRouted does.
-    // With entryRowIsCard, a surname or number typed into the entry row
-    // first makes the row an entry, as Enter does (CommitTypedEntryRow).
-    void RunCommand(const std::function<void()> &handler, bool entryRowIsCard = false);
-    void CommitTypedEntryRow();
-    // After the table was cleared, loaded or read: row 0 current, and the
-    // output boxes in step with it once the handler ends.
-    void MakeRowZeroCurrent();
-    void FollowReplacedTable();
     // "Сервис > Считыватель": another reader chosen by its place in the list.
     void ChooseReader(int index);
 
@@ -188,15 +180,12 @@ private:
     std::unique_ptr<EventLogFile> m_eventLogFile;
     bool m_eventLogFileFailed = false;
     CardGridDelegate *m_gridDelegate = nullptr;
+    std::unique_ptr<CardGridEditor> m_editor;
+    std::unique_ptr<CommandRouter> m_router;
+    std::unique_ptr<ProgramEnd> m_end;
     bool m_shown = false;
-    // A signal is ending the window: its close asks nothing.
-    bool m_endingOnSignal = false;
-    // The table was replaced as a whole since the boxes last followed row 0.
-    bool m_tableReplaced = false;
     // "Сервис > Считыватель" and what it lists now.
     QMenu *m_readerMenu = nullptr;
     QStringList m_listedReaders;
     int m_readerInUse = -1;
-    // A cell of the entry row was set since the table was last replaced.
-    bool m_entryRowTyped = false;
 };

@@ -10,7 +10,6 @@
 #include "readersettled.h"
 #include "recordingprompts.h"
 #include "scriptedbridge.h"
-#include "app/servicecommands.h"
 #include "testdatafolder.h"
 
 #include <QAction>
@@ -53,7 +52,7 @@ int main(int argc, char *argv[])
     window.findChild<QAction *>("CompareWithReader1")->trigger();
     if (!ReaderSettled(window))
         return 1;
-    CardComparisonDialog *dialog = window.serviceCommands().comparisonDialog();
+    auto *dialog = window.findChild<CardComparisonDialog *>();
     if (!dialog)
         return 1;
     QApplication::processEvents();
