@@ -20,6 +20,7 @@
 #include "app/handlerguard.h"
 #include "app/helpcommands.h"
 #include "window/newcardlistwidget.h"
+#include "window/readerview.h"
 #include "reader/readersession.h"
 #include "app/servicecommands.h"
 #include "window/settingscontrols.h"
@@ -29,13 +30,10 @@
 #include "window/windowdesign.h"
 #include "state/windowstate.h"
 
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QTimer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QMenu>
-#include <QProgressBar>
 
 #include <optional>
 
@@ -49,7 +47,6 @@ namespace {
 // has connected: ordinal, surname, outputs, card number.
 constexpr int CardGridColumnWidths[] = {30, 140, 50, 140};
 
-const QString BlankReaderText = QStringLiteral("-----");
 const QString MissingDriverTitle = QStringLiteral("Orvanta Firmware Loader");
 
 } // namespace
@@ -110,8 +107,8 @@ void MainWindow::ApplyDesignDetails()
     ApplyDesignedLook(*this, *m_ui);
     // The columns line up with their captions before any reader has connected.
     SetCardGridColumnWidths();
-    m_readerMenu = AddReaderMenu(*m_ui);
-    m_progress = AddTransferProgress(*m_ui);
+    m_readerView = std::make_unique<ReaderView>(*this, *m_ui, *AddReaderMenu(*m_ui), *AddTransferProgress(*m_ui),
+                                                [this](int index) { RunCommand([this, index] { ChooseReader(index); }); });
     FitMenusAndSize(*this, *m_ui);
 }
 
@@ -125,13 +122,9 @@ bool MainWindow::ReaderConnected()
 
 void MainWindow::ChooseReader(int index)
 {
-    // The tick moves once the other reader is connected, not at the click.
-    const QList<QAction *> actions = m_readerMenu->actions();
-    for (int i = 0; i < actions.size(); ++i)
-        actions[i]->setChecked(i == m_readerInUse);
-    if (index < 0 || index >= m_listedReaders.size() || index == m_readerInUse)
-        return;
-    m_session->ChooseReader(m_listedReaders[index]);
+    const QString serial = m_readerView->ReaderPicked(index);
+    if (!serial.isEmpty())
+        m_session->ChooseReader(serial);
 }
 
 void MainWindow::ConnectHandlers()
@@ -325,23 +318,18 @@ void MainWindow::ColorLog(const QString &text, int colour)
 
 void MainWindow::ShowSerialNumber(const QString &text)
 {
-    m_ui->Panel1->setText(ShownText(text));
+    m_readerView->ShowSerialNumber(text);
 }
 
 void MainWindow::ShowVersion(const QString &text)
 {
-    m_ui->Panel2->setText(ShownText(text));
+    m_readerView->ShowVersion(text);
 }
 
 void MainWindow::SetCardGridColumnWidths()
 {
     for (int column = 0; column < int(std::size(CardGridColumnWidths)); ++column)
         m_ui->Family->setColumnWidth(column, CardGridColumnWidths[column]);
-}
-
-SettingsControls MainWindow::ReaderSettingsControls() const
-{
-    return SettingsControls(m_ui->cbDevMode, m_ui->edModBusAddr, m_ui->cbModBusSpeed);
 }
 
 void MainWindow::ClearCardTable()
@@ -364,56 +352,22 @@ void MainWindow::ClearNewCards()
 
 void MainWindow::BlankReaderControls()
 {
-    m_readerShown = false;
-    ReaderSettingsControls().ForgetReportedValues();
-    m_ui->Panel1->setText(BlankReaderText);
-    m_ui->Panel2->setText(BlankReaderText);
-    m_ui->edModBusAddr->setText(BlankReaderText);
-    m_ui->cbModBusSpeed->setEditText(BlankReaderText);
-    m_ui->cbDevMode->setEditText(BlankReaderText);
+    m_readerView->BlankReaderControls();
 }
 
 void MainWindow::ShowAttachedReaders(const QStringList &serials, int inUse)
 {
-    if (serials == m_listedReaders && inUse == m_readerInUse)
-        return;
-    m_listedReaders = serials;
-    m_readerInUse = inUse;
-    m_readerMenu->clear();
-    auto *group = new QActionGroup(m_readerMenu);
-    for (int i = 0; i < serials.size(); ++i) {
-        QAction *action = m_readerMenu->addAction(serials[i]);
-        action->setCheckable(true);
-        action->setChecked(i == inUse);
-        group->addAction(action);
-        connect(action, &QAction::triggered, this, [this, i] { RunCommand([this, i] { ChooseReader(i); }); });
-    }
-    m_readerMenu->setEnabled(!m_session->commandsHeld() && !serials.isEmpty());
+    m_readerView->ShowAttachedReaders(serials, inUse, m_session->commandsHeld());
 }
 
 void MainWindow::HoldReaderCommands(bool held)
 {
-    // While a job that holds them runs, the commands that talk to the reader
-    // are disabled, so that none is given twice or against a reader that is
-    // being connected; a poll holds nothing (a command waits for it to end).
-    const bool enabled = !held;
-    for (QWidget *widget : {static_cast<QWidget *>(m_ui->btSort), static_cast<QWidget *>(m_ui->Button4),
-                            static_cast<QWidget *>(m_ui->btSaveConfig)})
-        widget->setEnabled(enabled);
-    for (QAction *action : {m_ui->WriteAndVerify1, m_ui->CompareWithReader1})
-        action->setEnabled(enabled);
-    m_readerMenu->setEnabled(enabled && !m_listedReaders.isEmpty());
+    m_readerView->HoldReaderCommands(held);
 }
 
 void MainWindow::ApplySettingsReport(const SettingsRead &settings)
 {
-    SettingsControls controls = ReaderSettingsControls();
-    if (settings.mode)
-        RunHandler(this, [&] { controls.ShowDeviceMode(*settings.mode); });
-    if (settings.address)
-        RunHandler(this, [&] { controls.ShowModbusAddr(*settings.address); });
-    if (settings.speed)
-        RunHandler(this, [&] { controls.ShowModbusSpeed(*settings.speed); });
+    m_readerView->ShowSettings(settings);
 }
 
 void MainWindow::ConnectReaderReports()
@@ -425,7 +379,7 @@ void MainWindow::ConnectReaderReports()
     connect(session, &ReaderSession::serialNumberRead, this, [this](const QString &text) { ShowSerialNumber(text); });
     connect(session, &ReaderSession::versionRead, this, [this](const QString &text) { ShowVersion(text); });
     connect(session, &ReaderSession::connectSequenceBegun, this, [this] {
-        m_readerShown = true;
+        m_readerView->ShowReaderBegun();
         SetCardGridColumnWidths();
     });
     connect(session, &ReaderSession::cardTableCleared, this, [this] { RunRouted([this] { ClearCardTable(); }); });
@@ -536,10 +490,10 @@ void MainWindow::CompareWithReader()
 
 void MainWindow::WriteSettings()
 {
-    const SettingsControls controls = ReaderSettingsControls();
+    const SettingsControls controls = m_readerView->Controls();
     // An address that is no station's is sent only when the user says so;
     // without a reader nothing is sent, and nothing is asked.
-    if (m_readerShown) {
+    if (m_readerView->readerShown()) {
         const QString question = SettingsControls::AddressQuestionText(controls.ModbusAddr());
         if (!question.isEmpty() && !UserPrompts::Current().YesNoQuestion(this, ApplicationTitle(), question)) {
             ColorLog(tr("Настройки не отправлены: адрес оставлен для исправления"), LogColour::Black);
@@ -552,18 +506,5 @@ void MainWindow::WriteSettings()
 
 void MainWindow::ShowProgress(int done, int total)
 {
-    if (total == 0) {
-        m_progress->hide();
-        return;
-    }
-    if (total < 0) {
-        // A read: the reader sends its table as one stream.
-        m_progress->setRange(0, 0);
-        m_progress->setFormat(tr("Чтение карт..."));
-    } else {
-        m_progress->setRange(0, total);
-        m_progress->setValue(done);
-        m_progress->setFormat(tr("Запись карт: блок %v из %m"));
-    }
-    m_progress->show();
+    m_readerView->ShowProgress(done, total);
 }

@@ -23,9 +23,7 @@ class DeviceWatcher;
 class EventLogFile;
 class WindowState;
 class NewCardListWidget;
-class QMenu;
-class QProgressBar;
-class SettingsControls;
+class ReaderView;
 
 // The tool's one window. It owns the controls and the reader's session, and
 // routes every event (CommandRouter) to the command or view that handles it:
@@ -97,7 +95,6 @@ private:
     void cbOutChange(int output, int itemIndex);
     void btDelClick();
     void MakeCurrentCardRow(int row);
-    SettingsControls ReaderSettingsControls() const;
 
     void FormCreate(const QString &dataFolder);
     void FormDestroy();
@@ -166,10 +163,8 @@ private:
 
     Ui::MainWindow *m_ui;
     std::unique_ptr<ReaderSession> m_session;
-    // A table transfer's progress, in the menu bar's corner while one runs.
-    QProgressBar *m_progress = nullptr;
-    // A reader's connect sequence has begun, and it has not been blanked since.
-    bool m_readerShown = false;
+    // The reader's panels, settings, menu, progress and held commands.
+    std::unique_ptr<ReaderView> m_readerView;
     DeviceWatcher *m_watcher = nullptr;
     std::unique_ptr<cards::CardTableModel> m_cards;
     std::unique_ptr<NewCardListWidget> m_newCards;
@@ -184,8 +179,4 @@ private:
     std::unique_ptr<CommandRouter> m_router;
     std::unique_ptr<ProgramEnd> m_end;
     bool m_shown = false;
-    // "Сервис > Считыватель" and what it lists now.
-    QMenu *m_readerMenu = nullptr;
-    QStringList m_listedReaders;
-    int m_readerInUse = -1;
 };
