@@ -155,7 +155,8 @@ void LinkCheck::RunPostConnectSequence(ReaderLink &link, bool readCards)
         m_host.VersionRead(DecodeReaderText(link.ReplyValue()));
 
     m_host.ConnectSequenceBegun();
-    m_host.SettingsReported(jobs::ReadSettings(link, m_host, m_usualSpeeds));
+    jobs::ReadSettings(link, m_host, m_usualSpeeds, true,
+                       [this](const SettingsRead &one) { m_host.SettingsReported(one); });
     // The grid is replaced only once the reader has answered: a reader that
     // does not answer must not cost the operator the table. Replacing it,
     // the window keeps a changed table in a file first.

@@ -24,8 +24,8 @@ namespace {
 class ReportedSettings final : public SettingsStore
 {
 public:
-    ReportedSettings(SettingsSnapshot settings, const QList<int> &usualSpeeds)
-        : m_settings(std::move(settings)), m_usualSpeeds(usualSpeeds)
+    ReportedSettings(SettingsSnapshot settings, const QList<int> &usualSpeeds, SettingShown shown)
+        : m_settings(std::move(settings)), m_usualSpeeds(usualSpeeds), m_shown(std::move(shown))
     {
     }
 
@@ -34,26 +34,41 @@ public:
     {
         m_settings.mode = mode;
         reported.mode = mode;
+        Tell(&SettingsRead::mode, mode);
     }
     QString ModbusAddr() const override { return m_settings.address; }
     void ShowModbusAddr(const QString &address) override
     {
         m_settings.address = address;
         reported.address = address;
+        Tell(&SettingsRead::address, address);
     }
     QString ModbusSpeed() const override { return m_settings.speed; }
     QString ShownModbusSpeed() const override { return m_settings.shownSpeed; }
     bool ShowModbusSpeed(int speed) override
     {
         reported.speed = speed;
+        Tell(&SettingsRead::speed, speed);
         return m_usualSpeeds.isEmpty() || m_usualSpeeds.contains(speed);
     }
 
     SettingsRead reported;
 
 private:
+    // Each value as the reader reports it, on its own, before the next step.
+    template <typename Field, typename Value>
+    void Tell(Field field, const Value &value)
+    {
+        if (!m_shown)
+            return;
+        SettingsRead one;
+        one.*field = value;
+        m_shown(one);
+    }
+
     SettingsSnapshot m_settings;
     const QList<int> &m_usualSpeeds;
+    SettingShown m_shown;
 };
 
 // The reply value as a card number, read in place: the value is at most
@@ -76,9 +91,10 @@ std::optional<cards::CardNumber> ReplyCardNumber(const char *value)
 
 } // namespace
 
-SettingsRead ReadSettings(ReaderLink &link, LogSink &log, const QList<int> &usualSpeeds, bool logFaults)
+SettingsRead ReadSettings(ReaderLink &link, LogSink &log, const QList<int> &usualSpeeds, bool logFaults,
+                          const SettingShown &shown)
 {
-    ReportedSettings store({}, usualSpeeds);
+    ReportedSettings store({}, usualSpeeds, shown);
     if (logFaults) {
         ReadReaderSettings(link, store, log);
     } else {
@@ -89,10 +105,11 @@ SettingsRead ReadSettings(ReaderLink &link, LogSink &log, const QList<int> &usua
     return store.reported;
 }
 
-SettingsWritten WriteSettings(ReaderLink &link, LogSink &log, const SettingsSnapshot &settings)
+SettingsWritten WriteSettings(ReaderLink &link, LogSink &log, const SettingsSnapshot &settings,
+                              const SettingShown &shown)
 {
     const QList<int> everySpeed;
-    ReportedSettings store(settings, everySpeed);
+    ReportedSettings store(settings, everySpeed, shown);
     SettingsWritten written;
     try {
         WriteReaderSettings(link, store, log);

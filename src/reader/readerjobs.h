@@ -30,13 +30,17 @@ namespace jobs {
 // usualSpeeds: the speeds the caller offers as its own choices (a speed of
 // the reader that is none of them gets a line that says so); empty, every
 // speed is one. With logFaults, a refused or unreadable reply is a red line.
+// shown, when given, is told each setting as the reader reports it, before
+// the next step runs, so that a caller can show it at once.
+using SettingShown = std::function<void(const SettingsRead &one)>;
 SettingsRead ReadSettings(ReaderLink &link, LogSink &log, const QList<int> &usualSpeeds = {},
-                          bool logFaults = true);
+                          bool logFaults = true, const SettingShown &shown = {});
 
 // The three writes of the snapshot's values and then the save; nothing
 // unless the link is ready. A refused or unreadable reply is a red line and
 // the next step still runs.
-SettingsWritten WriteSettings(ReaderLink &link, LogSink &log, const SettingsSnapshot &settings);
+SettingsWritten WriteSettings(ReaderLink &link, LogSink &log, const SettingsSnapshot &settings,
+                              const SettingShown &shown = {});
 
 // The reader's table, its failures logged; nothing when no usable reply came.
 std::optional<cards::ReaderTable> ReadTable(ReaderLink &link, LogSink &log);

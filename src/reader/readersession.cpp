@@ -243,8 +243,8 @@ void ReaderSession::ReadSettings()
 {
     Run(
         [this, speeds = m_usualSpeeds](ReaderLink &link) {
-            const SettingsRead read = jobs::ReadSettings(link, m_parts->reports, speeds);
-            Report([this, read] { emit settingsShown(read); });
+            jobs::ReadSettings(link, m_parts->reports, speeds, true,
+                               [this](const SettingsRead &one) { m_parts->reports.SettingsReported(one); });
         },
         {}, true);
 }
@@ -253,8 +253,8 @@ void ReaderSession::WriteSettings(const SettingsSnapshot &settings)
 {
     Run(
         [this, settings](ReaderLink &link) {
-            const SettingsWritten written = jobs::WriteSettings(link, m_parts->reports, settings);
-            Report([this, held = written.held] { emit settingsShown(held); });
+            const SettingsWritten written = jobs::WriteSettings(
+                link, m_parts->reports, settings, [this](const SettingsRead &one) { m_parts->reports.SettingsReported(one); });
             // The steps before it stay done and shown; the error ends the job.
             if (written.error)
                 throw std::runtime_error(written.error->toStdString());

@@ -107,8 +107,8 @@ signals:
     void cardTableCleared();
     void readerControlsBlanked();
     void readersListed(const QStringList &serials, int inUse);
-    // What the reader holds of its settings, after a read (on connection
-    // too) or a write.
+    // A setting the reader reported, the others left out: each as its reply
+    // comes in a read (on connection too) or a write, before the next step.
     void settingsShown(const SettingsRead &settings);
     void tableReadOnConnect(const cards::ReaderTable &table);
     // ReadTable's end: the table, or nothing when none came.

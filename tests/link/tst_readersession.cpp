@@ -127,13 +127,16 @@ void tst_ReaderSession::connectReportsInOrder()
         "serial OV000123",
         "version 1.14",
         "begun",
+        // Each setting is shown as its reply comes, before the next read.
         "log 0 Чтение DevMode",
+        "settings 1 - -",
         "log 0 DevMode Ok",
         "log 0 Чтение ModBusAddr",
+        "settings - 1F -",
         "log 0 ModBusAddr Ok",
         "log 0 Чтение ModBusSpeed",
+        "settings - - 9600",
         "log 0 ModBusSpeed Ok",
-        "settings 1 1F 9600",
         "released",
     };
     QCOMPARE(m_events, expected);
@@ -177,8 +180,8 @@ void tst_ReaderSession::writeGivesTheRowsAndWhatTheReaderAcknowledged()
 }
 
 // A speed the controls hold that is no number ends the settings write after
-// the mode and the address went: what the reader then held is shown first,
-// then the commands come back and the error is told.
+// the mode and the address went: what the reader then held is shown as each
+// echo came, then the commands come back and the error is told.
 void tst_ReaderSession::errorEndsTheJobAfterWhatItShowed()
 {
     connectReader();
@@ -187,8 +190,10 @@ void tst_ReaderSession::errorEndsTheJobAfterWhatItShowed()
     m_script->replies.insert("MODBUS_SPEED=9600;", "MODBUS_SPEED=9600;");
     m_session->WriteSettings({0, QStringLiteral("2A"), QStringLiteral("9600"), QStringLiteral("96x0")});
     QVERIFY(settle());
-    const QStringList tail = m_events.mid(m_events.size() - 3);
-    QCOMPARE(tail, QStringList({"settings 0 2A -", "released", "failed ''96x0'' is not a valid integer value"}));
+    QCOMPARE(eventsStartingWith("settings"), QStringList({"settings 0 - -", "settings - 2A -"}));
+    QVERIFY(m_events.indexOf("settings - 2A -") < m_events.indexOf("log 0 Запись ModBusSpeed"));
+    const QStringList tail = m_events.mid(m_events.size() - 2);
+    QCOMPARE(tail, QStringList({"released", "failed ''96x0'' is not a valid integer value"}));
     QVERIFY(m_script->callsStartingWith("Write SAVECONFIG").isEmpty());
     QVERIFY(!m_session->commandsHeld());
 }
