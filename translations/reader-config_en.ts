@@ -89,10 +89,6 @@
         <translation>Line %1 of the file: outputs code &quot;%2&quot; replaced by %3</translation>
     </message>
     <message>
-        <source>кодировка windows-1251 недоступна</source>
-        <translation>the windows-1251 encoding is not available</translation>
-    </message>
-    <message>
         <source>файл пустой</source>
         <translation>the file is empty</translation>
     </message>
@@ -293,10 +289,6 @@ Replace the table with the other cards (%2)?</translation>
     <message>
         <source>Не удалось создать файл %1: %2</source>
         <translation>Could not create the file %1: %2</translation>
-    </message>
-    <message>
-        <source>кодировка windows-1251 недоступна</source>
-        <translation>the windows-1251 encoding is not available</translation>
     </message>
     <message>
         <source>Запись списка в файл</source>

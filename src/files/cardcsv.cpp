@@ -135,10 +135,6 @@ ParsedCardCsv ParseCardCsv(QByteArrayView data)
 {
     ParsedCardCsv parsed;
     parsed.encoding = DetectTextEncoding(data);
-    if (parsed.encoding == TextEncoding::Windows1251 && !Windows1251Available()) {
-        parsed.errorText = QCoreApplication::translate("CardCsv", "кодировка windows-1251 недоступна");
-        return parsed;
-    }
     const QString text = DecodeText(data, parsed.encoding);
 
     // The separator is the one whose header finds the card number column and

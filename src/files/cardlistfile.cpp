@@ -36,11 +36,6 @@ QString createError(const QString &path, const QString &reason)
 // is not one.
 constexpr qint64 MaxCardListFileBytes = 1024 * 1024;
 
-QString noWindows1251Reason()
-{
-    return QCoreApplication::translate("CardListFile", "кодировка windows-1251 недоступна");
-}
-
 // Creates an empty file where nothing stands, never through a link. A file
 // that appears meanwhile is left alone, since the load that follows reads it.
 bool createEmptyFile(const QString &path, QString *reason)
@@ -82,11 +77,6 @@ QString CardListReadText(int skippedBlankLines)
 CardListWriteResult WriteCardListFile(const QString &path, const CardTableModel &table, CardListWrite how)
 {
     CardListWriteResult result;
-    if (!Windows1251Available()) {
-        result.errorText = writeError(path, noWindows1251Reason());
-        return result;
-    }
-
     const QList<CardRow> entries = EntryRows(table);
     const CardListBytes file = FormatCardList(entries);
 
@@ -122,10 +112,6 @@ CardListReadResult ReadCardListFile(const QString &path, CardTableModel &table, 
     }
 
     const ParsedCardList parsed = ParseCardList(data);
-    if (parsed.encoding == TextEncoding::Windows1251 && !Windows1251Available()) {
-        result.errorText = readError(path, noWindows1251Reason());
-        return result;
-    }
     table.LoadRows(parsed.rows);
     result.ok = true;
     result.droppedLines = parsed.droppedLines;

@@ -2,6 +2,7 @@
 
 #include "cards/integerconversion.h"
 #include "cards/outputscode.h"
+#include "platform/codepage1251.h"
 #include "platform/showntext.h"
 
 #include <QCoreApplication>
@@ -108,22 +109,25 @@ private:
     }
 
     // The text's bytes when they decode back to the same text. Each check
-    // takes fresh converters: a converter that met an unconvertible character
-    // keeps reporting an error after resetState() with some codec back ends.
+    // takes a fresh converter: a converter that met an unconvertible
+    // character keeps reporting an error after resetState().
     std::optional<QByteArray> encodeExactly(QStringView text) const
     {
-        QStringEncoder encoder = m_encoding == FileEncoding::Utf8
-            ? QStringEncoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless)
-            : QStringEncoder(Windows1251Name, QStringConverter::Flag::Stateless);
+        if (m_encoding == FileEncoding::Windows1251) {
+            bool unmappable = false;
+            QByteArray bytes = EncodeWindows1251(text, &unmappable);
+            if (unmappable)
+                return std::nullopt;
+            return bytes;
+        }
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
         QByteArray bytes = encoder.encode(text);
         if (encoder.hasError())
             return std::nullopt;
         // A text may start with U+FEFF, which a UTF-8 decoder would drop as a
         // byte-order mark unless told to keep it, as the read keeps it.
-        QStringDecoder decoder = m_encoding == FileEncoding::Utf8
-            ? QStringDecoder(QStringDecoder::Utf8,
-                             QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless)
-            : QStringDecoder(Windows1251Name, QStringConverter::Flag::Stateless);
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
         const QString back = decoder.decode(bytes);
         if (decoder.hasError() || back != text)
             return std::nullopt;
@@ -196,7 +200,21 @@ qsizetype nextLineAt(const QByteArray &data, qsizetype lineEnd)
     return lineEnd + 1;
 }
 
-CardRow parseLine(QByteArrayView line, QStringDecoder &decoder, int rowIndex)
+// The fields of one file as text: UTF-8 (a U+FEFF within a field kept, as
+// the write keeps it) or Windows-1251.
+class FieldDecoder
+{
+public:
+    explicit FieldDecoder(bool utf8) : m_utf8(utf8) {}
+    QString decode(QByteArrayView bytes) { return m_utf8 ? m_utf8Decoder.decode(bytes) : DecodeWindows1251(bytes); }
+
+private:
+    bool m_utf8;
+    QStringDecoder m_utf8Decoder{QStringDecoder::Utf8,
+                                 QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless};
+};
+
+CardRow parseLine(QByteArrayView line, FieldDecoder &decoder, int rowIndex)
 {
     CardRow row;
     qsizetype start = 0;
@@ -265,9 +283,7 @@ ParsedCardList ParseCardList(const QByteArray &data)
     ParsedCardList parsed;
     const bool utf8 = encoding == TextEncoding::Utf8;
     parsed.encoding = encoding;
-    QStringDecoder decoder = utf8
-        ? QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless)
-        : QStringDecoder(Windows1251Name, QStringConverter::Flag::Stateless);
+    FieldDecoder decoder(utf8);
 
     qsizetype cursor = (utf8 && data.startsWith(Utf8Bom)) ? Utf8BomSize : 0;
     while (cursor < data.size()) {

@@ -1,8 +1,9 @@
 #include "files/textencoding.h"
 
+#include "platform/codepage1251.h"
+
 #include <QList>
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -50,11 +51,6 @@ QString withLoneSurrogatesReplaced(QString text)
 
 } // namespace
 
-bool Windows1251Available()
-{
-    return QStringEncoder(Windows1251Name).isValid() && QStringDecoder(Windows1251Name).isValid();
-}
-
 bool ReadsAsUtf8(QByteArrayView data)
 {
     if (data.startsWith(bom(Utf8Bom)))
@@ -83,10 +79,8 @@ TextEncoding DetectTextEncoding(QByteArrayView data)
 QString DecodeText(QByteArrayView data, TextEncoding encoding)
 {
     switch (encoding) {
-    case TextEncoding::Windows1251: {
-        QStringDecoder decoder(Windows1251Name, QStringConverter::Flag::Stateless);
-        return decoder.isValid() ? decoder.decode(data) : QString();
-    }
+    case TextEncoding::Windows1251:
+        return DecodeWindows1251(data);
     case TextEncoding::Utf8:
         if (data.startsWith(bom(Utf8Bom)))
             data = data.sliced(bom(Utf8Bom).size());

@@ -16,13 +16,6 @@ enum class TextEncoding {
     Utf16BigEndian,
 };
 
-// The codec name of Windows-1251 for QStringEncoder and QStringDecoder.
-inline constexpr char Windows1251Name[] = "windows-1251";
-
-// Whether this Qt can convert to and from Windows-1251 (it needs ICU on
-// platforms other than Windows).
-bool Windows1251Available();
-
 // Whether bytes are UTF-8: they start with the UTF-8 byte-order mark, or are
 // valid UTF-8 holding some non-ASCII text and no C1 control character
 // (U+0080 to U+009F) or noncharacter; anything else is taken for
@@ -36,7 +29,6 @@ bool ReadsAsUtf8(QByteArrayView data);
 TextEncoding DetectTextEncoding(QByteArrayView data);
 
 // The text the bytes hold in that encoding, without a byte-order mark.
-// Windows-1251 text decodes to the empty text when the codec is unavailable.
 QString DecodeText(QByteArrayView data, TextEncoding encoding);
 
 // How the encoding is named to the user.

@@ -27,7 +27,7 @@ CardRow Entry(int index, const QString &surname, const QString &outputs, const Q
 
 QByteArray InWindows1251(const QString &text)
 {
-    QStringEncoder encoder(Windows1251Name);
+    QStringEncoder encoder("windows-1251");
     return encoder.encode(text);
 }
 

@@ -91,7 +91,6 @@ private:
 
 void tst_CardListFile::initTestCase()
 {
-    QVERIFY2(Windows1251Available(), "this Qt has no windows-1251 codec (built without ICU?)");
     QVERIFY(m_dir.isValid());
 }
 

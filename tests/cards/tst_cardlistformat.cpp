@@ -64,7 +64,6 @@ class tst_CardListFormat : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
 
     void outputsOnWriting_data();
     void outputsOnWriting();
@@ -86,11 +85,6 @@ private slots:
     void randomBytes();
     void outputsTheReaderGetsOtherwise();
 };
-
-void tst_CardListFormat::initTestCase()
-{
-    QVERIFY2(Windows1251Available(), "this Qt has no windows-1251 codec (built without ICU?)");
-}
 
 void tst_CardListFormat::outputsOnWriting_data()
 {

@@ -101,7 +101,6 @@ void tst_TextEncoding::fixedFiles()
     QFETCH(QByteArray, surnameBytes);
     QFETCH(QString, surname);
     QFETCH(QString, encoding);
-    QVERIFY2(Windows1251Available(), "this Qt has no windows-1251 codec (built without ICU?)");
     const ReadBack read = ReadCardListOf(surnameBytes);
     QCOMPARE(read.encoding, encoding);
     QCOMPARE(read.surname, surname);
