@@ -4,7 +4,7 @@
 #
 # Qt for Windows is built once from Debian's qt6-base source package (Core,
 # Gui, Widgets, Test, the windows and offscreen platform plugins; no ICU, no
-# OpenGL, no D-Bus), and minizip and libxlsxwriter from theirs, into a cache
+# D-Bus; OpenGL and Direct2D only as far as the windows plugin needs them), and minizip and libxlsxwriter from theirs, into a cache
 # outside the work tree:
 #   ${READER_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/reader-config-windows}/<key>
 # where the key names the source versions, the compiler's version and a hash
@@ -183,7 +183,8 @@ fi
 # table. The source package leaves out the tablet library that tablet events
 # need on Windows. OpenGL and Direct2D stay: the windows platform plugin of
 # this Qt does not build without OpenGL (which it loads only when asked), nor
-# link without the DirectWrite font database, which Direct2D brings. zlib, libpng, libjpeg, FreeType, HarfBuzz and PCRE2 are
+# link without the DirectWrite font database, which Direct2D brings.
+# zlib, libpng, libjpeg, FreeType, HarfBuzz and PCRE2 are
 # Qt's own copies, built into its libraries.
 qt_options=(
     -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
