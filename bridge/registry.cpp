@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace ovusb {
 
@@ -34,6 +36,8 @@ std::optional<uint16_t> parseHexId(const std::string &text, std::size_t maxDigit
 
 } // namespace
 
+// The Windows bridge uses only the names and IDs; its readers are COM ports.
+#ifndef _WIN32
 std::string registryFolder()
 {
     const char *runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -41,6 +45,7 @@ std::string registryFolder()
         return std::string(runtime) + "/ovusb";
     return "/tmp/ovusb-" + std::to_string(getuid());
 }
+#endif
 
 std::string formatRegistryName(uint16_t vid, uint16_t pid, const std::string &serial)
 {

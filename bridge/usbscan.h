@@ -2,6 +2,7 @@
 #ifndef OVUSB_USBSCAN_H
 #define OVUSB_USBSCAN_H
 
+#include "allowlist.h"
 #include "listeddevice.h"
 
 #include <cstdint>
@@ -10,13 +11,6 @@
 #include <vector>
 
 namespace ovusb {
-
-using VidPid = std::pair<uint16_t, uint16_t>;
-
-// The allow-list's text: one "vvvv:pppp" a line; a UTF-8 byte-order mark at
-// the start, comments from '#' to the end of a line, blank lines and lines
-// that are not such a pair are ignored.
-std::vector<VidPid> parseAllowList(const std::string &text);
 
 // A USB serial port seen while listing, whether listed or not.
 struct SeenPort {
@@ -59,7 +53,6 @@ struct SmallFileRead {
     int error = 0; // errno, for Unreadable
 };
 SmallFileRead readSmallFileOrWhy(const std::string &path, std::string &text, std::size_t limit = kMaxSmallFileBytes);
-std::string trimmed(const std::string &text);
 // The path with every link resolved; empty when it does not exist.
 std::string realPath(const std::string &path);
 
