@@ -1,0 +1,353 @@
+// The eight C entry points of OVUSB.dll and the optional diagnosis, over COM
+// ports. Towards the tool it behaves as libOVUSB.so does: the same listing
+// order (announced ports, then allowed USB ports), the same handles (never
+// reused; an open serial number keeps its handle), the same framing and the
+// same diagnosis lines.
+#include "bridgeabi.h"
+
+#include "comlisting.h"
+#include "comport.h"
+#include "diagnosis.h"
+#include "resultcodes.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+using namespace ovusb;
+
+namespace {
+
+std::string formatId(uint16_t vid, uint16_t pid)
+{
+    char text[10];
+    std::snprintf(text, sizeof text, "%04x:%04x", unsigned(vid), unsigned(pid));
+    return text;
+}
+
+// The lines of the latest listing, port by port, and of the latest refused
+// open of each port still listed.
+class Diagnoses
+{
+public:
+    static Diagnoses &instance()
+    {
+        static Diagnoses diagnoses;
+        return diagnoses;
+    }
+
+    void noteListing(const ComScanNotes &notes, const std::vector<ListedDevice> &listed, const std::string &allowList)
+    {
+        std::vector<PortLines> ports;
+        for (const SeenComPort &port : notes.ports) {
+            PortFacts facts;
+            facts.port = port.portName;
+            facts.usbId = formatId(port.id.first, port.id.second);
+            facts.product = port.product;
+            facts.allowListPath = allowList;
+            facts.allowList = !notes.allowListFound            ? PortFacts::AllowList::Missing
+                : !notes.allowListProblem.empty()              ? PortFacts::AllowList::Unreadable
+                : port.allowed                                 ? PortFacts::AllowList::Listed
+                                                               : PortFacts::AllowList::NotListed;
+            facts.allowListProblem = notes.allowListProblem;
+            ports.push_back({port.portName, diagnosePort(facts)});
+        }
+        // nodriver id product: an allowed reader that Windows has no working
+        // driver for, so that it has no COM port.
+        for (const SeenComPort &device : notes.withoutDriver) {
+            std::string line = "nodriver\tid=" + formatId(device.id.first, device.id.second) + "\tproduct=";
+            for (const char c : device.product)
+                line += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+            ports.push_back({std::string(), {line}});
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ports = std::move(ports);
+        m_products.clear();
+        for (const SeenComPort &port : notes.ports)
+            m_products[port.portName] = port.product;
+        m_refused.erase(std::remove_if(m_refused.begin(), m_refused.end(),
+                                       [&](const PortLines &refusal) {
+                                           return std::none_of(listed.begin(), listed.end(), [&](const ListedDevice &d) {
+                                               return d.devicePath == refusal.port;
+                                           });
+                                       }),
+                        m_refused.end());
+    }
+
+    void noteOpenResult(const ListedDevice &device, int32_t result)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_refused.erase(std::remove_if(m_refused.begin(), m_refused.end(),
+                                       [&](const PortLines &entry) { return entry.port == device.devicePath; }),
+                        m_refused.end());
+        if (result == Ok) {
+            for (PortLines &entry : m_ports) {
+                if (entry.port == device.devicePath)
+                    entry.lines.clear();
+            }
+            return;
+        }
+        PortFacts facts;
+        facts.port = device.devicePath;
+        facts.serial = device.serial;
+        facts.usbId = formatId(device.vid, device.pid);
+        facts.product = m_products[device.devicePath];
+        // Windows does not tell which program holds a COM port: a busy line
+        // without holders, which the tool words as "another program".
+        facts.lockRefused = result == Busy;
+        m_refused.push_back({device.devicePath, diagnosePort(facts)});
+    }
+
+    std::string text()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::string text;
+        const auto refusalOf = [&](const std::string &port) {
+            return std::find_if(m_refused.begin(), m_refused.end(),
+                                [&](const PortLines &entry) { return entry.port == port; });
+        };
+        for (const PortLines &port : m_ports) {
+            const auto refusal = port.port.empty() ? m_refused.end() : refusalOf(port.port);
+            for (const std::string &line : refusal != m_refused.end() ? refusal->lines : port.lines)
+                text += line + '\n';
+        }
+        for (const PortLines &refusal : m_refused) {
+            if (std::none_of(m_ports.begin(), m_ports.end(),
+                             [&](const PortLines &entry) { return entry.port == refusal.port; })) {
+                for (const std::string &line : refusal.lines)
+                    text += line + '\n';
+            }
+        }
+        return text;
+    }
+
+private:
+    struct PortLines {
+        std::string port;
+        std::vector<std::string> lines;
+    };
+    std::mutex m_mutex;
+    std::vector<PortLines> m_ports;
+    std::vector<PortLines> m_refused;
+    std::map<std::string, std::string> m_products;
+};
+
+std::vector<ListedDevice> listDevices()
+{
+    std::vector<ListedDevice> devices;
+    if (const char *announced = std::getenv(kAnnounceVariable))
+        devices = parseAnnouncedPorts(announced);
+    const std::string allowList = allowListPath();
+    ComScanNotes notes;
+    for (ListedDevice &port : listComPorts(allowList, &notes)) {
+        // A port announced and found both is listed once, as announced.
+        if (std::none_of(devices.begin(), devices.end(),
+                         [&](const ListedDevice &d) { return d.devicePath == port.devicePath; }))
+            devices.push_back(std::move(port));
+    }
+    Diagnoses::instance().noteListing(notes, devices, allowList);
+    return devices;
+}
+
+// The handles given out: opaque numbers, never reused, so that a stale or
+// made-up handle only misses the table.
+class DeviceTable
+{
+public:
+    static DeviceTable &instance()
+    {
+        static DeviceTable table;
+        return table;
+    }
+
+    int32_t open(const std::string &serial, void *&handle)
+    {
+        const std::string wanted = cutSerial(serial);
+        const auto devices = listDevices();
+        const auto device = std::find_if(devices.begin(), devices.end(),
+                                         [&](const ListedDevice &d) { return d.serial == wanted; });
+        std::lock_guard<std::mutex> tableLock(m_mutex);
+        const auto held = std::find_if(m_ports.begin(), m_ports.end(),
+                                       [&](const auto &entry) { return entry.second->serial() == wanted; });
+        if (held != m_ports.end()) {
+            ComPort &port = *held->second;
+            std::lock_guard<std::mutex> portLock(port.mutex());
+            if (!port.isGone()) {
+                handle = reinterpret_cast<void *>(held->first);
+                return Ok;
+            }
+            if (device == devices.end())
+                return NotFound;
+            const int32_t result = port.reopen(*device);
+            Diagnoses::instance().noteOpenResult(*device, result);
+            if (result == Ok)
+                handle = reinterpret_cast<void *>(held->first);
+            return result;
+        }
+        if (device == devices.end())
+            return NotFound;
+        int32_t result = Ok;
+        std::shared_ptr<ComPort> port = ComPort::open(*device, result);
+        Diagnoses::instance().noteOpenResult(*device, result);
+        if (!port)
+            return result;
+        const uintptr_t id = m_nextHandle++;
+        m_ports.emplace(id, std::move(port));
+        handle = reinterpret_cast<void *>(id);
+        return Ok;
+    }
+
+    int32_t close(void *handle)
+    {
+        std::shared_ptr<ComPort> port;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto it = m_ports.find(reinterpret_cast<uintptr_t>(handle));
+            if (it == m_ports.end())
+                return BadHandle;
+            port = std::move(it->second);
+            m_ports.erase(it);
+        }
+        // Waits for a call another thread makes on it; the port closes with
+        // the last reference.
+        std::lock_guard<std::mutex> portLock(port->mutex());
+        return Ok;
+    }
+
+    std::shared_ptr<ComPort> find(void *handle)
+    {
+        if (!handle)
+            return nullptr;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_ports.find(reinterpret_cast<uintptr_t>(handle));
+        return it == m_ports.end() ? nullptr : it->second;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<uintptr_t, std::shared_ptr<ComPort>> m_ports;
+    uintptr_t m_nextHandle = 1;
+};
+
+template<typename Call>
+int32_t withPort(VX_HANDLE handle, Call call)
+{
+    const std::shared_ptr<ComPort> port = DeviceTable::instance().find(handle);
+    if (!port)
+        return BadHandle;
+    std::lock_guard<std::mutex> lock(port->mutex());
+    return call(*port);
+}
+
+void fillEntry(BridgeDeviceEntry &entry, const ListedDevice &device)
+{
+    std::memset(&entry, 0, sizeof entry);
+    entry.vid = device.vid;
+    entry.pid = device.pid;
+    std::memcpy(entry.serial, device.serial.data(), std::min(device.serial.size(), sizeof entry.serial - 1));
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t VX_GetListDevices(uint32_t /*flags*/, BridgeDeviceEntry *list, uint32_t *count)
+{
+    if (!count)
+        return BadArgument;
+    const auto devices = listDevices();
+    if (!list) {
+        *count = uint32_t(devices.size());
+        return Ok;
+    }
+    const uint32_t filled = std::min<uint32_t>(*count, uint32_t(devices.size()));
+    for (uint32_t i = 0; i < filled; ++i)
+        fillEntry(list[i], devices[i]);
+    *count = filled;
+    return Ok;
+}
+
+int32_t VX_OpenDevice(uint32_t /*flags*/, const char *serial, VX_HANDLE *handle)
+{
+    if (!serial || !handle)
+        return BadArgument;
+    return DeviceTable::instance().open(serial, *handle);
+}
+
+int32_t VX_CloseDevice(VX_HANDLE *handle)
+{
+    if (!handle)
+        return BadArgument;
+    const int32_t result = DeviceTable::instance().close(*handle);
+    *handle = nullptr;
+    return result;
+}
+
+int32_t VX_Read(VX_HANDLE handle, void *buffer, uint32_t size, uint32_t *received)
+{
+    if (received)
+        *received = 0;
+    if (!received || (!buffer && size > 0))
+        return BadArgument;
+    return withPort(handle, [&](ComPort &port) {
+        return port.read(static_cast<unsigned char *>(buffer), size, *received);
+    });
+}
+
+int32_t VX_ReadNotTimeOut(VX_HANDLE handle, void *buffer, uint32_t size, uint32_t *received)
+{
+    if (received)
+        *received = 0;
+    if (!received || (!buffer && size > 0))
+        return BadArgument;
+    return withPort(handle, [&](ComPort &port) {
+        return port.readFrame(static_cast<unsigned char *>(buffer), size, *received);
+    });
+}
+
+int32_t VX_Write(VX_HANDLE handle, const void *buffer, uint32_t size, uint32_t *written)
+{
+    if (written)
+        *written = 0;
+    if (!written || (!buffer && size > 0))
+        return BadArgument;
+    return withPort(handle, [&](ComPort &port) {
+        return port.write(static_cast<const unsigned char *>(buffer), size, *written);
+    });
+}
+
+int32_t VX_Purge(VX_HANDLE handle, uint32_t /*mask*/)
+{
+    return withPort(handle, [](ComPort &port) { return port.purge(); });
+}
+
+int32_t VX_SetTimeouts(VX_HANDLE handle, uint32_t readTimeoutMs, uint32_t writeTimeoutMs)
+{
+    return withPort(handle, [&](ComPort &port) {
+        port.setTimeouts(readTimeoutMs, writeTimeoutMs);
+        return int32_t(Ok);
+    });
+}
+
+int32_t VX_GetDiagnostics(char *buffer, uint32_t size, uint32_t *length)
+{
+    if (!length || (!buffer && size > 0))
+        return BadArgument;
+    const std::string text = Diagnoses::instance().text();
+    *length = uint32_t(text.size());
+    if (!buffer)
+        return Ok;
+    if (text.size() >= size) {
+        if (size > 0)
+            buffer[0] = '\0';
+        return BufferTooSmall;
+    }
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return Ok;
+}
+
+} // extern "C"
