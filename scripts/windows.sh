@@ -335,6 +335,26 @@ export WINEQT_QPA_PLATFORM=offscreen
 (unset DISPLAY; wine "$bin/reader-config.exe" --version)
 end_step
 
+# End to end under Wine: reader-cli.exe with our OVUSB.dll against the Linux
+# reader-emulator, built here with the host's compiler (plain C++ and POSIX),
+# through COM9 of a Wine prefix of the test's own (it remaps the port).
+wine_end_to_end() {
+    step "end to end under Wine: reader-cli.exe, OVUSB.dll, reader-emulator on COM9"
+    local host=$build/host
+    mkdir -p "$host"
+    if ! command -v g++ >/dev/null; then
+        need_sudo "the host's g++ is missing"
+        "${apt[@]}" install -y -qq --no-install-recommends g++
+    fi
+    local cxx=(g++)
+    command -v ccache >/dev/null && cxx=(ccache g++)
+    "${cxx[@]}" -std=c++20 -O2 -I"$root/bridge" -I"$root/src" "$root"/emulator/*.cpp "$root/bridge/registry.cpp" \
+        -o "$host/reader-emulator"
+    WINEPREFIX=$cache_root/wine-e2e "$root/tests/windows/wine-e2e.sh" "$bin" "$host/reader-emulator"
+    end_step
+}
+wine_end_to_end
+
 echo "windows.sh: done in $((SECONDS - script_start)) s"
 echo "  programs:   $bin/reader-config.exe, $bin/reader-cli.exe"
 echo "  build size: $(du -sh "$build" | cut -f1)"

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -136,11 +137,34 @@ private:
     std::map<std::string, std::string> m_products;
 };
 
+// Whether the system has a COM port of that name now: an announcement
+// outlives the port it named (Wine's mapping removed, an adapter pulled out),
+// as a registry link outlives nothing on Linux.
+bool comPortExists(const std::string &name)
+{
+    wchar_t target[512];
+    const std::wstring wide(name.begin(), name.end());
+    if (QueryDosDeviceW(wide.c_str(), target, DWORD(std::size(target))) != 0)
+        return true;
+    // Wine's mappings (dosdevices/com9 -> /dev/pts/N) are not DOS device
+    // names to QueryDosDevice: ask the file system, which tells a name that
+    // leads nowhere from a port that is there (held by some program, or not
+    // a file to take attributes of).
+    if (GetFileAttributesW(comDevicePath(name).c_str()) != INVALID_FILE_ATTRIBUTES)
+        return true;
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_BAD_DEV_TYPE;
+}
+
 std::vector<ListedDevice> listDevices()
 {
     std::vector<ListedDevice> devices;
-    if (const char *announced = std::getenv(kAnnounceVariable))
-        devices = parseAnnouncedPorts(announced);
+    if (const char *announced = std::getenv(kAnnounceVariable)) {
+        for (ListedDevice &port : parseAnnouncedPorts(announced)) {
+            if (comPortExists(port.devicePath))
+                devices.push_back(std::move(port));
+        }
+    }
     const std::string allowList = allowListPath();
     ComScanNotes notes;
     for (ListedDevice &port : listComPorts(allowList, &notes)) {

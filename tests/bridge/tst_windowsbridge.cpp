@@ -4,6 +4,7 @@
 #include "bridgeabi.h"
 #include "comlisting.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cstring>
@@ -102,27 +103,34 @@ private slots:
     }
 
     // The listing as the tool makes it: the count with a null list, then a
-    // list of that capacity; an announced port comes first.
-    void listingTakesAnnouncedPortsFirst()
+    // list of that capacity. An announcement outlives its port (a Wine
+    // mapping removed, an adapter pulled out): a COM port that the system
+    // does not have is not listed. (tests/windows/wine-e2e.sh lists one that
+    // it has.)
+    void announcedPortsThatAreNotThereAreNotListed()
     {
-        qputenv(ovusb::kAnnounceVariable, "COM201=1209:0001:OVTEST1;COM202=1209:0002:OVTEST2");
+        qunsetenv(ovusb::kAnnounceVariable);
+        uint32_t before = 0;
+        QCOMPARE(VX_GetListDevices(VX_FLAGS_DEFAULT, nullptr, &before), 0);
+        qputenv(ovusb::kAnnounceVariable, "COM203=1209:0003:GONE;COM204=1209:0004:GONE2");
+        const auto unset = qScopeGuard([] { qunsetenv(ovusb::kAnnounceVariable); });
         uint32_t count = 0;
         QCOMPARE(VX_GetListDevices(VX_FLAGS_DEFAULT, nullptr, &count), 0);
-        QVERIFY(count >= 2);
+        QCOMPARE(count, before);
         std::vector<BridgeDeviceEntry> entries(count + 1);
         uint32_t filled = uint32_t(entries.size());
         QCOMPARE(VX_GetListDevices(VX_FLAGS_DEFAULT, entries.data(), &filled), 0);
         QCOMPARE(filled, count);
-        QCOMPARE(entries[0].vid, uint16_t(0x1209));
-        QCOMPARE(entries[0].pid, uint16_t(0x0001));
-        QCOMPARE(QByteArray(entries[0].serial), QByteArray("OVTEST1"));
-        QCOMPARE(QByteArray(entries[1].serial), QByteArray("OVTEST2"));
-        // A capacity of one gets the first alone.
-        uint32_t one = 1;
-        QCOMPARE(VX_GetListDevices(VX_FLAGS_DEFAULT, entries.data(), &one), 0);
-        QCOMPARE(one, 1u);
-        QCOMPARE(VX_GetListDevices(VX_FLAGS_DEFAULT, entries.data(), nullptr) != 0, true);
-        qunsetenv(ovusb::kAnnounceVariable);
+        for (uint32_t i = 0; i < filled; ++i)
+            QVERIFY(QByteArray(entries[i].serial) != "GONE" && QByteArray(entries[i].serial) != "GONE2");
+        // A capacity of none fills none; a null count is refused.
+        uint32_t none = 0;
+        QCOMPARE(VX_GetListDevices(VX_FLAGS_DEFAULT, entries.data(), &none), 0);
+        QCOMPARE(none, 0u);
+        QVERIFY(VX_GetListDevices(VX_FLAGS_DEFAULT, entries.data(), nullptr) != 0);
+        VX_HANDLE handle = nullptr;
+        QVERIFY(VX_OpenDevice(VX_FLAGS_DEFAULT, "GONE", &handle) != 0);
+        QVERIFY(handle == nullptr);
     }
 
     // A port that is announced but not there is not opened, and leaves no handle.
