@@ -47,7 +47,7 @@ cli() {
 # Wine's server for the prefix, started here with its output silenced: Wine
 # opens the COM port's terminal as its controlling one, and the hang-up
 # that the unplug gives makes the server print all its objects.
-wineserver -p >/dev/null 2>&1
+wineserver -p >/dev/null 2>&1 || true  # already running, as after a new prefix's wineboot
 [[ -d $WINEPREFIX/dosdevices ]] || fail "no Wine prefix at $WINEPREFIX"
 
 # The emulator's registry folder of its own, so that no other emulator's link
