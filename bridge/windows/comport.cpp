@@ -226,11 +226,12 @@ int32_t ComPort::read(unsigned char *buffer, uint32_t size, uint32_t &received)
     if (isGone())
         return DeviceGone;
     const auto deadline = Clock::now() + std::chrono::milliseconds(m_readTimeoutMs);
+    // Bytes that have come already are taken even when the time is up.
     while (m_received.size() < size) {
-        if (Clock::now() >= deadline)
-            break;
         if (receive(deadline, size) == Arrival::Gone)
             return DeviceGone;
+        if (m_received.size() < size && Clock::now() >= deadline)
+            break;
     }
     deliver(buffer, std::min<std::size_t>(m_received.size(), size), received);
     return received == size ? Ok : TimedOut;
