@@ -94,6 +94,9 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     wine wine64 nsis xvfb xauth
 )
+# The installer and the zip: zip, Qt's own translations, and ImageMagick,
+# xwininfo and xdotool to see the installed window come up and picture it.
+packages+=(zip qt6-translations-l10n imagemagick x11-utils xdotool)
 
 # Debian's source lines beside its binary ones: a deb822 file of its own that
 # repeats the binary sources' URIs, suites and keys with Types: deb-src.
@@ -354,6 +357,22 @@ wine_end_to_end() {
     end_step
 }
 wine_end_to_end
+
+# The installer and the portable zip of one staged tree, then the installer
+# under Wine: a silent install, the installed programs and window started, a
+# silent uninstall that leaves the user's files. In a Wine prefix of its own,
+# since the check removes whatever it finds installed there.
+installer_and_zip() {
+    step "installer and zip"
+    "$root/packaging/windows/package.sh" "$build" "$prefix"
+    step "install, start and uninstall under Wine"
+    local stage
+    stage=$(echo "$build"/package/reader-config-*/)
+    WINEPREFIX=$cache_root/wine-install "$root/packaging/windows/checkinstall.sh" \
+        "$build/$(basename "$stage")-setup.exe" "$stage" "$build/screenshot-windows.png"
+    end_step
+}
+installer_and_zip
 
 echo "windows.sh: done in $((SECONDS - script_start)) s"
 echo "  programs:   $bin/reader-config.exe, $bin/reader-cli.exe"

@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Installs the Windows installer under Wine, silently, checks what it put
+# there, starts the installed programs, uninstalls silently and checks that
+# the programs and the system's program-list entry are gone and the user's
+# files are not.
+#
+# Usage: packaging/windows/checkinstall.sh INSTALLER STAGED_TREE [SCREENSHOT]
+#   INSTALLER    the setup program package.sh made
+#   STAGED_TREE  the tree it was made from: each of its files must be installed
+#   SCREENSHOT   where to save a picture of the installed window, started with
+#                Wine's real windows platform under Xvfb (in Russian)
+# WINEPREFIX names the Wine prefix to install into (made when missing; a
+# prefix of its own, since the check removes what it finds installed there).
+set -euo pipefail
+installer=$(realpath "${1:?Usage: $0 INSTALLER STAGED_TREE [SCREENSHOT]}")
+stage=$(realpath "${2:?Usage: $0 INSTALLER STAGED_TREE [SCREENSHOT]}")
+screenshot=${3:-}
+: "${WINEPREFIX:?checkinstall.sh: set WINEPREFIX to a Wine prefix of its own}"
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+version=$(basename "$stage"); version=${version#reader-config-}
+
+failures=0
+fail() { echo "checkinstall.sh: FAIL: $*" >&2; failures=$((failures + 1)); }
+ok() { echo "checkinstall.sh: ok: $*"; }
+
+# Wine's answers end their lines with CR.
+winecmd() { (unset DISPLAY; wine cmd /c "$@" 2>/dev/null | tr -d '\r'); }
+wineboot_done() { (unset DISPLAY; wineboot -i >/dev/null 2>&1); wineserver -w; }
+
+[[ -f $WINEPREFIX/system.reg ]] || wineboot_done
+programs=$(winepath -u 'C:\Program Files' 2>/dev/null)
+instdir="$programs/Reader Config"
+startmenu=$(winepath -u "$(winecmd echo %ProgramData%)\\Microsoft\\Windows\\Start Menu\\Programs\\Reader Config" 2>/dev/null)
+userfolder=$(winepath -u "$(winecmd echo %LOCALAPPDATA%)\\reader-config" 2>/dev/null)
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ReaderConfig'
+regquery() { (unset DISPLAY; wine reg query "$key" "$@" 2>/dev/null | tr -d '\r'); }
+
+# What an earlier run left: its install, and the user's files it placed.
+if [[ -f $instdir/uninstall.exe ]]; then
+    (unset DISPLAY; wine "$instdir/uninstall.exe" /S)
+    wineserver -w
+fi
+rm -rf "$instdir" "$startmenu" "$userfolder"
+
+# The user's own settings, from before the install.
+mkdir -p "$userfolder"
+printf '[Main]\r\nAddress=7\r\n' > "$userfolder/CR.ini"
+cp "$userfolder/CR.ini" "$WINEPREFIX/CR.ini.expected"
+
+start=$SECONDS
+(unset DISPLAY; wine "$installer" /S)
+wineserver -w
+echo "checkinstall.sh: silent install: $((SECONDS - start)) s"
+
+differ=0
+while IFS= read -r f; do
+    cmp -s "$stage/$f" "$instdir/$f" || { fail "not installed as staged: $f"; differ=1; }
+done < <(cd "$stage" && find . -type f | sed 's|^\./||')
+((differ)) || ok "all $(cd "$stage" && find . -type f | wc -l) files of the tree installed in $instdir"
+[[ -f $instdir/uninstall.exe ]] && ok "uninstall.exe installed" || fail "no uninstall.exe"
+links=$(find "$startmenu" -name '*.lnk' 2>/dev/null | wc -l)
+((links == 3)) && ok "Start menu: $(cd "$startmenu" && ls | tr '\n' ';')" || fail "Start menu has $links links, not 3"
+
+entry=$(regquery)
+echo "$entry" | sed -n '/REG_/p'
+for value in DisplayName DisplayVersion Publisher UninstallString EstimatedSize; do
+    grep -q "^ *$value *REG_" <<<"$entry" || fail "the program-list entry has no $value"
+done
+grep -Eq "^ *DisplayVersion +REG_SZ +$version\$" <<<"$entry" && ok "program-list entry of version $version" ||
+    fail "the program-list entry does not give version $version"
+
+# The installed programs answer from where they were installed.
+(
+    unset DISPLAY
+    export WINEQT_QPA_PLATFORM=offscreen
+    failures=0
+    cli=$(wine "$instdir/reader-cli.exe" --version 2>&1 | tr -d '\r') || fail "reader-cli.exe --version: exit status $?"
+    [[ $cli == "reader-cli $version" ]] && ok "installed reader-cli.exe --version: $cli" ||
+        fail "installed reader-cli.exe --version says '$cli'"
+    tool=$(wine "$instdir/reader-config.exe" --version 2>&1 | tr -d '\r') || fail "reader-config.exe --version: exit status $?"
+    [[ $tool == "reader-config $version" ]] && ok "installed reader-config.exe --version: $tool" ||
+        fail "installed reader-config.exe --version says '$tool'"
+    exit "$failures"
+) || failures=$((failures + $?))
+
+# The installed window, in Russian, on Wine's own windows platform: it must
+# come up (its title among the X windows) and find every translation. The
+# picture is of the main window alone; the box that says no bridge is there
+# (a tree without OVUSB.dll) is closed first, as a person would.
+window_log=$WINEPREFIX/window.log
+shot=${screenshot:-$WINEPREFIX/window.png}
+rm -f "$shot" "$window_log" "$window_log.windows"
+wineserver -w # a desktop that Wine began without a display shows no windows
+xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
+    instdir=$1 shot=$2 log=$3
+    # The real windows platform, whatever the caller chose; Qt logs to
+    # stderr, not to the debugger, so that a missing translation shows.
+    LANGUAGE=ru LANG=ru_RU.UTF-8 WINEQT_QPA_PLATFORM=windows WINEQT_FORCE_STDERR_LOGGING=1 wine "$instdir/reader-config.exe" >"$log" 2>&1 &
+    windows() { xwininfo -root -tree 2>/dev/null | tee "$log.windows"; }
+    for _ in $(seq 1 60); do
+        sleep 0.5
+        windows | grep -q "\"OVCR_RozuZadozo" && break
+    done
+    sleep 3
+    if windows | grep -q "\"Orvanta Firmware Loader\""; then
+        xdotool key Return
+        sleep 3
+    fi
+    id=$(windows | sed -n "s/^ *\(0x[0-9a-f]*\) \"OVCR_RozuZadozo.*/\1/p" | head -n 1)
+    [[ -z $id ]] || import -window "$id" "$shot"
+    wineserver -k
+' _ "$instdir" "$shot" "$window_log" || true
+wineserver -w
+if grep -q '"OVCR_RozuZadozo' "$window_log.windows" 2>/dev/null; then
+    ok "the installed window came up: $(grep -o '"OVCR_RozuZadozo[^"]*"' "$window_log.windows" | head -n 1)"
+    if grep -q 'Translation not found' "$window_log"; then
+        fail "the installed window $(grep -m1 'Translation not found' "$window_log" | tr -d '\r')"
+    else
+        ok "the installed window found its translations and Qt's"
+    fi
+else
+    fail "the installed window did not come up within 30 s (its output: $(tr -d '\r' <"$window_log" | head -c 400))"
+fi
+if [[ -s $shot ]] && (( $(identify -format '%k' "$shot") > 16 )); then
+    ok "picture of the window ($(identify -format '%wx%h' "$shot")): $shot"
+else
+    fail "no picture of the window in $shot"
+fi
+
+# The user's file beside the programs, made while the tool ran.
+printf 'card list\r\n' > "$instdir/CardList.txt"
+
+start=$SECONDS
+(unset DISPLAY; wine "$instdir/uninstall.exe" /S)
+# The uninstaller runs on from a copy of itself: wait for it to end.
+wineserver -w
+echo "checkinstall.sh: silent uninstall: $((SECONDS - start)) s"
+
+left=$(cd "$instdir" 2>/dev/null && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ')
+[[ $left == "CardList.txt " ]] && ok "uninstalled: only the user's CardList.txt stays in $instdir" ||
+    fail "after the uninstall $instdir holds: ${left:-nothing}"
+[[ ! -e $startmenu ]] && ok "Start-menu folder removed" || fail "Start-menu folder stays: $startmenu"
+if regquery >/dev/null; then fail "the program-list entry stays"; else ok "program-list entry removed"; fi
+cmp -s "$userfolder/CR.ini" "$WINEPREFIX/CR.ini.expected" && ok "the user's CR.ini stays as it was: $userfolder/CR.ini" ||
+    fail "the user's CR.ini did not stay"
+
+rm -rf "$instdir" "$userfolder" "$WINEPREFIX/CR.ini.expected"
+if ((failures)); then
+    echo "checkinstall.sh: $failures failed" >&2
+    exit 1
+fi
+echo "checkinstall.sh: install, start and uninstall under Wine: all passed"

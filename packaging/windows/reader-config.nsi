@@ -1,0 +1,112 @@
+; The installer of the tool for 64-bit Windows, made by package.sh beside
+; this file, which stages the tree and passes:
+;   VERSION          the four-part version (1.0.0.14)
+;   OUTFILE          the installer to write
+;   SIZE_KB          the staged tree's size, for the system's program list
+;   INSTALL_FILES    the tree's File lines, folder by folder
+;   UNINSTALL_FILES  a Delete line for each of those files, an RMDir for each folder
+; For all users, into Program Files; /S installs silently, and the
+; uninstaller takes /S too. The uninstaller removes what was installed and
+; leaves the user's files (CR.ini, card lists), wherever they are.
+
+Target amd64-unicode
+Unicode true
+SetCompressor /SOLID lzma
+RequestExecutionLevel admin
+ManifestDPIAware true
+
+!define PRODUCT "Reader Config"
+!define PUBLISHER "Reader Config developers"
+!define HOMEPAGE "https://readerconfig.org"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\ReaderConfig"
+!define STARTMENU "$SMPROGRAMS\${PRODUCT}"
+
+Name "${PRODUCT} ${VERSION}"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES64\${PRODUCT}"
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+BrandingText "${PRODUCT} ${VERSION}"
+
+VIProductVersion "${VERSION}"
+VIFileVersion "${VERSION}"
+VIAddVersionKey /LANG=0 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=0 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT} installer"
+VIAddVersionKey /LANG=0 "LegalCopyright" "${PUBLISHER}"
+
+!include "MUI2.nsh"
+
+!define MUI_ABORTWARNING
+!define MUI_FINISHPAGE_RUN "$INSTDIR\reader-config.exe"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+; Russian first: the tool's own language, and the installer's where the
+; system's language is neither.
+!insertmacro MUI_LANGUAGE "Russian"
+!insertmacro MUI_LANGUAGE "English"
+
+LangString ToolLink ${LANG_RUSSIAN} "Настройка считывателя карт"
+LangString ToolLink ${LANG_ENGLISH} "Reader Config"
+LangString HelpLink ${LANG_RUSSIAN} "Справка"
+LangString HelpLink ${LANG_ENGLISH} "Help"
+LangString HelpPage ${LANG_RUSSIAN} "index.html"
+LangString HelpPage ${LANG_ENGLISH} "index.en.html"
+LangString UninstallLink ${LANG_RUSSIAN} "Удалить ${PRODUCT}"
+LangString UninstallLink ${LANG_ENGLISH} "Uninstall ${PRODUCT}"
+
+Function .onInit
+    SetShellVarContext all
+    SetRegView 64
+FunctionEnd
+
+Function un.onInit
+    SetShellVarContext all
+    SetRegView 64
+FunctionEnd
+
+Section
+    !include "${INSTALL_FILES}"
+    SetOutPath "$INSTDIR"
+    WriteUninstaller "$INSTDIR\uninstall.exe"
+
+    CreateDirectory "${STARTMENU}"
+    CreateShortcut "${STARTMENU}\$(ToolLink).lnk" "$INSTDIR\reader-config.exe"
+    CreateShortcut "${STARTMENU}\$(HelpLink).lnk" "$INSTDIR\help\$(HelpPage)"
+    CreateShortcut "${STARTMENU}\$(UninstallLink).lnk" "$INSTDIR\uninstall.exe"
+
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "${HOMEPAGE}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\reader-config.exe"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Section "Uninstall"
+    !include "${UNINSTALL_FILES}"
+    Delete "$INSTDIR\uninstall.exe"
+    ; Stays when the user's files are in it.
+    RMDir "$INSTDIR"
+
+    ; The links under either language's names, whichever the install used.
+    Delete "${STARTMENU}\Настройка считывателя карт.lnk"
+    Delete "${STARTMENU}\Reader Config.lnk"
+    Delete "${STARTMENU}\Справка.lnk"
+    Delete "${STARTMENU}\Help.lnk"
+    Delete "${STARTMENU}\Удалить ${PRODUCT}.lnk"
+    Delete "${STARTMENU}\Uninstall ${PRODUCT}.lnk"
+    RMDir "${STARTMENU}"
+
+    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd
