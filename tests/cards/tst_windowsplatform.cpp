@@ -3,8 +3,10 @@
 // names; the table-write markers under LockFileEx, a marker left by a killed
 // writer waited out; where CR.ini and the card list live; the language taken
 // from the system when no variable names one.
+#include "cli/writeinterruption.h"
 #include "files/wholefile.h"
 #include "platform/datafolder.h"
+#include "platform/devicewatcher.h"
 #include "platform/tablewritemarker.h"
 #include "platform/uilanguage.h"
 
@@ -13,11 +15,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -82,6 +86,11 @@ private slots:
 
     void dataFolderBesidePortableCopy();
     void dataFolderOfInstalledCopy();
+
+    void deviceNoticeForRegistryEntry();
+    void deviceNoticeForComPort();
+
+    void ctrlCDuringWriteIsTakenAsSigint();
 
     void languageFromTheSystem();
     void languageFromVariables_data();
@@ -294,6 +303,54 @@ void tst_WindowsPlatform::dataFolderOfInstalledCopy()
     CoTaskMemFree(roaming);
     QCOMPARE(folder.toLower(), expected.toLower());
     QVERIFY(QFileInfo(folder).isDir());
+}
+
+// An emulator or a reader announcing itself in the registry folder, and
+// leaving again, is noticed within a poll or two; a quiet folder gives no notice.
+void tst_WindowsPlatform::deviceNoticeForRegistryEntry()
+{
+    const QString registry = m_folder + QStringLiteral("/ovusb");
+    QVERIFY(QDir().mkpath(registry));
+    DeviceWatcher watcher(nullptr, QStringLiteral("/dev"), registry);
+    QVERIFY(watcher.StartFailure().isEmpty());
+    QSignalSpy changes(&watcher, &DeviceWatcher::devicesChanged);
+    QVERIFY(!changes.wait(2 * DeviceWatcher::WindowsPollIntervalMs + 500));
+    QVERIFY(WriteFile(registry + QStringLiteral("/emulator-1"), "COM9\r\n"));
+    QVERIFY(changes.wait(3 * DeviceWatcher::WindowsPollIntervalMs));
+    changes.clear();
+    QVERIFY(QFile::remove(registry + QStringLiteral("/emulator-1")));
+    QVERIFY(changes.wait(3 * DeviceWatcher::WindowsPollIntervalMs));
+}
+
+// A COM port that the system gains or loses is a notice.
+void tst_WindowsPlatform::deviceNoticeForComPort()
+{
+    DeviceWatcher watcher(nullptr, QStringLiteral("/dev"), m_folder + QStringLiteral("/ovusb"));
+    QSignalSpy changes(&watcher, &DeviceWatcher::devicesChanged);
+    const wchar_t *const name = L"COM42";
+    const wchar_t *const device = L"Z:\\dev\\null";
+    wchar_t target[256] = {};
+    if (!DefineDosDeviceW(0, name, device) || QueryDosDeviceW(name, target, 256) == 0)
+        QSKIP("the system lists no COM port named here");
+    QVERIFY(changes.wait(3 * DeviceWatcher::WindowsPollIntervalMs));
+    changes.clear();
+    QVERIFY(DefineDosDeviceW(DDD_REMOVE_DEFINITION, name, nullptr));
+    QVERIFY(changes.wait(3 * DeviceWatcher::WindowsPollIntervalMs));
+}
+
+// Ctrl-C in reader-cli's console during a table write only raises the flag
+// that stops the write, as SIGINT does on Linux; the program goes on.
+void tst_WindowsPlatform::ctrlCDuringWriteIsTakenAsSigint()
+{
+    cli::interruption::Install();
+    {
+        const cli::interruption::WriteScope write;
+        // A console of its own where the test has none (started from a pipe).
+        if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) && !(AllocConsole() && GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)))
+            QSKIP("no console to send Ctrl-C in");
+        QTRY_VERIFY_WITH_TIMEOUT(cli::interruption::Requested(), 5000);
+    }
+    QCOMPARE(cli::interruption::ExitStatus(), 128 + SIGINT);
 }
 
 // Windows sets no LANG-style variable: the system's display language
