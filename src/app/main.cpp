@@ -13,6 +13,8 @@
 #include <cstdio>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -87,6 +89,10 @@ int main(int argc, char *argv[])
         bool written = false;
         if (AnswerInConsole(text, &written))
             return written ? 0 : 1;
+#endif
+#ifdef Q_OS_WIN
+        // The same bytes as elsewhere, with LF line ends, as reader-cli's.
+        _setmode(_fileno(stdout), _O_BINARY);
 #endif
         const QByteArray answer = text.toUtf8();
         std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
