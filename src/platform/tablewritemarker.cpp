@@ -115,8 +115,11 @@ QString MarkerPath(const QByteArray &serial, bool createFolder)
     const QString folder = MarkerFolder(createFolder);
     if (folder.isEmpty())
         return {};
-    // Percent-encoded, a serial is a safe name; '%' and the rest are allowed in Windows names.
-    return folder + QLatin1Char('/') + QString::fromLatin1(serial.toPercentEncoding()) + QStringLiteral(".table-write");
+    // Percent-encoded, a serial is a safe name ('%' is allowed in Windows
+    // names); the prefix keeps a serial such as "COM1" or "NUL" from naming
+    // one of the devices that Windows finds under those names in any folder.
+    return folder + QStringLiteral("/serial-") + QString::fromLatin1(serial.toPercentEncoding())
+           + QStringLiteral(".table-write");
 #elif defined(Q_OS_UNIX)
     if (serial.isEmpty())
         return {};

@@ -192,7 +192,7 @@ void tst_WindowsPlatform::heldMarkerIsLeftAlone()
 {
     // No folder, no marker to look for.
     QCOMPARE(TableWriteMarkerPath(Serial), QString());
-    const QString path = MarkerFolder() + QStringLiteral("/OV%2000%2F17.table-write");
+    const QString path = MarkerFolder() + QStringLiteral("/serial-OV%2000%2F17.table-write");
     {
         TableWriteMarker marker(Serial);
         QVERIFY(marker.isHeld());
@@ -206,6 +206,12 @@ void tst_WindowsPlatform::heldMarkerIsLeftAlone()
         // A second writer of the same reader gets no marker of its own.
         TableWriteMarker second(Serial);
         QVERIFY(!second.isHeld());
+    }
+    // A serial that is a device's name marks a file, not the device.
+    {
+        TableWriteMarker device("COM1");
+        QVERIFY(device.isHeld());
+        QVERIFY(QFileInfo(TableWriteMarkerPath("COM1")).isFile());
     }
     QVERIFY(!QFileInfo::exists(path));
     QVERIFY(!QFileInfo::exists(QFileInfo(path).path()));
