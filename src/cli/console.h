@@ -24,9 +24,11 @@ public:
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
 
+#ifdef Q_OS_WIN
 private:
     unsigned long m_savedErrMode = 0;
     bool m_errModeSet = false;
+#endif
 };
 
 // While one lives, what its thread writes to either stream is held in it
