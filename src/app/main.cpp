@@ -12,6 +12,12 @@
 #include <csignal>
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace {
 
 QStringList ArgumentsOf(int argc, char *argv[])
@@ -30,6 +36,38 @@ UiTranslations InstallTranslations()
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
+#ifdef Q_OS_WIN
+// On Windows the tool is a window program, which has no console of its own:
+// started from a console with nothing redirected, it answers in that console
+// (its parent's), in wide characters, which the console shows whatever its
+// code page. False when standard output leads elsewhere (a pipe, a file),
+// where the UTF-8 bytes go.
+bool AnswerInConsole(const QString &text, bool *written)
+{
+    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    bool attached = false;
+    DWORD mode = 0;
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+        if (!::AttachConsole(ATTACH_PARENT_PROCESS))
+            return false;
+        attached = true;
+        out = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+    } else if (!::GetConsoleMode(out, &mode)) {
+        return false;
+    }
+    DWORD count = 0;
+    *written = out != INVALID_HANDLE_VALUE && ::WriteConsoleW(out, text.utf16(), DWORD(text.size()), &count, nullptr)
+               && count == DWORD(text.size());
+    if (attached) {
+        if (out != INVALID_HANDLE_VALUE)
+            ::CloseHandle(out);
+        ::FreeConsole();
+    }
+    return true;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -46,7 +84,17 @@ int main(int argc, char *argv[])
     if (const std::optional<StartupQuestion> question = StartupQuestionOf(ArgumentsOf(argc, argv))) {
         QCoreApplication core(argc, argv);
         const UiTranslations translations = InstallTranslations();
-        const QByteArray answer = StartupAnswer(*question).toUtf8();
+        const QString text = StartupAnswer(*question);
+#ifdef Q_OS_WIN
+        bool written = false;
+        if (AnswerInConsole(text, &written))
+            return written ? 0 : 1;
+#endif
+#ifdef Q_OS_WIN
+        // The same bytes as elsewhere, with LF line ends, as reader-cli's.
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
+        const QByteArray answer = text.toUtf8();
         std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }

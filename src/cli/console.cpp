@@ -5,12 +5,15 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -22,16 +25,77 @@ namespace {
 bool progressShown = false;
 thread_local Capture *capture = nullptr;
 
+#ifdef Q_OS_WIN
+// The console behind the stream, when it shows on one; null otherwise.
+HANDLE ConsoleOf(std::FILE *stream)
+{
+    const HANDLE handle = ::GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) ? handle : nullptr;
+}
+
+// A console is written in wide characters, whatever its code page: the
+// UTF-8 bytes of the text as the console's own characters would garble every
+// Russian letter. A pipe or a file gets the UTF-8 bytes.
+bool WriteToConsole(std::FILE *stream, const QByteArray &bytes)
+{
+    const HANDLE console = ConsoleOf(stream);
+    if (!console)
+        return false;
+    std::fflush(stream);
+    const QString text = QString::fromUtf8(bytes);
+    DWORD written = 0;
+    for (qsizetype done = 0; done < text.size(); done += qsizetype(written)) {
+        const DWORD chunk = DWORD(std::min<qsizetype>(text.size() - done, 8192));
+        if (!::WriteConsoleW(console, text.utf16() + done, chunk, &written, nullptr) || written == 0)
+            break;
+    }
+    return true;
+}
+#endif
+
 void Write(std::FILE *stream, const QByteArray &bytes)
 {
     if (capture) {
         (stream == stdout ? capture->out : capture->err) += bytes;
         return;
     }
+#ifdef Q_OS_WIN
+    if (WriteToConsole(stream, bytes))
+        return;
+#endif
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
 } // namespace
+
+#ifdef Q_OS_WIN
+Session::Session()
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    DWORD mode = 0;
+    const HANDLE err = ConsoleOf(stderr);
+    if (err && ::GetConsoleMode(err, &mode) && !(mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING)
+        && ::SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+        m_savedErrMode = mode;
+        m_errModeSet = true;
+    }
+}
+
+Session::~Session()
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (m_errModeSet)
+        ::SetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), m_savedErrMode);
+}
+#else
+Session::Session() = default;
+Session::~Session() = default;
+#endif
 
 Capture::Capture() : m_outer(capture)
 {

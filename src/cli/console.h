@@ -6,9 +6,30 @@
 class QJsonDocument;
 
 // reader-cli's standard streams: results on standard output, errors and
-// progress on standard error, texts in UTF-8. Texts reach the terminal with
+// progress on standard error, texts in UTF-8 (on a Windows console, in wide
+// characters, which it shows whatever its code page). Texts reach the terminal with
 // their control characters escaped (ShownText), line feeds kept.
 namespace cli::console {
+
+// For the program's run: on Windows both streams are set to binary, so that
+// a card file's bytes reach a pipe or a file as they are (no line end made
+// into CR LF), and a console that shows standard error is given the escapes
+// that redraw the progress line, and given back as it was at the end. Text
+// for a console goes to it in wide characters (see Out). Nothing elsewhere.
+class Session
+{
+public:
+    Session();
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+#ifdef Q_OS_WIN
+private:
+    unsigned long m_savedErrMode = 0;
+    bool m_errModeSet = false;
+#endif
+};
 
 // While one lives, what its thread writes to either stream is held in it
 // instead, and no progress line is drawn: a command that works on several

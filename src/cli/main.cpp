@@ -86,6 +86,7 @@ int main(int argc, char *argv[])
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
     cli::interruption::Install();
+    const cli::console::Session consoleSession;
     const int status = Run();
     // Results that never reached standard output (a full disk, /dev/full)
     // are a failure, whatever the command did.

@@ -7,6 +7,9 @@
 // waits until the reader has left table mode, and the program then ends with
 // 128 + the signal's number, as a shell reports a program the signal ended.
 // With no write running the signals end the program as they always do.
+// On Windows the same holds for Ctrl-C and Ctrl-Break (as SIGINT) and for a
+// closed console window, a logoff or a shutdown (as SIGTERM), which come
+// through the console's control handler.
 //
 // The flag is an atomic, safe to check from any thread: several readers may
 // be written at once, each on a thread of its own, and one signal stops all

@@ -17,6 +17,15 @@
 #include <unistd.h>
 #endif
 
+#ifdef Q_OS_WIN
+#include <QDir>
+
+#include <algorithm>
+#include <string>
+
+#include <windows.h>
+#endif
+
 namespace cards {
 
 namespace {
@@ -56,6 +65,7 @@ QString tooLargeReason(qint64 maxSize)
     return QCoreApplication::translate("WholeFile", "файл больше %1").arg(cards::ByteCount(maxSize));
 }
 
+#ifndef Q_OS_WIN
 // Replaces a regular file atomically. Unbuffered, so that a write cut short
 // (a full disk, a size limit) shows in the count written: buffered, the short
 // write would only happen in commit(), which then takes the cut file for the
@@ -77,6 +87,7 @@ std::optional<QString> ReplaceRegularFile(const QString &path, const QByteArray 
         return out.errorString();
     return std::nullopt;
 }
+#endif
 
 #ifdef Q_OS_UNIX
 
@@ -162,6 +173,108 @@ std::optional<QString> WriteIntoNode(const QString &path, const QByteArray &data
 
 #endif
 
+#ifdef Q_OS_WIN
+
+QString systemReason(DWORD error)
+{
+    return qt_error_string(int(error));
+}
+
+std::wstring nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+// A new file beside the path, created exclusively; its handle, or
+// INVALID_HANDLE_VALUE with the last error set.
+HANDLE createTemporaryBeside(const QString &path, std::wstring &temporary)
+{
+    const QString clean = QDir::fromNativeSeparators(path);
+    const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : clean.first(slash + 1);
+    const QString name = clean.sliced(slash + 1);
+    constexpr int Attempts = 100;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        temporary = nativePath(folder + QLatin1Char('.') + name + QLatin1Char('.')
+                               + QString::number(QRandomGenerator::global()->generate(), 36)
+                               + QStringLiteral(".new"));
+        const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS)
+            return file;
+    }
+    ::SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+}
+
+// Writes data into a new temporary file beside path and flushes it to the
+// disk, so that the file that takes the path's place is whole; the error, or
+// 0. The temporary file is gone again on a failure.
+DWORD writeTemporaryBeside(const QString &path, const QByteArray &data, std::wstring &temporary)
+{
+    const HANDLE file = createTemporaryBeside(path, temporary);
+    if (file == INVALID_HANDLE_VALUE)
+        return ::GetLastError();
+    DWORD error = 0;
+    qsizetype done = 0;
+    while (error == 0 && done < data.size()) {
+        const DWORD chunk = DWORD(std::min<qsizetype>(data.size() - done, 1 << 30));
+        DWORD written = 0;
+        if (!::WriteFile(file, data.constData() + done, chunk, &written, nullptr))
+            error = ::GetLastError();
+        else if (written == 0)
+            error = ERROR_WRITE_FAULT;
+        done += written;
+    }
+    if (error == 0 && !::FlushFileBuffers(file))
+        error = ::GetLastError();
+    ::CloseHandle(file);
+    if (error != 0)
+        ::DeleteFileW(temporary.c_str());
+    return error;
+}
+
+// Puts the whole temporary file in the place of path, replacing what stands
+// there when asked: ReplaceFileW where a file stands (it keeps the file's
+// attributes and security), a move with write-through where none does (or
+// where the replaced file went away meanwhile). The error, or 0; the
+// temporary file is gone either way.
+DWORD placeTemporary(const std::wstring &temporary, const QString &path, bool replace)
+{
+    const std::wstring target = nativePath(path);
+    DWORD error = 0;
+    if (replace && ::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        if (!::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                            nullptr))
+            error = ::GetLastError();
+        // The replaced file is gone but the new one kept its name: moved in below.
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
+            error = ERROR_FILE_NOT_FOUND;
+        if (error == 0)
+            return 0;
+        if (error != ERROR_FILE_NOT_FOUND) {
+            ::DeleteFileW(temporary.c_str());
+            return error;
+        }
+    }
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    error = ::MoveFileExW(temporary.c_str(), target.c_str(), flags) ? 0 : ::GetLastError();
+    if (error != 0)
+        ::DeleteFileW(temporary.c_str());
+    return error;
+}
+
+std::optional<QString> ReplaceThroughTemporary(const QString &path, const QByteArray &data)
+{
+    std::wstring temporary;
+    DWORD error = writeTemporaryBeside(path, data, temporary);
+    if (error == 0)
+        error = placeTemporary(temporary, path, true);
+    return error ? std::optional<QString>(systemReason(error)) : std::nullopt;
+}
+
+#endif
+
 } // namespace
 
 std::optional<QString> ReadWholeFile(const QString &path, QByteArray &data, qint64 maxSize)
@@ -234,12 +347,26 @@ std::optional<QString> WriteWholeFile(const QString &path, const QByteArray &dat
         return folderReason();
     if (!S_ISREG(st.st_mode))
         return other == OtherTarget::WriteInto ? WriteIntoNode(path, data) : notRegularReason();
+    return ReplaceRegularFile(path, data);
+#elif defined(Q_OS_WIN)
+    const QFileInfo info(path);
+    if (info.isDir())
+        return folderReason();
+    if (info.exists() && !info.isFile()) {
+        if (other == OtherTarget::Refuse)
+            return notRegularReason();
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(data) != data.size())
+            return out.errorString();
+        return std::nullopt;
+    }
+    return ReplaceThroughTemporary(path, data);
 #else
     Q_UNUSED(other);
     if (QFileInfo(path).isDir())
         return folderReason();
-#endif
     return ReplaceRegularFile(path, data);
+#endif
 }
 
 std::optional<QString> CreateNewFile(const QString &path, const QByteArray &data, bool *existed)
@@ -269,6 +396,23 @@ std::optional<QString> CreateNewFile(const QString &path, const QByteArray &data
         error = placeExclusively(temporary, native);
     ::unlink(temporary.constData());
     if (error == EEXIST) {
+        if (existed)
+            *existed = true;
+        return existsReason();
+    }
+    return error ? std::optional<QString>(systemReason(error)) : std::nullopt;
+#elif defined(Q_OS_WIN)
+    if (::GetFileAttributesW(nativePath(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        if (existed)
+            *existed = true;
+        return existsReason();
+    }
+    std::wstring temporary;
+    DWORD error = writeTemporaryBeside(path, data, temporary);
+    // A move that never replaces: the file appears whole or not at all.
+    if (error == 0)
+        error = placeTemporary(temporary, path, false);
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
         if (existed)
             *existed = true;
         return existsReason();

@@ -32,7 +32,12 @@ QString DataFolder(const QString &exeFolder)
     if (IsPortableCopy(exe) && CanCreateFileIn(exe))
         return WithSeparator(exe);
 
+#ifdef Q_OS_WIN
+    // %APPDATA%\reader-config: the user's files go with the user's profile.
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+#else
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+#endif
     // A folder that cannot be created shows later, as the failed write of the file.
     QDir().mkpath(config);
     return WithSeparator(config);

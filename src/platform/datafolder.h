@@ -8,5 +8,7 @@
 // user's configuration folder of the tool (XDG_CONFIG_HOME honoured), so that
 // nothing is ever written into the install's bin folder; so does a portable
 // copy on a folder it cannot write. The configuration folder is created when
-// missing, so that the tool never fails at exit for want of a folder.
+// missing, so that the tool never fails at exit for want of a folder. On
+// Windows that folder is the user's application data (%APPDATA%\reader-config),
+// which an installed copy's Program Files folder, not writable, leads to.
 QString DataFolder(const QString &exeFolder);

@@ -11,6 +11,14 @@
 #include <unistd.h>
 #endif
 
+#ifdef Q_OS_WIN
+#include <cwchar>
+#include <iterator>
+#include <vector>
+
+#include <windows.h>
+#endif
+
 DeviceWatcher::DeviceWatcher(QObject *parent, QString devFolder, QString registryFolder)
     : QObject(parent)
     , m_devFolder(std::move(devFolder))
@@ -32,6 +40,14 @@ DeviceWatcher::DeviceWatcher(QObject *parent, QString devFolder, QString registr
     if (!ArmRegistry() && !m_watcher.directories().contains(m_registry))
         StartRescan(m_registry);
     m_serialPorts = SerialPorts();
+#elif defined(Q_OS_WIN)
+    // Windows tells of a new COM port only to a window's message loop; the
+    // list of ports and the registry folder are looked at every
+    // WindowsPollIntervalMs instead, a look that costs next to nothing.
+    // This is the watcher's normal form there, not a failure to report.
+    m_rescan.setInterval(WindowsPollIntervalMs);
+    m_lastSnapshot = Snapshot();
+    m_rescan.start();
 #endif
 }
 
@@ -70,6 +86,27 @@ void DeviceWatcher::OnDirectoryChanged(const QString &path)
 
 QStringList DeviceWatcher::SerialPorts() const
 {
+#ifdef Q_OS_WIN
+    // The COM ports among the system's device names, each with the device
+    // it leads to, so that a name given to another port differs.
+    std::vector<wchar_t> names(64 * 1024);
+    DWORD length = 0;
+    while ((length = ::QueryDosDeviceW(nullptr, names.data(), DWORD(names.size()))) == 0
+           && ::GetLastError() == ERROR_INSUFFICIENT_BUFFER && names.size() < 16 * 1024 * 1024)
+        names.resize(names.size() * 2);
+    QStringList ports;
+    for (const wchar_t *name = names.data(); length > 0 && name < names.data() + length && *name; name += wcslen(name) + 1) {
+        const QString device = QString::fromWCharArray(name);
+        if (!device.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
+            continue;
+        wchar_t target[1024] = {};
+        const DWORD targetLength = ::QueryDosDeviceW(name, target, DWORD(std::size(target)));
+        const int targetSize = targetLength > 0 ? int(wcsnlen(target, targetLength)) : 0;
+        ports << device.toUpper() + QLatin1Char(' ') + QString::fromWCharArray(target, targetSize);
+    }
+    ports.sort();
+    return ports;
+#else
     // The name with the node's change time, so that a port that went and
     // came back under its name between two looks still differs.
     QStringList ports;
@@ -81,6 +118,7 @@ QStringList DeviceWatcher::SerialPorts() const
                      + QString::number(entry.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch());
     }
     return ports;
+#endif
 }
 
 bool DeviceWatcher::ArmRegistry()

@@ -15,13 +15,17 @@
 // (by the emulator or a session manager); its parent folder is watched too, so
 // that the folder is watched again when it returns. Where a folder cannot be
 // watched at all, the watcher looks at the folders' entries every
-// RescanIntervalMs instead and signals when they differ.
+// RescanIntervalMs instead and signals when they differ. On Windows the COM
+// ports the system names (QueryDosDeviceW) and the registry folder's entries
+// are looked at every WindowsPollIntervalMs, with no start failure.
 class DeviceWatcher : public QObject
 {
     Q_OBJECT
 public:
     // How often the folders are looked at when they cannot be watched.
     static constexpr int RescanIntervalMs = 2000;
+    // How often Windows' COM ports and the registry folder are looked at.
+    static constexpr int WindowsPollIntervalMs = 1000;
 
     explicit DeviceWatcher(QObject *parent = nullptr, QString devFolder = QStringLiteral("/dev"),
                            QString registryFolder = RegistryFolder());

@@ -23,6 +23,9 @@ inline constexpr int TableModeQuietMs = ReaderTableIdleMs + 200;
 // when the writer dies; it refreshes the file's time before every write of
 // bytes, and removes the file once the write is over (after its quiet time
 // when the write failed). Where there is no such folder, no marker is kept.
+// On Windows the folder is ovusb-writes in the user's local application data
+// (%LOCALAPPDATA%, else %TEMP%), and the lock is LockFileEx's, which the
+// system lets go of in the same way.
 class TableWriteMarker
 {
 public:
@@ -34,11 +37,19 @@ public:
 
     // Before bytes go out: the time of the last bytes sent.
     void Touch();
+#ifdef Q_OS_WIN
+    bool isHeld() const { return m_handle != nullptr; }
+#else
     bool isHeld() const { return m_fd >= 0; }
+#endif
 
 private:
     QString m_path;
+#ifdef Q_OS_WIN
+    void *m_handle = nullptr; // the marker's HANDLE while held
+#else
     int m_fd = -1;
+#endif
 };
 
 // The marker file of the reader with this serial; empty when there is no

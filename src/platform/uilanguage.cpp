@@ -20,13 +20,38 @@ QString MessagesLanguage(const QProcessEnvironment &environment)
             break;
         language = environment.value(QLatin1String(name));
     }
+#ifdef Q_OS_WIN
+    // Windows sets none of these: the user's display language of the
+    // system (GetUserPreferredUILanguages, through Qt), such as "en-US".
+    if (language.isEmpty())
+        language = QLocale::system().uiLanguages().value(0);
+#endif
     return language;
+}
+
+bool IsSystemLanguage(const QProcessEnvironment &environment)
+{
+    Q_UNUSED(environment);
+#ifdef Q_OS_WIN
+    for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (!environment.value(QLatin1String(name)).isEmpty())
+            return false;
+    }
+    return true;
+#else
+    return false;
+#endif
 }
 
 } // namespace
 
 UiLanguage UiLanguageOf(const QProcessEnvironment &environment)
 {
+    // A Windows user whose system speaks another language than Russian
+    // reads English: there the language is the system's choice, not a
+    // variable left at its default.
+    if (IsSystemLanguage(environment))
+        return CommandLineLanguageOf(environment);
     return MessagesLanguage(environment).startsWith(QLatin1String("en")) ? UiLanguage::English : UiLanguage::Russian;
 }
 

@@ -15,11 +15,14 @@ enum class UiLanguage { Russian, English };
 
 // The messages language as gettext finds it: the first entry of LANGUAGE,
 // else LC_ALL, else LC_MESSAGES, else LANG; English when it starts with "en".
+// On Windows, where none of them is set, the user's display language of the
+// system: Russian when it is Russian, English otherwise.
 UiLanguage UiLanguageOf(const QProcessEnvironment &environment);
 
 // The language reader-cli speaks: Russian when the messages language (found
 // as above) starts with "ru", English otherwise, as its own texts and its
-// help are and as a script's "C" locale expects.
+// help are and as a script's "C" locale expects (on Windows, with none of the
+// variables set, the system's display language, as above).
 UiLanguage CommandLineLanguageOf(const QProcessEnvironment &environment);
 
 // The folders the tool's translations (reader-config_en.qm) are looked for in:

@@ -68,7 +68,13 @@ void tst_Language::languageFromTheEnvironment_data()
     QTest::addColumn<QStringList>("variables"); // NAME=value
     QTest::addColumn<bool>("english");
 
+#ifdef Q_OS_WIN
+    // Windows sets none of the variables: the system's display language decides.
+    QTest::newRow("nothing set: the system's language")
+        << QStringList{} << !QLocale::system().uiLanguages().value(0).startsWith(QLatin1String("ru"));
+#else
     QTest::newRow("nothing set") << QStringList{} << false;
+#endif
     QTest::newRow("LANG ru_RU") << QStringList{"LANG=ru_RU.UTF-8"} << false;
     QTest::newRow("LANG en_US") << QStringList{"LANG=en_US.UTF-8"} << true;
     QTest::newRow("LANG de_DE: Russian, the window's own") << QStringList{"LANG=de_DE.UTF-8"} << false;
