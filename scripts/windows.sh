@@ -17,18 +17,21 @@
 # like scripts/install-deps.sh), and adds Debian's deb-src lines when apt has
 # none, since apt-get source needs them. Safe to run again.
 #
-# Usage: scripts/windows.sh [--jobs N]
-#   --jobs N   build jobs (default: CMAKE_BUILD_PARALLEL_LEVEL, else nproc)
+# Usage: scripts/windows.sh [--jobs N] [--no-tests]
+#   --jobs N     build jobs (default: CMAKE_BUILD_PARALLEL_LEVEL, else nproc)
+#   --no-tests   do not run the test programs under Wine
 # Environment: READER_WINDOWS_CACHE (the cache's folder), APT_LOCK_WAIT_SECONDS.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+run_tests=yes
 while (($#)); do
     case "$1" in
         --jobs) jobs=${2:?--jobs needs a number}; shift 2 ;;
         --jobs=*) jobs=${1#--jobs=}; shift ;;
-        *) echo "Usage: $0 [--jobs N]" >&2; exit 2 ;;
+        --no-tests) run_tests=no; shift ;;
+        *) echo "Usage: $0 [--jobs N] [--no-tests]" >&2; exit 2 ;;
     esac
 done
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "windows.sh: --jobs wants a positive number, not '$jobs'" >&2; exit 2; }
@@ -308,6 +311,7 @@ export PKG_CONFIG_PATH=
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$prefix" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
     -DREADER_BUILD_BENCHMARKS=OFF "${launcher[@]}"
 step "build $build ($jobs jobs)"
 cmake --build "$build" --parallel "$jobs"
@@ -326,14 +330,55 @@ for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll zlib1.dll; do
     install -C -m 644 "$found" "$bin/"
 done
 
-# Only a start: the programs run under Wine (in a Wine prefix of the cache's,
-# not the user's ~/.wine); the tests under Wine come later.
+# The programs run under Wine (in a Wine prefix of the cache's, not the
+# user's ~/.wine), offscreen: Wine hands its WINEQT_* variables to the program
+# as QT_*, and the offscreen platform takes its fonts from a folder.
 step "start under Wine"
 export WINEPREFIX=$cache_root/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEQT_QPA_PLATFORM=offscreen
+export WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\dejavu'
 (unset DISPLAY; wine "$bin/reader-cli.exe" --version)
 (unset DISPLAY; wine "$bin/reader-config.exe" --version)
 end_step
+
+# The Windows test programs under Wine, by CTest (each through wine, the
+# build's cross-compiling emulator, and the Windows launcher that gives it
+# folders of its own), a few at a time, each with its own time-out; a table
+# of the results, and a failure when one did not pass.
+run_tests_under_wine() {
+    local test_jobs=$((jobs < 4 ? jobs : 4))
+    step "tests under Wine ($test_jobs at a time)"
+    local log=$build/wine-tests.log status=0
+    (unset DISPLAY; cd "$build" && ctest -j "$test_jobs" --output-on-failure) >"$log" 2>&1 || status=$?
+    # CTest's lines "n/N Test #k: name ....   Passed   1.2 sec", as a table.
+    awk '
+        / Test +#[0-9]+: / {
+            line = $0
+            sub(/^.* Test +#[0-9]+: /, "", line)
+            name = line; sub(/ .*/, "", name)
+            result = "FAIL"
+            if (line ~ /[*]+Timeout/) result = "TIME-OUT"
+            else if (line ~ / Passed /) result = "PASS"
+            else if (line ~ /Not Run|Skipped/) result = "SKIPPED"
+            secs = "?"
+            if (match(line, /[0-9.]+ sec/)) secs = substr(line, RSTART, RLENGTH - 4)
+            printf "  %-9s %-34s %8s s\n", result, name, secs
+            count[result]++
+            total++
+        }
+        END {
+            printf "  %d tests: %d passed, %d failed, %d timed out, %d skipped\n", total,
+                count["PASS"], count["FAIL"], count["TIME-OUT"], count["SKIPPED"]
+        }' "$log"
+    if ((status != 0)); then
+        echo "windows.sh: tests failed under Wine; their output is in $log" >&2
+        end_step
+        exit 1
+    fi
+    end_step
+}
+if [[ $run_tests == yes ]]; then
+    run_tests_under_wine
+fi
 
 echo "windows.sh: done in $((SECONDS - script_start)) s"
 echo "  programs:   $bin/reader-config.exe, $bin/reader-cli.exe"
