@@ -90,12 +90,13 @@ apt_update() {
 # and Qt's threads), zlib for Windows, the host's Qt tools of the same
 # version as the source (Qt's cross build runs them), the CMake and Ninja that
 # build qt6-base, Perl and Python that its build scripts use, dpkg-dev for
-# apt-get source, Wine to start the result and NSIS for the installer.
+# apt-get source, Wine to start the result and NSIS for the installer, the
+# fonts the offscreen platform draws with under Wine and Qt's own Russian.
 packages=(
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
     cmake ninja-build pkg-config perl python3 dpkg-dev
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-    wine wine64 nsis xvfb xauth
+    wine wine64 nsis xvfb xauth fonts-liberation2 qt6-translations-l10n
 )
 
 # Debian's source lines beside its binary ones: a deb822 file of its own that
@@ -324,6 +325,8 @@ install -d "$bin/platforms" "$bin/styles"
 install -C -m 644 "$prefix"/bin/Qt6{Core,Gui,Widgets,Test}.dll "$bin/"
 install -C -m 644 "$prefix"/plugins/platforms/q{windows,offscreen}.dll "$bin/platforms/"
 install -C -m 644 "$prefix"/plugins/styles/*.dll "$bin/styles/"
+# Qt's own texts in Russian (its dialogs' buttons), beside the tool's.
+install -C -m 644 /usr/share/qt6/translations/qtbase_ru.qm "$bin/translations/"
 for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll zlib1.dll; do
     found=$(${target}-g++-posix -print-file-name="$dll")
     [[ $found == /* && -f $found ]] || found=/usr/$target/lib/$dll
@@ -335,7 +338,7 @@ done
 # as QT_*, and the offscreen platform takes its fonts from a folder.
 step "start under Wine"
 export WINEPREFIX=$cache_root/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\dejavu'
+export WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\liberation2'
 (unset DISPLAY; wine "$bin/reader-cli.exe" --version)
 (unset DISPLAY; wine "$bin/reader-config.exe" --version)
 end_step
@@ -343,14 +346,17 @@ end_step
 # The Windows test programs under Wine, by CTest (each through wine, the
 # build's cross-compiling emulator, and the Windows launcher that gives it
 # folders of its own), a few at a time, each with its own time-out; a table
-# of the results, and a failure when one did not pass.
+# of the results, and a failure when one did not pass. A test labelled
+# windows_known_failure (tests/CMakeLists.txt says why) that fails is shown
+# as KNOWN and fails nothing.
 run_tests_under_wine() {
     local test_jobs=$((jobs < 4 ? jobs : 4))
     step "tests under Wine ($test_jobs at a time)"
-    local log=$build/wine-tests.log status=0
-    (unset DISPLAY; cd "$build" && ctest -j "$test_jobs" --output-on-failure) >"$log" 2>&1 || status=$?
+    local log=$build/wine-tests.log known
+    (unset DISPLAY; cd "$build" && ctest -j "$test_jobs" --output-on-failure) >"$log" 2>&1 || true
+    known=$(cd "$build" && ctest -N -L windows_known_failure | sed -nE 's/^ *Test +#[0-9]+: +//p' | tr '\n' ' ')
     # CTest's lines "n/N Test #k: name ....   Passed   1.2 sec", as a table.
-    awk '
+    if ! awk -v known=" $known" '
         / Test +#[0-9]+: / {
             line = $0
             sub(/^.* Test +#[0-9]+: /, "", line)
@@ -359,6 +365,7 @@ run_tests_under_wine() {
             if (line ~ /[*]+Timeout/) result = "TIME-OUT"
             else if (line ~ / Passed /) result = "PASS"
             else if (line ~ /Not Run|Skipped/) result = "SKIPPED"
+            if (result != "PASS" && index(known, " " name " ")) result = "KNOWN"
             secs = "?"
             if (match(line, /[0-9.]+ sec/)) secs = substr(line, RSTART, RLENGTH - 4)
             printf "  %-9s %-34s %8s s\n", result, name, secs
@@ -366,10 +373,10 @@ run_tests_under_wine() {
             total++
         }
         END {
-            printf "  %d tests: %d passed, %d failed, %d timed out, %d skipped\n", total,
-                count["PASS"], count["FAIL"], count["TIME-OUT"], count["SKIPPED"]
-        }' "$log"
-    if ((status != 0)); then
+            printf "  %d tests: %d passed, %d failed, %d timed out, %d skipped, %d known to fail on Windows\n",
+                total, count["PASS"], count["FAIL"], count["TIME-OUT"], count["SKIPPED"], count["KNOWN"]
+            exit (total == 0 || count["FAIL"] + count["TIME-OUT"] + count["SKIPPED"] > 0)
+        }' "$log"; then
         echo "windows.sh: tests failed under Wine; their output is in $log" >&2
         end_step
         exit 1

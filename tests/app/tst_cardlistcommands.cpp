@@ -1,4 +1,5 @@
 #include "app/cardlistcommands.h"
+#include "platform/codepage1251.h"
 #include "files/cardlistfile.h"
 #include "cards/cardtablemodel.h"
 #include "filebytes.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,10 +34,11 @@ QList<CardRow> RowsOf(const CardTableModel &table)
     return rows;
 }
 
+// By the tool's own table (tst_cards_codepage1251 checks it byte for byte):
+// a codec looked up by name needs ICU on Windows.
 QByteArray Windows1251(const QString &text)
 {
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
+    return EncodeWindows1251(text);
 }
 
 const QList<CardRow> SomeEntries = {
