@@ -14,10 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#ifdef Q_OS_LINUX
 #include "filekinds.h"
 #include "filesizelimit.h"
-#endif
 
 using cards::CardRow;
 using cards::CardTableModel;
@@ -258,8 +256,8 @@ void tst_CardListCommands::blankLinesAreSkippedAndCounted()
              (QList<LogLine>{{QStringLiteral("Чтение списка из файла (пропущено пустых строк: 3)"), LogColour::Black}}));
 }
 
-
-#ifdef Q_OS_LINUX
+// The kinds of AllFileKinds(): on Windows the regular file, the absent one
+// and the folder.
 void tst_CardListCommands::saveAndOpenOverEveryKind_data()
 {
     QTest::addColumn<FileKind>("kind");
@@ -322,6 +320,8 @@ void tst_CardListCommands::saveAndOpenOverEveryKind()
     QVERIFY(file.nodeUnchanged());
 }
 
+#ifdef Q_OS_UNIX
+
 // The file that keeps an unsaved table is always a new one: a link standing at
 // its name, even one that leads nowhere, is passed by, never written through.
 void tst_CardListCommands::unsavedTableNeverGoesThroughALink()
@@ -356,9 +356,8 @@ void tst_CardListCommands::unsavedTableNeverGoesThroughALink()
     QVERIFY(log.lines.last().endsWith(QDir::toNativeSeparators(dir.filePath(written[0]))));
 }
 #else
-void tst_CardListCommands::saveAndOpenOverEveryKind_data() {}
-void tst_CardListCommands::saveAndOpenOverEveryKind() { QSKIP("Linux only"); }
-void tst_CardListCommands::unsavedTableNeverGoesThroughALink() { QSKIP("Linux only"); }
+// QFile::link makes a shortcut on Windows, which is a file of its own.
+void tst_CardListCommands::unsavedTableNeverGoesThroughALink() { QSKIP("links are POSIX's"); }
 #endif
 
 QTEST_MAIN(tst_CardListCommands)
