@@ -11,7 +11,7 @@
 # of the options, so that a change builds anew and an unchanged run reuses
 # it. Then the project is configured and built in build-windows/ with
 # cmake/mingw-w64-x86_64.cmake, the moc, uic, rcc and lrelease of the native
-# Debian Qt doing the host's part.
+# Debian Qt doing the host's part, and its tests are run under Wine.
 #
 # Installs only what is missing (as root, or through sudo as a normal user,
 # like scripts/install-deps.sh), and adds Debian's deb-src lines when apt has
