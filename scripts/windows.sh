@@ -355,7 +355,8 @@ run_tests_under_wine() {
     local log=$build/wine-tests.log known
     (unset DISPLAY; cd "$build" && ctest -j "$test_jobs" --output-on-failure) >"$log" 2>&1 || true
     known=$(cd "$build" && ctest -N -L windows_known_failure | sed -nE 's/^ *Test +#[0-9]+: +//p' | tr '\n' ' ')
-    # CTest's lines "n/N Test #k: name ....   Passed   1.2 sec", as a table.
+    # CTest's lines "n/N Test #k: name ....   Passed   1.2 sec", as a table
+    # in the order of the names.
     if ! awk -v known=" $known" '
         / Test +#[0-9]+: / {
             line = $0
@@ -368,11 +369,12 @@ run_tests_under_wine() {
             if (result != "PASS" && index(known, " " name " ")) result = "KNOWN"
             secs = "?"
             if (match(line, /[0-9.]+ sec/)) secs = substr(line, RSTART, RLENGTH - 4)
-            printf "  %-9s %-34s %8s s\n", result, name, secs
+            printf "  %-9s %-34s %8s s\n", result, name, secs | "sort -b -k2,2"
             count[result]++
             total++
         }
         END {
+            close("sort -b -k2,2")
             printf "  %d tests: %d passed, %d failed, %d timed out, %d skipped, %d known to fail on Windows\n",
                 total, count["PASS"], count["FAIL"], count["TIME-OUT"], count["SKIPPED"], count["KNOWN"]
             exit (total == 0 || count["FAIL"] + count["TIME-OUT"] + count["SKIPPED"] > 0)
