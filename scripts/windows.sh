@@ -11,24 +11,27 @@
 # of the options, so that a change builds anew and an unchanged run reuses
 # it. Then the project is configured and built in build-windows/ with
 # cmake/mingw-w64-x86_64.cmake, the moc, uic, rcc and lrelease of the native
-# Debian Qt doing the host's part.
+# Debian Qt doing the host's part, and its tests are run under Wine.
 #
 # Installs only what is missing (as root, or through sudo as a normal user,
 # like scripts/install-deps.sh), and adds Debian's deb-src lines when apt has
 # none, since apt-get source needs them. Safe to run again.
 #
-# Usage: scripts/windows.sh [--jobs N]
-#   --jobs N   build jobs (default: CMAKE_BUILD_PARALLEL_LEVEL, else nproc)
+# Usage: scripts/windows.sh [--jobs N] [--no-tests]
+#   --jobs N     build jobs (default: CMAKE_BUILD_PARALLEL_LEVEL, else nproc)
+#   --no-tests   do not run the test programs under Wine
 # Environment: READER_WINDOWS_CACHE (the cache's folder), APT_LOCK_WAIT_SECONDS.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+run_tests=yes
 while (($#)); do
     case "$1" in
         --jobs) jobs=${2:?--jobs needs a number}; shift 2 ;;
         --jobs=*) jobs=${1#--jobs=}; shift ;;
-        *) echo "Usage: $0 [--jobs N]" >&2; exit 2 ;;
+        --no-tests) run_tests=no; shift ;;
+        *) echo "Usage: $0 [--jobs N] [--no-tests]" >&2; exit 2 ;;
     esac
 done
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "windows.sh: --jobs wants a positive number, not '$jobs'" >&2; exit 2; }
@@ -87,12 +90,13 @@ apt_update() {
 # and Qt's threads), zlib for Windows, the host's Qt tools of the same
 # version as the source (Qt's cross build runs them), the CMake and Ninja that
 # build qt6-base, Perl and Python that its build scripts use, dpkg-dev for
-# apt-get source, Wine to start the result and NSIS for the installer.
+# apt-get source, Wine to start the result and NSIS for the installer, the
+# fonts the offscreen platform draws with under Wine and Qt's own Russian.
 packages=(
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
     cmake ninja-build pkg-config perl python3 dpkg-dev
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-    wine wine64 nsis xvfb xauth
+    wine wine64 nsis xvfb xauth fonts-liberation2 qt6-translations-l10n
 )
 # The installer and the zip: zip, Qt's own translations, and ImageMagick,
 # xwininfo and xdotool to see the installed window come up and picture it.
@@ -311,6 +315,7 @@ export PKG_CONFIG_PATH=
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$prefix" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
     -DREADER_BUILD_BENCHMARKS=OFF "${launcher[@]}"
 step "build $build ($jobs jobs)"
 cmake --build "$build" --parallel "$jobs"
@@ -323,20 +328,69 @@ install -d "$bin/platforms" "$bin/styles"
 install -C -m 644 "$prefix"/bin/Qt6{Core,Gui,Widgets,Test}.dll "$bin/"
 install -C -m 644 "$prefix"/plugins/platforms/q{windows,offscreen}.dll "$bin/platforms/"
 install -C -m 644 "$prefix"/plugins/styles/*.dll "$bin/styles/"
+# Qt's own texts in Russian (its dialogs' buttons), beside the tool's.
+install -C -m 644 /usr/share/qt6/translations/qtbase_ru.qm "$bin/translations/"
 for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll zlib1.dll; do
     found=$(${target}-g++-posix -print-file-name="$dll")
     [[ $found == /* && -f $found ]] || found=/usr/$target/lib/$dll
     install -C -m 644 "$found" "$bin/"
 done
 
-# Only a start: the programs run under Wine (in a Wine prefix of the cache's,
-# not the user's ~/.wine); the tests under Wine come later.
+# The programs run under Wine (in a Wine prefix of the cache's, not the
+# user's ~/.wine), offscreen: Wine hands its WINEQT_* variables to the program
+# as QT_*, and the offscreen platform takes its fonts from a folder.
 step "start under Wine"
 export WINEPREFIX=$cache_root/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEQT_QPA_PLATFORM=offscreen
+export WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\liberation2'
 (unset DISPLAY; wine "$bin/reader-cli.exe" --version)
 (unset DISPLAY; wine "$bin/reader-config.exe" --version)
 end_step
+
+# The Windows test programs under Wine, by CTest (each through wine, the
+# build's cross-compiling emulator, and the Windows launcher that gives it
+# folders of its own), a few at a time, each with its own time-out; a table
+# of the results, and a failure when one did not pass. A test labelled
+# windows_known_failure (tests/CMakeLists.txt says why) that fails is shown
+# as KNOWN and fails nothing.
+run_tests_under_wine() {
+    local test_jobs=$((jobs < 4 ? jobs : 4))
+    step "tests under Wine ($test_jobs at a time)"
+    local log=$build/wine-tests.log known
+    (unset DISPLAY; cd "$build" && ctest -j "$test_jobs" --output-on-failure) >"$log" 2>&1 || true
+    known=$(cd "$build" && ctest -N -L windows_known_failure | sed -nE 's/^ *Test +#[0-9]+: +//p' | tr '\n' ' ')
+    # CTest's lines "n/N Test #k: name ....   Passed   1.2 sec", as a table
+    # in the order of the names.
+    if ! awk -v known=" $known" '
+        / Test +#[0-9]+: / {
+            line = $0
+            sub(/^.* Test +#[0-9]+: /, "", line)
+            name = line; sub(/ .*/, "", name)
+            result = "FAIL"
+            if (line ~ /[*]+Timeout/) result = "TIME-OUT"
+            else if (line ~ / Passed /) result = "PASS"
+            else if (line ~ /Not Run|Skipped/) result = "SKIPPED"
+            if (result != "PASS" && index(known, " " name " ")) result = "KNOWN"
+            secs = "?"
+            if (match(line, /[0-9.]+ sec/)) secs = substr(line, RSTART, RLENGTH - 4)
+            printf "  %-9s %-34s %8s s\n", result, name, secs | "sort -b -k2,2"
+            count[result]++
+            total++
+        }
+        END {
+            close("sort -b -k2,2")
+            printf "  %d tests: %d passed, %d failed, %d timed out, %d skipped, %d known to fail on Windows\n",
+                total, count["PASS"], count["FAIL"], count["TIME-OUT"], count["SKIPPED"], count["KNOWN"]
+            exit (total == 0 || count["FAIL"] + count["TIME-OUT"] + count["SKIPPED"] > 0)
+        }' "$log"; then
+        echo "windows.sh: tests failed under Wine; their output is in $log" >&2
+        end_step
+        exit 1
+    fi
+    end_step
+}
+if [[ $run_tests == yes ]]; then
+    run_tests_under_wine
+fi
 
 # End to end under Wine: reader-cli.exe with our OVUSB.dll against the Linux
 # reader-emulator, built here with the host's compiler (plain C++ and POSIX),

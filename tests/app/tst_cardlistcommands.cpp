@@ -1,4 +1,5 @@
 #include "app/cardlistcommands.h"
+#include "platform/codepage1251.h"
 #include "files/cardlistfile.h"
 #include "cards/cardtablemodel.h"
 #include "filebytes.h"
@@ -10,14 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
-#ifdef Q_OS_LINUX
 #include "filekinds.h"
 #include "filesizelimit.h"
-#endif
 
 using cards::CardRow;
 using cards::CardTableModel;
@@ -34,10 +32,11 @@ QList<CardRow> RowsOf(const CardTableModel &table)
     return rows;
 }
 
+// By the tool's own table (tst_cards_codepage1251 checks it byte for byte):
+// a codec looked up by name needs ICU on Windows.
 QByteArray Windows1251(const QString &text)
 {
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
+    return EncodeWindows1251(text);
 }
 
 const QList<CardRow> SomeEntries = {
@@ -257,8 +256,8 @@ void tst_CardListCommands::blankLinesAreSkippedAndCounted()
              (QList<LogLine>{{QStringLiteral("Чтение списка из файла (пропущено пустых строк: 3)"), LogColour::Black}}));
 }
 
-
-#ifdef Q_OS_LINUX
+// The kinds of AllFileKinds(): on Windows the regular file, the absent one
+// and the folder.
 void tst_CardListCommands::saveAndOpenOverEveryKind_data()
 {
     QTest::addColumn<FileKind>("kind");
@@ -321,6 +320,8 @@ void tst_CardListCommands::saveAndOpenOverEveryKind()
     QVERIFY(file.nodeUnchanged());
 }
 
+#ifdef Q_OS_UNIX
+
 // The file that keeps an unsaved table is always a new one: a link standing at
 // its name, even one that leads nowhere, is passed by, never written through.
 void tst_CardListCommands::unsavedTableNeverGoesThroughALink()
@@ -355,9 +356,8 @@ void tst_CardListCommands::unsavedTableNeverGoesThroughALink()
     QVERIFY(log.lines.last().endsWith(QDir::toNativeSeparators(dir.filePath(written[0]))));
 }
 #else
-void tst_CardListCommands::saveAndOpenOverEveryKind_data() {}
-void tst_CardListCommands::saveAndOpenOverEveryKind() { QSKIP("Linux only"); }
-void tst_CardListCommands::unsavedTableNeverGoesThroughALink() { QSKIP("Linux only"); }
+// QFile::link makes a shortcut on Windows, which is a file of its own.
+void tst_CardListCommands::unsavedTableNeverGoesThroughALink() { QSKIP("links are POSIX's"); }
 #endif
 
 QTEST_MAIN(tst_CardListCommands)

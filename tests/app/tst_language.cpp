@@ -179,8 +179,13 @@ void tst_Language::fileDialogListIsRussian()
     const QModelIndex root = model->index(folder.path());
     QTRY_COMPARE(model->rowCount(root), 2);
     constexpr int TypeColumn = 2;
-    QTRY_COMPARE(model->index(folder.filePath(QStringLiteral("Архив")), TypeColumn).data().toString(),
-                 QStringLiteral("Папка"));
+#ifdef Q_OS_WIN
+    // Qt names a folder as Windows' Explorer does there ("File Folder").
+    const QString folderKind = QStringLiteral("Папка с файлами");
+#else
+    const QString folderKind = QStringLiteral("Папка");
+#endif
+    QTRY_COMPARE(model->index(folder.filePath(QStringLiteral("Архив")), TypeColumn).data().toString(), folderKind);
     const QString textKind = model->index(text.fileName(), TypeColumn).data().toString();
     QVERIFY2(textKind.contains(QRegularExpression(QStringLiteral("^[А-Яа-яЁё ]+$"))), qPrintable(textKind));
 }

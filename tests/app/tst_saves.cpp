@@ -2,7 +2,8 @@
 // of saving: a child process saves them again and again, alternating two
 // contents, and is killed at a random moment. Each file must then hold the
 // content it had before or one of those written: never a mix, a cut or
-// nothing.
+// nothing. On Windows the child is this program started again with
+// --save-forever, and is ended as abruptly, by TerminateProcess.
 #include "files/cardlistfile.h"
 #include "cards/cardtext.h"
 #include "state/inifile.h"
@@ -12,10 +13,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#else
+#include <QCoreApplication>
+#include <QProcess>
+#endif
 
 using namespace cards;
 
@@ -49,7 +58,13 @@ QByteArray WindowValue(int variant)
     return variant == 0 ? QByteArray("120,200,910,680,1") : QByteArray("-2147483648,-2147483648,2147483647,2147483647,0");
 }
 
-// What the child does until it is killed.
+#ifndef Q_OS_UNIX
+const char SaveForeverOption[] = "--save-forever";
+#endif
+
+// What the child does until it is killed. On Windows it says on its
+// standard output when its first round is done, since a child started as a
+// program takes a while to get there.
 [[noreturn]] void SaveForever(const QString &iniPath, const QString &listPath)
 {
     CardTableModel tables[2];
@@ -61,10 +76,16 @@ QByteArray WindowValue(int variant)
         try {
             ini.WriteString("COMMON", "MainForm", WindowValue(variant));
         } catch (const IniFile::WriteError &) {
-            _exit(2);
+            std::_Exit(2);
         }
         if (!WriteCardListFile(listPath, tables[variant]).ok)
-            _exit(3);
+            std::_Exit(3);
+#ifndef Q_OS_UNIX
+        if (round == 0) {
+            std::fputs("saving\n", stdout);
+            std::fflush(stdout);
+        }
+#endif
     }
 }
 
@@ -99,6 +120,7 @@ void tst_Saves::killedWhileSaving()
     int killedMidway = 0;
     bool listSeen = false;
     for (int kill = 0; kill < Kills; ++kill) {
+#ifdef Q_OS_UNIX
         const pid_t child = fork();
         QVERIFY(child >= 0);
         if (child == 0)
@@ -108,6 +130,17 @@ void tst_Saves::killedWhileSaving()
         int status = 0;
         QCOMPARE(waitpid(child, &status, 0), child);
         QVERIFY2(WIFSIGNALED(status), "the child stopped saving by itself");
+#else
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(SaveForeverOption), iniPath, listPath});
+        QVERIFY(child.waitForStarted());
+        QVERIFY2(child.waitForReadyRead(30000), "the child did not start saving");
+        std::this_thread::sleep_for(std::chrono::milliseconds(QRandomGenerator::global()->bounded(1, MaxRunMs)));
+        QVERIFY2(child.state() == QProcess::Running, "the child stopped saving by itself");
+        child.kill();
+        QVERIFY(child.waitForFinished());
+#endif
         ++killedMidway;
 
         const QByteArray iniNow = contents(iniPath);
@@ -122,5 +155,17 @@ void tst_Saves::killedWhileSaving()
     QCOMPARE(killedMidway, Kills);
 }
 
+#ifdef Q_OS_UNIX
 QTEST_GUILESS_MAIN(tst_Saves)
+#else
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() == 4 && arguments[1] == QLatin1String(SaveForeverOption))
+        SaveForever(arguments[2], arguments[3]);
+    tst_Saves test;
+    return QTest::qExec(&test, argc, argv);
+}
+#endif
 #include "tst_saves.moc"

@@ -53,7 +53,11 @@ void tst_StartupAnswer::answersWithoutWindow()
         process.kill();
         process.waitForFinished();
     }
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    QString out = QString::fromUtf8(process.readAllStandardOutput());
+#ifdef Q_OS_WIN
+    // Windows' text-mode standard output ends lines with CR LF.
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
     const QString err = QString::fromUtf8(process.readAllStandardError());
     QVERIFY2(ended, qPrintable(QStringLiteral("still running; stderr: ") + err));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);

@@ -103,10 +103,10 @@ private slots:
     void failedWriteShowsErrorBox();
 #ifdef Q_OS_UNIX
     void fullDiskKeepsOldFile();
+#endif
     void crIniOfEveryKind_data();
     void crIniOfEveryKind();
     void oversizedCrIniGivesDefaults();
-#endif
     void hugeStoredSizeIsClamped_data();
     void hugeStoredSizeIsClamped();
     void offScreenPlace_data();

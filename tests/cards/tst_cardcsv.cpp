@@ -1,4 +1,5 @@
 #include "files/cardcsv.h"
+#include "platform/codepage1251.h"
 #include "files/cardcsvfile.h"
 #include "cards/cardtablecheck.h"
 #include "filebytes.h"
@@ -25,10 +26,11 @@ CardRow Entry(int index, const QString &surname, const QString &outputs, const Q
     return CardRow{OrdinalText(index), surname, outputs, number};
 }
 
+// By the tool's own table (tst_cards_codepage1251 checks it byte for byte):
+// a codec looked up by name needs ICU on Windows.
 QByteArray InWindows1251(const QString &text)
 {
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
+    return EncodeWindows1251(text);
 }
 
 QByteArray InUtf16LittleEndian(const QString &text)

@@ -1,4 +1,5 @@
 #include "files/cardlistformat.h"
+#include "platform/codepage1251.h"
 
 #include <QRandomGenerator>
 #include <QStringEncoder>
@@ -12,11 +13,13 @@ using FieldsList = QList<QStringList>;
 
 namespace {
 
+// By the tool's own table, which tst_cards_codepage1251 checks byte for
+// byte: a codec looked up by name needs ICU on Windows.
 QByteArray windows1251(const QString &text)
 {
-    QStringEncoder encoder("windows-1251");
-    QByteArray bytes = encoder.encode(text);
-    Q_ASSERT(!encoder.hasError());
+    bool unmappable = false;
+    QByteArray bytes = EncodeWindows1251(text, &unmappable);
+    Q_ASSERT(!unmappable);
     return bytes;
 }
 

@@ -11,11 +11,14 @@
 #include <QTest>
 
 #include <atomic>
-#include <fcntl.h>
 #include <thread>
 #include <memory>
 #include <optional>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 using cards::OtherTarget;
 
@@ -24,6 +27,7 @@ namespace {
 const QByteArray OldContent = QByteArrayLiteral("old content\n");
 const QByteArray NewContent = QByteArrayLiteral("new content, longer than the old\n");
 
+#ifdef Q_OS_UNIX
 // A reader of a named pipe, so that a write into it neither blocks nor fails.
 class PipeReader
 {
@@ -47,6 +51,7 @@ public:
 private:
     int m_fd;
 };
+#endif
 
 } // namespace
 
@@ -97,7 +102,9 @@ void tst_WholeFile::writeWholeFile()
     FileKindFixture file(m_dir->path(), QStringLiteral("out.txt"), kind, OldContent);
     if (!file.ready())
         QSKIP(qPrintable(file.why));
+#ifdef Q_OS_UNIX
     const PipeReader pipe(kind == FileKind::Fifo ? file.path : QString());
+#endif
 
     std::optional<QString> failure;
     {
@@ -111,8 +118,10 @@ void tst_WholeFile::writeWholeFile()
     QVERIFY(file.nodeUnchanged());
     if (kind == FileKind::LinkToRegular)
         QVERIFY(file.isLink());
+#ifdef Q_OS_UNIX
     if (kind == FileKind::Fifo)
         QCOMPARE(pipe.readAll(), written ? NewContent : QByteArray());
+#endif
     const bool regular = kind != FileKind::LinkToDevice && kind != FileKind::Fifo && kind != FileKind::Directory
                          && kind != FileKind::DanglingLink;
     if (regular)

@@ -384,6 +384,9 @@ void tst_Supervisor::tableStaysWhenItsFileFails()
     const cards::CardRow typed = m_window->cardTable().row(0);
     QCOMPARE(typed[cards::ColumnCardNumber], QStringLiteral("4242"));
 
+#ifndef Q_OS_UNIX
+    QSKIP("a read-only folder and a full disk are made with POSIX calls");
+#else
     {
         std::unique_ptr<FolderLock> lock;
         std::unique_ptr<FileSizeLimit> limit;
@@ -403,6 +406,7 @@ void tst_Supervisor::tableStaysWhenItsFileFails()
             unplug();
         }
     }
+#endif
 
     QCOMPARE(m_window->cardTable().entryCount(), 1);
     QCOMPARE(m_window->cardTable().row(0), typed);

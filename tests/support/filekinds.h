@@ -1,7 +1,10 @@
 // What may stand at a path that a program reads or writes, made in a test's own
 // folder: a regular file, nothing, a link to a regular file or to a device node,
 // a named pipe, a folder, a link that leads nowhere, a file in a folder that
-// cannot be written, and a disk that is full. Linux only.
+// cannot be written, and a disk that is full. Links, nodes, pipes, locked
+// folders and a full disk are made with Linux's calls; on Windows only the
+// regular file, the absent one and the folder are made (AllFileKinds() lists
+// only those there).
 #ifndef TESTS_SUPPORT_FILEKINDS_H
 #define TESTS_SUPPORT_FILEKINDS_H
 
@@ -14,14 +17,19 @@
 #include <QMetaType>
 #include <QString>
 
-#include <fcntl.h>
-#include <linux/fs.h>
+#include <QFileInfo>
+
 #include <memory>
 #include <utility>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 enum class FileKind {
     Regular,
@@ -36,6 +44,7 @@ enum class FileKind {
 };
 Q_DECLARE_METATYPE(FileKind)
 
+#ifdef Q_OS_UNIX
 // Makes an existing folder one that nobody may write into, root included
 // (permission bits, and the immutable flag where root runs the test), for as
 // long as the object lives.
@@ -92,6 +101,7 @@ private:
     bool m_immutable = false;
     bool m_locked = false;
 };
+#endif
 
 // One path of the given kind, named `name` in `folder` (the folder must be the
 // test's own; a read-only folder is made inside it).
@@ -100,7 +110,7 @@ class FileKindFixture
 public:
     static constexpr int ZeroMajor = 1; // the device numbers of /dev/zero
     static constexpr int ZeroMinor = 5;
-    static constexpr rlim_t FullDiskBytes = 4;
+    static constexpr long FullDiskBytes = 4;
 
     FileKindFixture(const QString &folder, const QString &name, FileKind kind, const QByteArray &content)
         : m_kind(kind), m_content(content)
@@ -123,6 +133,7 @@ public:
         case FileKind::Absent:
             m_ready = true;
             break;
+#ifdef Q_OS_UNIX
         case FileKind::LinkToRegular:
             m_ready = writeFile(target, content) && symlink(nativeTarget.constData(), native.constData()) == 0;
             break;
@@ -135,18 +146,25 @@ public:
         case FileKind::Fifo:
             m_ready = mkfifo(native.constData(), 0666) == 0;
             break;
-        case FileKind::Directory:
-            m_ready = QDir().mkdir(path);
-            break;
         case FileKind::DanglingLink:
             m_ready = symlink(nativeTarget.constData(), native.constData()) == 0;
             break;
+#else
+        default:
+            why = QStringLiteral("made with Linux's calls only");
+            break;
+#endif
+        case FileKind::Directory:
+            m_ready = QDir().mkdir(path);
+            break;
         }
+#ifdef Q_OS_UNIX
         if (kind == FileKind::ReadOnlyFolder && m_ready) {
             m_lock = std::make_unique<FolderLock>(place);
             m_ready = m_lock->locked();
             why = m_lock->why;
         }
+#endif
     }
 
     FileKindFixture(const FileKindFixture &) = delete;
@@ -165,6 +183,12 @@ public:
     // was (a refused write must leave it so); for the other kinds, true.
     bool nodeUnchanged() const
     {
+#ifndef Q_OS_UNIX
+        if (m_kind == FileKind::Directory)
+            return QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()
+                   && QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        return true;
+#else
         struct stat st {};
         const QByteArray native = QFile::encodeName(path);
         switch (m_kind) {
@@ -183,6 +207,7 @@ public:
         default:
             return true;
         }
+#endif
     }
 
     // The bytes of the regular file the path stands for (through the link
@@ -190,17 +215,26 @@ public:
     QByteArray regularContent() const
     {
         QFile file(m_kind == FileKind::LinkToRegular ? target : path);
+#ifdef Q_OS_UNIX
         struct stat st {};
         if (stat(QFile::encodeName(file.fileName()).constData(), &st) != 0 || !S_ISREG(st.st_mode))
             return {};
+#else
+        if (!QFileInfo(file.fileName()).isFile())
+            return {};
+#endif
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     // Whether the path is a link still (it was made one).
     bool isLink() const
     {
+#ifdef Q_OS_UNIX
         struct stat st {};
         return lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+#else
+        return QFileInfo(path).isSymLink();
+#endif
     }
 
     QString path;   // what the program is given
@@ -217,7 +251,9 @@ private:
     FileKind m_kind;
     QByteArray m_content;
     bool m_ready = false;
+#ifdef Q_OS_UNIX
     std::unique_ptr<FolderLock> m_lock;
+#endif
 };
 
 // One row for each kind, named after it, for a _data() table.
@@ -226,6 +262,9 @@ inline const QList<std::pair<const char *, FileKind>> &AllFileKinds()
     static const QList<std::pair<const char *, FileKind>> kinds{
         {"regular file", FileKind::Regular},
         {"absent", FileKind::Absent},
+#ifndef Q_OS_UNIX
+        {"folder", FileKind::Directory},
+#else
         {"link to a regular file", FileKind::LinkToRegular},
         {"link to a device node", FileKind::LinkToDevice},
         {"named pipe", FileKind::Fifo},
@@ -233,6 +272,7 @@ inline const QList<std::pair<const char *, FileKind>> &AllFileKinds()
         {"dangling link", FileKind::DanglingLink},
         {"read-only folder", FileKind::ReadOnlyFolder},
         {"full disk", FileKind::FullDisk},
+#endif
     };
     return kinds;
 }

@@ -1,9 +1,22 @@
 // Makes every write beyond the first few bytes of any file fail, as on a full
 // disk, for as long as the object lives (RLIMIT_FSIZE, with SIGXFSZ ignored so
-// that the write returns an error instead of ending the process). Linux only.
+// that the write returns an error instead of ending the process). A
+// per-process file size limit is POSIX's: on Windows the object limits
+// nothing and active() is false, and the cases that need it are left out
+// there.
 #ifndef TESTS_SUPPORT_FILESIZELIMIT_H
 #define TESTS_SUPPORT_FILESIZELIMIT_H
 
+#include <QtGlobal>
+
+#ifndef Q_OS_UNIX
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(long) {}
+    bool active() const { return false; }
+};
+#else
 #include <csignal>
 #include <sys/resource.h>
 
@@ -37,5 +50,6 @@ private:
     void (*m_previousHandler)(int) = SIG_ERR;
     bool m_active = false;
 };
+#endif
 
 #endif

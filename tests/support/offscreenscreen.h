@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSize>
 #include <QString>
@@ -22,7 +24,18 @@ inline bool UseOffscreenScreen(const QTemporaryDir &folder, const QSize &pixels,
                      .arg(pixels.height())
                      .toUtf8());
     config.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
+#ifdef Q_OS_WIN
+    // The platform's arguments are split at colons, so the file is named
+    // without a drive letter: relative to the folder that holds the
+    // temporary one, which becomes the current folder.
+    const QDir temporary = QFileInfo(folder.path()).dir();
+    if (!QDir::setCurrent(temporary.path()))
+        return false;
+    const QString named = temporary.relativeFilePath(path);
+#else
+    const QString named = path;
+#endif
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(named));
     if (scale == 1.0)
         qunsetenv("QT_SCALE_FACTOR");
     else
