@@ -235,30 +235,29 @@ DWORD writeTemporaryBeside(const QString &path, const QByteArray &data, std::wst
 }
 
 // Puts the whole temporary file in the place of path, replacing what stands
-// there when asked: ReplaceFileW where a file stands (it keeps the file's
-// attributes and security), a move with write-through where none does (or
-// where the replaced file went away meanwhile). The error, or 0; the
-// temporary file is gone either way.
+// there when asked, by one move with write-through: a rename within the
+// folder, so that the path names the old file or the new one at every moment,
+// also when the program dies in the middle. (ReplaceFileW keeps the old
+// file's attributes, but it moves the old file away before the new one in,
+// and a program killed between the two leaves no file at the path.) The
+// error, or 0; the temporary file is gone either way.
 DWORD placeTemporary(const std::wstring &temporary, const QString &path, bool replace)
 {
     const std::wstring target = nativePath(path);
-    DWORD error = 0;
-    if (replace && ::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        if (!::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                            nullptr))
-            error = ::GetLastError();
-        // The replaced file is gone but the new one kept its name: moved in below.
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
-            error = ERROR_FILE_NOT_FOUND;
-        if (error == 0)
-            return 0;
-        if (error != ERROR_FILE_NOT_FOUND) {
-            ::DeleteFileW(temporary.c_str());
-            return error;
-        }
-    }
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    error = ::MoveFileExW(temporary.c_str(), target.c_str(), flags) ? 0 : ::GetLastError();
+    // A file that another program has open for a moment (a second writer's
+    // move onto the same name, a virus scanner, an indexer) refuses the move
+    // with "access denied" or a sharing violation: it is tried again for a
+    // short while before that counts.
+    constexpr int MoveTries = 20;
+    constexpr DWORD MoveRetryMs = 10;
+    DWORD error = 0;
+    for (int attempt = 1; attempt <= MoveTries; ++attempt) {
+        error = ::MoveFileExW(temporary.c_str(), target.c_str(), flags) ? 0 : ::GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || !replace)
+            break;
+        ::Sleep(MoveRetryMs);
+    }
     if (error != 0)
         ::DeleteFileW(temporary.c_str());
     return error;
