@@ -67,5 +67,14 @@ QString InstalledTranslationFolder(const QString &exeFolder, const QString &tran
 bool IsPortableCopy(const QString &exeFolder)
 {
     const QString beside = Under(exeFolder, BridgeLibraryFileName());
-    return !beside.isEmpty() && QFileInfo(beside).isFile();
+    if (beside.isEmpty() || !QFileInfo(beside).isFile())
+        return false;
+#ifdef Q_OS_WIN
+    // The installer puts the bridge beside the tool too, and its uninstaller
+    // with them: such a copy is installed, and keeps its state in the user's
+    // folder even where it could write into its own (as an administrator).
+    if (QFileInfo(Under(exeFolder, QStringLiteral("uninstall.exe"))).isFile())
+        return false;
+#endif
+    return true;
 }

@@ -41,6 +41,8 @@ QString InstalledTranslationFolder(const QString &exeFolder,
                                    const QString &translationsFromBin = TranslationFolderFromBin());
 
 // A portable copy runs beside its own bridge library: the build tree, or a
-// folder holding the tool and its bridge, as on Windows. Any other copy is
-// installed and keeps its state in the user's configuration folder.
+// folder holding the tool and its bridge, as on Windows (where the installed
+// copy has its bridge beside it too, and is told apart by its uninstaller,
+// uninstall.exe). Any other copy is installed and keeps its state in the
+// user's configuration folder.
 bool IsPortableCopy(const QString &exeFolder);

@@ -85,6 +85,7 @@ private slots:
     void touchRefreshesTheMarker();
 
     void dataFolderBesidePortableCopy();
+    void dataFolderOfInstalledCopyWithItsBridge();
     void dataFolderOfInstalledCopy();
 
     void deviceNoticeForRegistryEntry();
@@ -293,6 +294,20 @@ void tst_WindowsPlatform::dataFolderBesidePortableCopy()
     QVERIFY(WriteFile(m_folder + QStringLiteral("/OVUSB.dll"), "MZ"));
     QCOMPARE(DataFolder(QDir::toNativeSeparators(m_folder)), m_folder + QLatin1Char('/'));
     QCOMPARE(EntriesOf(m_folder).join(QLatin1Char('|')), QStringLiteral("OVUSB.dll"));
+}
+
+// The installer puts the bridge beside the tool as well, with its
+// uninstaller: that copy is installed, and keeps nothing in its own folder
+// even where it may write there (an administrator's).
+void tst_WindowsPlatform::dataFolderOfInstalledCopyWithItsBridge()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("reader-config"));
+    QVERIFY(WriteFile(m_folder + QStringLiteral("/OVUSB.dll"), "MZ"));
+    QVERIFY(WriteFile(m_folder + QStringLiteral("/uninstall.exe"), "MZ"));
+    const QString folder = DataFolder(QDir::toNativeSeparators(m_folder));
+    QVERIFY2(folder.endsWith(QStringLiteral("/reader-config/")), qPrintable(folder));
+    QVERIFY(folder != m_folder + QLatin1Char('/'));
+    QCOMPARE(EntriesOf(m_folder).join(QLatin1Char('|')), QStringLiteral("OVUSB.dll|uninstall.exe"));
 }
 
 // An installed copy keeps them in the user's roaming application data.
