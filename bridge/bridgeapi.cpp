@@ -1,9 +1,16 @@
-// The eight C entry points of libOVUSB.so and the optional diagnosis.
+// The eight C entry points of the bridge and the optional diagnosis, for
+// libOVUSB.so and OVUSB.dll alike: their arguments, handles and results. Each
+// platform brings what they work on under the same names: listDevices(), the
+// DeviceTable of open ports, and the DiagnosisStore.
 #include "bridgeabi.h"
 
+#ifdef _WIN32
+#include "porttable.h"
+#else
 #include "devicelisting.h"
 #include "devicetable.h"
 #include "diagnosisstore.h"
+#endif
 #include "resultcodes.h"
 
 #include <algorithm>
@@ -18,7 +25,7 @@ namespace {
 template<typename Call>
 int32_t withPort(VX_HANDLE handle, Call call)
 {
-    const std::shared_ptr<SerialPort> port = DeviceTable::instance().find(handle);
+    const auto port = DeviceTable::instance().find(handle);
     if (!port)
         return BadHandle;
     std::lock_guard<std::mutex> lock(port->mutex());
@@ -75,7 +82,7 @@ int32_t VX_Read(VX_HANDLE handle, void *buffer, uint32_t size, uint32_t *receive
         *received = 0;
     if (!received || (!buffer && size > 0))
         return BadArgument;
-    return withPort(handle, [&](SerialPort &port) {
+    return withPort(handle, [&](auto &port) {
         return port.read(static_cast<unsigned char *>(buffer), size, *received);
     });
 }
@@ -86,7 +93,7 @@ int32_t VX_ReadNotTimeOut(VX_HANDLE handle, void *buffer, uint32_t size, uint32_
         *received = 0;
     if (!received || (!buffer && size > 0))
         return BadArgument;
-    return withPort(handle, [&](SerialPort &port) {
+    return withPort(handle, [&](auto &port) {
         return port.readFrame(static_cast<unsigned char *>(buffer), size, *received);
     });
 }
@@ -97,19 +104,19 @@ int32_t VX_Write(VX_HANDLE handle, const void *buffer, uint32_t size, uint32_t *
         *written = 0;
     if (!written || (!buffer && size > 0))
         return BadArgument;
-    return withPort(handle, [&](SerialPort &port) {
+    return withPort(handle, [&](auto &port) {
         return port.write(static_cast<const unsigned char *>(buffer), size, *written);
     });
 }
 
 int32_t VX_Purge(VX_HANDLE handle, uint32_t /*mask*/)
 {
-    return withPort(handle, [](SerialPort &port) { return port.purge(); });
+    return withPort(handle, [](auto &port) { return port.purge(); });
 }
 
 int32_t VX_SetTimeouts(VX_HANDLE handle, uint32_t readTimeoutMs, uint32_t writeTimeoutMs)
 {
-    return withPort(handle, [&](SerialPort &port) {
+    return withPort(handle, [&](auto &port) {
         port.setTimeouts(readTimeoutMs, writeTimeoutMs);
         return int32_t(Ok);
     });

@@ -1,8 +1,12 @@
-// The eight C entry points of OVUSB.dll and the optional diagnosis, over COM
-// ports. Towards the tool it behaves as libOVUSB.so does: the same listing
+// What OVUSB.dll's entry points (bridge/bridgeapi.cpp, shared with
+// libOVUSB.so) work on over COM ports: the listing, the handle table and the
+// diagnoses. Towards the tool it behaves as libOVUSB.so does: the same listing
 // order (announced ports, then allowed USB ports), the same handles (never
 // reused; an open serial number keeps its handle), the same framing and the
-// same diagnosis lines.
+// same diagnosis lines. Included by the entry points alone.
+#ifndef OVUSB_WINDOWS_PORTTABLE_H
+#define OVUSB_WINDOWS_PORTTABLE_H
+
 #include "bridgeabi.h"
 
 #include "comlisting.h"
@@ -19,11 +23,9 @@
 #include <memory>
 #include <mutex>
 
-using namespace ovusb;
+namespace ovusb {
 
-namespace {
-
-std::string formatId(uint16_t vid, uint16_t pid)
+inline std::string formatId(uint16_t vid, uint16_t pid)
 {
     char text[10];
     std::snprintf(text, sizeof text, "%04x:%04x", unsigned(vid), unsigned(pid));
@@ -32,12 +34,12 @@ std::string formatId(uint16_t vid, uint16_t pid)
 
 // The lines of the latest listing, port by port, and of the latest refused
 // open of each port still listed.
-class Diagnoses
+class DiagnosisStore
 {
 public:
-    static Diagnoses &instance()
+    static DiagnosisStore &instance()
     {
-        static Diagnoses diagnoses;
+        static DiagnosisStore diagnoses;
         return diagnoses;
     }
 
@@ -140,7 +142,7 @@ private:
 // Whether the system has a COM port of that name now: an announcement
 // outlives the port it named (Wine's mapping removed, an adapter pulled out),
 // as a registry link outlives nothing on Linux.
-bool comPortExists(const std::string &name)
+inline bool comPortExists(const std::string &name)
 {
     wchar_t target[512];
     const std::wstring wide(name.begin(), name.end());
@@ -156,7 +158,7 @@ bool comPortExists(const std::string &name)
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_BAD_DEV_TYPE;
 }
 
-std::vector<ListedDevice> listDevices()
+inline std::vector<ListedDevice> listDevices()
 {
     std::vector<ListedDevice> devices;
     if (const char *announced = std::getenv(kAnnounceVariable)) {
@@ -173,7 +175,7 @@ std::vector<ListedDevice> listDevices()
                          [&](const ListedDevice &d) { return d.devicePath == port.devicePath; }))
             devices.push_back(std::move(port));
     }
-    Diagnoses::instance().noteListing(notes, devices, allowList);
+    DiagnosisStore::instance().noteListing(notes, devices, allowList);
     return devices;
 }
 
@@ -207,7 +209,7 @@ public:
             if (device == devices.end())
                 return NotFound;
             const int32_t result = port.reopen(*device);
-            Diagnoses::instance().noteOpenResult(*device, result);
+            DiagnosisStore::instance().noteOpenResult(*device, result);
             if (result == Ok)
                 handle = reinterpret_cast<void *>(held->first);
             return result;
@@ -216,7 +218,7 @@ public:
             return NotFound;
         int32_t result = Ok;
         std::shared_ptr<ComPort> port = ComPort::open(*device, result);
-        Diagnoses::instance().noteOpenResult(*device, result);
+        DiagnosisStore::instance().noteOpenResult(*device, result);
         if (!port)
             return result;
         const uintptr_t id = m_nextHandle++;
@@ -257,121 +259,6 @@ private:
     uintptr_t m_nextHandle = 1;
 };
 
-template<typename Call>
-int32_t withPort(VX_HANDLE handle, Call call)
-{
-    const std::shared_ptr<ComPort> port = DeviceTable::instance().find(handle);
-    if (!port)
-        return BadHandle;
-    std::lock_guard<std::mutex> lock(port->mutex());
-    return call(*port);
-}
+} // namespace ovusb
 
-void fillEntry(BridgeDeviceEntry &entry, const ListedDevice &device)
-{
-    std::memset(&entry, 0, sizeof entry);
-    entry.vid = device.vid;
-    entry.pid = device.pid;
-    std::memcpy(entry.serial, device.serial.data(), std::min(device.serial.size(), sizeof entry.serial - 1));
-}
-
-} // namespace
-
-extern "C" {
-
-int32_t VX_GetListDevices(uint32_t /*flags*/, BridgeDeviceEntry *list, uint32_t *count)
-{
-    if (!count)
-        return BadArgument;
-    const auto devices = listDevices();
-    if (!list) {
-        *count = uint32_t(devices.size());
-        return Ok;
-    }
-    const uint32_t filled = std::min<uint32_t>(*count, uint32_t(devices.size()));
-    for (uint32_t i = 0; i < filled; ++i)
-        fillEntry(list[i], devices[i]);
-    *count = filled;
-    return Ok;
-}
-
-int32_t VX_OpenDevice(uint32_t /*flags*/, const char *serial, VX_HANDLE *handle)
-{
-    if (!serial || !handle)
-        return BadArgument;
-    return DeviceTable::instance().open(serial, *handle);
-}
-
-int32_t VX_CloseDevice(VX_HANDLE *handle)
-{
-    if (!handle)
-        return BadArgument;
-    const int32_t result = DeviceTable::instance().close(*handle);
-    *handle = nullptr;
-    return result;
-}
-
-int32_t VX_Read(VX_HANDLE handle, void *buffer, uint32_t size, uint32_t *received)
-{
-    if (received)
-        *received = 0;
-    if (!received || (!buffer && size > 0))
-        return BadArgument;
-    return withPort(handle, [&](ComPort &port) {
-        return port.read(static_cast<unsigned char *>(buffer), size, *received);
-    });
-}
-
-int32_t VX_ReadNotTimeOut(VX_HANDLE handle, void *buffer, uint32_t size, uint32_t *received)
-{
-    if (received)
-        *received = 0;
-    if (!received || (!buffer && size > 0))
-        return BadArgument;
-    return withPort(handle, [&](ComPort &port) {
-        return port.readFrame(static_cast<unsigned char *>(buffer), size, *received);
-    });
-}
-
-int32_t VX_Write(VX_HANDLE handle, const void *buffer, uint32_t size, uint32_t *written)
-{
-    if (written)
-        *written = 0;
-    if (!written || (!buffer && size > 0))
-        return BadArgument;
-    return withPort(handle, [&](ComPort &port) {
-        return port.write(static_cast<const unsigned char *>(buffer), size, *written);
-    });
-}
-
-int32_t VX_Purge(VX_HANDLE handle, uint32_t /*mask*/)
-{
-    return withPort(handle, [](ComPort &port) { return port.purge(); });
-}
-
-int32_t VX_SetTimeouts(VX_HANDLE handle, uint32_t readTimeoutMs, uint32_t writeTimeoutMs)
-{
-    return withPort(handle, [&](ComPort &port) {
-        port.setTimeouts(readTimeoutMs, writeTimeoutMs);
-        return int32_t(Ok);
-    });
-}
-
-int32_t VX_GetDiagnostics(char *buffer, uint32_t size, uint32_t *length)
-{
-    if (!length || (!buffer && size > 0))
-        return BadArgument;
-    const std::string text = Diagnoses::instance().text();
-    *length = uint32_t(text.size());
-    if (!buffer)
-        return Ok;
-    if (text.size() >= size) {
-        if (size > 0)
-            buffer[0] = '\0';
-        return BufferTooSmall;
-    }
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return Ok;
-}
-
-} // extern "C"
+#endif
