@@ -234,6 +234,27 @@ void TableWriteMarker::Touch()
 #endif
 }
 
+namespace {
+
+// Stays silent until TableModeQuietMs after the marker's last change. A
+// clock set back makes the change look recent: never more than the whole
+// quiet time.
+void WaitOutQuietTime(std::chrono::system_clock::time_point lastChange,
+                      const std::function<void(int milliseconds)> &pause)
+{
+    using namespace std::chrono;
+    const auto sinceChange = duration_cast<milliseconds>(system_clock::now() - lastChange).count();
+    const int wait = int(std::clamp<qint64>(TableModeQuietMs - sinceChange, 0, TableModeQuietMs));
+    if (wait <= 0)
+        return;
+    if (pause)
+        pause(wait);
+    else
+        std::this_thread::sleep_for(milliseconds(wait));
+}
+
+} // namespace
+
 bool TakeCutOffTableWrite(const QByteArray &serial, const std::function<void(int milliseconds)> &pause,
                           const std::function<void()> &beforeRemoving)
 {
@@ -257,15 +278,7 @@ bool TakeCutOffTableWrite(const QByteArray &serial, const std::function<void(int
     // FILETIME counts 100 ns from 1601-01-01, 11644473600 s before 1970's.
     constexpr qint64 FileTimeUnixEpoch = 116444736000000000LL;
     const qint64 ticks = (qint64(written.dwHighDateTime) << 32 | written.dwLowDateTime) - FileTimeUnixEpoch;
-    const auto lastChange = system_clock::time_point(duration_cast<system_clock::duration>(nanoseconds(ticks * 100)));
-    const auto sinceChange = duration_cast<milliseconds>(system_clock::now() - lastChange).count();
-    const int wait = int(std::clamp<qint64>(TableModeQuietMs - sinceChange, 0, TableModeQuietMs));
-    if (wait > 0) {
-        if (pause)
-            pause(wait);
-        else
-            std::this_thread::sleep_for(milliseconds(wait));
-    }
+    WaitOutQuietTime(system_clock::time_point(duration_cast<system_clock::duration>(nanoseconds(ticks * 100))), pause);
     if (beforeRemoving)
         beforeRemoving();
     ::DeleteFileW(path.c_str());
@@ -291,17 +304,9 @@ bool TakeCutOffTableWrite(const QByteArray &serial, const std::function<void(int
         return false;
     }
     using namespace std::chrono;
-    const auto lastChange = system_clock::time_point(duration_cast<system_clock::duration>(
-        seconds(held.st_mtim.tv_sec) + nanoseconds(held.st_mtim.tv_nsec)));
-    const auto sinceChange = duration_cast<milliseconds>(system_clock::now() - lastChange).count();
-    // A clock set back makes the change look recent: never more than the whole quiet time.
-    const int wait = int(std::clamp<qint64>(TableModeQuietMs - sinceChange, 0, TableModeQuietMs));
-    if (wait > 0) {
-        if (pause)
-            pause(wait);
-        else
-            std::this_thread::sleep_for(milliseconds(wait));
-    }
+    WaitOutQuietTime(system_clock::time_point(duration_cast<system_clock::duration>(
+                         seconds(held.st_mtim.tv_sec) + nanoseconds(held.st_mtim.tv_nsec))),
+                     pause);
     if (beforeRemoving)
         beforeRemoving();
     unlink(path.constData());
