@@ -4,11 +4,11 @@
 // DeviceTable of open ports, and the DiagnosisStore.
 #include "bridgeabi.h"
 
+#include "devicetable.h"
 #ifdef _WIN32
 #include "porttable.h"
 #else
 #include "devicelisting.h"
-#include "devicetable.h"
 #include "diagnosisstore.h"
 #endif
 #include "resultcodes.h"

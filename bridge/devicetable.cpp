@@ -1,7 +1,11 @@
 #include "devicetable.h"
 
+#ifdef _WIN32
+#include "porttable.h"
+#else
 #include "devicelisting.h"
 #include "diagnosisstore.h"
+#endif
 #include "resultcodes.h"
 
 #include <algorithm>
@@ -37,7 +41,7 @@ int32_t DeviceTable::open(const std::string &serial, void *&handle)
     const auto held = std::find_if(m_ports.begin(), m_ports.end(),
                                    [&](const auto &entry) { return entry.second->serial() == wanted; });
     if (held != m_ports.end()) {
-        SerialPort &port = *held->second;
+        BridgePort &port = *held->second;
         std::lock_guard<std::mutex> portLock(port.mutex());
         if (!port.isGone()) {
             handle = reinterpret_cast<void *>(held->first);
@@ -54,7 +58,7 @@ int32_t DeviceTable::open(const std::string &serial, void *&handle)
     if (device == devices.end())
         return NotFound;
     int32_t result = Ok;
-    std::shared_ptr<SerialPort> port = SerialPort::open(*device, result);
+    std::shared_ptr<BridgePort> port = BridgePort::open(*device, result);
     noteOpenResult(*device, result);
     if (!port)
         return result;
@@ -66,7 +70,7 @@ int32_t DeviceTable::open(const std::string &serial, void *&handle)
 
 int32_t DeviceTable::close(void *handle)
 {
-    std::shared_ptr<SerialPort> port;
+    std::shared_ptr<BridgePort> port;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const auto it = m_ports.find(reinterpret_cast<uintptr_t>(handle));
@@ -81,7 +85,7 @@ int32_t DeviceTable::close(void *handle)
     return Ok;
 }
 
-std::shared_ptr<SerialPort> DeviceTable::find(void *handle)
+std::shared_ptr<BridgePort> DeviceTable::find(void *handle)
 {
     if (!handle)
         return nullptr;

@@ -4,7 +4,11 @@
 #ifndef OVUSB_DEVICETABLE_H
 #define OVUSB_DEVICETABLE_H
 
+#ifdef _WIN32
+#include "comport.h"
+#else
 #include "serialport.h"
+#endif
 
 #include <cstdint>
 #include <map>
@@ -13,6 +17,14 @@
 #include <string>
 
 namespace ovusb {
+
+// The open port of this platform: a COM port on Windows, a terminal device
+// elsewhere; both give the same calls.
+#ifdef _WIN32
+using BridgePort = ComPort;
+#else
+using BridgePort = SerialPort;
+#endif
 
 class DeviceTable
 {
@@ -25,13 +37,13 @@ public:
     int32_t close(void *handle);
     // The port behind a live handle, or null. The caller holds a reference, so a
     // close from another thread cannot free the port under it.
-    std::shared_ptr<SerialPort> find(void *handle);
+    std::shared_ptr<BridgePort> find(void *handle);
 
 private:
     DeviceTable() = default;
 
     std::mutex m_mutex;
-    std::map<uintptr_t, std::shared_ptr<SerialPort>> m_ports;
+    std::map<uintptr_t, std::shared_ptr<BridgePort>> m_ports;
     uintptr_t m_nextHandle = 1;
 };
 

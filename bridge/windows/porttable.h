@@ -1,6 +1,6 @@
-// What OVUSB.dll's entry points (bridge/bridgeapi.cpp, shared with
-// libOVUSB.so) work on over COM ports: the listing, the handle table and the
-// diagnoses. Towards the tool it behaves as libOVUSB.so does: the same listing
+// What OVUSB.dll's entry points and handle table (bridge/bridgeapi.cpp,
+// bridge/devicetable.cpp, shared with libOVUSB.so) work on over COM ports:
+// the listing and the diagnoses. Towards the tool it behaves as libOVUSB.so does: the same listing
 // order (announced ports, then allowed USB ports), the same handles (never
 // reused; an open serial number keeps its handle), the same framing and the
 // same diagnosis lines. Included by the entry points alone.
@@ -80,6 +80,10 @@ public:
                                        }),
                         m_refused.end());
     }
+
+    // As the Linux store is told: an open that went through, and one refused.
+    void noteOpened(const ListedDevice &device) { noteOpenResult(device, Ok); }
+    void noteOpenRefused(const ListedDevice &device, int32_t result) { noteOpenResult(device, result); }
 
     void noteOpenResult(const ListedDevice &device, int32_t result)
     {
@@ -178,86 +182,6 @@ inline std::vector<ListedDevice> listDevices()
     DiagnosisStore::instance().noteListing(notes, devices, allowList);
     return devices;
 }
-
-// The handles given out: opaque numbers, never reused, so that a stale or
-// made-up handle only misses the table.
-class DeviceTable
-{
-public:
-    static DeviceTable &instance()
-    {
-        static DeviceTable table;
-        return table;
-    }
-
-    int32_t open(const std::string &serial, void *&handle)
-    {
-        const std::string wanted = cutSerial(serial);
-        const auto devices = listDevices();
-        const auto device = std::find_if(devices.begin(), devices.end(),
-                                         [&](const ListedDevice &d) { return d.serial == wanted; });
-        std::lock_guard<std::mutex> tableLock(m_mutex);
-        const auto held = std::find_if(m_ports.begin(), m_ports.end(),
-                                       [&](const auto &entry) { return entry.second->serial() == wanted; });
-        if (held != m_ports.end()) {
-            ComPort &port = *held->second;
-            std::lock_guard<std::mutex> portLock(port.mutex());
-            if (!port.isGone()) {
-                handle = reinterpret_cast<void *>(held->first);
-                return Ok;
-            }
-            if (device == devices.end())
-                return NotFound;
-            const int32_t result = port.reopen(*device);
-            DiagnosisStore::instance().noteOpenResult(*device, result);
-            if (result == Ok)
-                handle = reinterpret_cast<void *>(held->first);
-            return result;
-        }
-        if (device == devices.end())
-            return NotFound;
-        int32_t result = Ok;
-        std::shared_ptr<ComPort> port = ComPort::open(*device, result);
-        DiagnosisStore::instance().noteOpenResult(*device, result);
-        if (!port)
-            return result;
-        const uintptr_t id = m_nextHandle++;
-        m_ports.emplace(id, std::move(port));
-        handle = reinterpret_cast<void *>(id);
-        return Ok;
-    }
-
-    int32_t close(void *handle)
-    {
-        std::shared_ptr<ComPort> port;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            const auto it = m_ports.find(reinterpret_cast<uintptr_t>(handle));
-            if (it == m_ports.end())
-                return BadHandle;
-            port = std::move(it->second);
-            m_ports.erase(it);
-        }
-        // Waits for a call another thread makes on it; the port closes with
-        // the last reference.
-        std::lock_guard<std::mutex> portLock(port->mutex());
-        return Ok;
-    }
-
-    std::shared_ptr<ComPort> find(void *handle)
-    {
-        if (!handle)
-            return nullptr;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto it = m_ports.find(reinterpret_cast<uintptr_t>(handle));
-        return it == m_ports.end() ? nullptr : it->second;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::map<uintptr_t, std::shared_ptr<ComPort>> m_ports;
-    uintptr_t m_nextHandle = 1;
-};
 
 } // namespace ovusb
 
