@@ -17,21 +17,25 @@
 # like scripts/install-deps.sh), and adds Debian's deb-src lines when apt has
 # none, since apt-get source needs them. Safe to run again.
 #
-# Usage: scripts/windows.sh [--jobs N] [--no-tests]
-#   --jobs N     build jobs (default: CMAKE_BUILD_PARALLEL_LEVEL, else nproc)
-#   --no-tests   do not run the test programs under Wine
+# Usage: scripts/windows.sh [--jobs N] [--no-tests] [--install-only]
+#   --jobs N         build jobs (default: CMAKE_BUILD_PARALLEL_LEVEL, else nproc)
+#   --no-tests       do not run the test programs under Wine
+#   --install-only   install what is missing (and the deb-src lines), then stop:
+#                    so that a user without sudo can run the rest
 # Environment: READER_WINDOWS_CACHE (the cache's folder), APT_LOCK_WAIT_SECONDS.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 run_tests=yes
+install_only=no
 while (($#)); do
     case "$1" in
         --jobs) jobs=${2:?--jobs needs a number}; shift 2 ;;
         --jobs=*) jobs=${1#--jobs=}; shift ;;
         --no-tests) run_tests=no; shift ;;
-        *) echo "Usage: $0 [--jobs N] [--no-tests]" >&2; exit 2 ;;
+        --install-only) install_only=yes; shift ;;
+        *) echo "Usage: $0 [--jobs N] [--no-tests] [--install-only]" >&2; exit 2 ;;
     esac
 done
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "windows.sh: --jobs wants a positive number, not '$jobs'" >&2; exit 2; }
@@ -101,6 +105,8 @@ packages=(
 # The installer and the zip: zip, Qt's own translations, and ImageMagick,
 # xwininfo and xdotool to see the installed window come up and picture it.
 packages+=(zip qt6-translations-l10n imagemagick x11-utils xdotool)
+# The end-to-end step builds the Linux reader-emulator with the host's g++.
+packages+=(g++)
 
 # Debian's source lines beside its binary ones: a deb822 file of its own that
 # repeats the binary sources' URIs, suites and keys with Types: deb-src.
@@ -157,6 +163,11 @@ if ((${#missing[@]})); then
     echo "Installing${sudo:+ with sudo}: ${missing[*]}"
     [[ $updated == yes ]] || apt_update
     "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [[ $install_only == yes ]]; then
+    end_step
+    echo "windows.sh: everything the Windows build needs is installed"
+    exit 0
 fi
 
 # The versions apt-get source would fetch, without the Debian epoch.
@@ -399,10 +410,6 @@ wine_end_to_end() {
     step "end to end under Wine: reader-cli.exe, OVUSB.dll, reader-emulator on COM9"
     local host=$build/host
     mkdir -p "$host"
-    if ! command -v g++ >/dev/null; then
-        need_sudo "the host's g++ is missing"
-        "${apt[@]}" install -y -qq --no-install-recommends g++
-    fi
     local cxx=(g++)
     command -v ccache >/dev/null && cxx=(ccache g++)
     "${cxx[@]}" -std=c++20 -O2 -I"$root/bridge" -I"$root/src" "$root"/emulator/*.cpp "$root/bridge/registry.cpp" \

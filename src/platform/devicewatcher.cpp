@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <dbt.h>
 #endif
 
 DeviceWatcher::DeviceWatcher(QObject *parent, QString devFolder, QString registryFolder)
@@ -41,14 +42,91 @@ DeviceWatcher::DeviceWatcher(QObject *parent, QString devFolder, QString registr
         StartRescan(m_registry);
     m_serialPorts = SerialPorts();
 #elif defined(Q_OS_WIN)
-    // Windows tells of a new COM port only to a window's message loop; the
-    // list of ports and the registry folder are looked at every
-    // WindowsPollIntervalMs instead, a look that costs next to nothing.
-    // This is the watcher's normal form there, not a failure to report.
+    // Windows tells of a new COM port only to a window's message loop: a
+    // message-only window of the watcher's takes the notices. The list of
+    // ports and the registry folder are also looked at every
+    // WindowsPollIntervalMs, for the emulator's entries (no device notice
+    // tells of them) and for a driver that announces no device interface;
+    // a look costs next to nothing. This is the watcher's normal form there,
+    // not a failure to report.
     m_rescan.setInterval(WindowsPollIntervalMs);
     m_lastSnapshot = Snapshot();
     m_rescan.start();
+    StartNotices();
 #endif
+}
+
+DeviceWatcher::~DeviceWatcher()
+{
+    StopNotices();
+}
+
+#ifdef Q_OS_WIN
+namespace {
+
+LRESULT CALLBACK NoticeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DEVICECHANGE
+        && (wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE || wParam == DBT_DEVNODES_CHANGED)) {
+        // Queued, not called here: the notice may come while the watcher's
+        // thread is inside another call that dispatches messages.
+        if (auto *watcher = reinterpret_cast<QObject *>(::GetWindowLongPtrW(window, GWLP_USERDATA)))
+            QMetaObject::invokeMethod(watcher, "RescanSoon", Qt::QueuedConnection);
+        return TRUE;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace
+#endif
+
+void DeviceWatcher::StartNotices()
+{
+#ifdef Q_OS_WIN
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = NoticeWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = NoticeWindowClass;
+    // A second watcher finds the class there already.
+    if (!::RegisterClassExW(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        return;
+    HWND window = ::CreateWindowExW(0, NoticeWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+    if (!window)
+        return;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<QObject *>(this)));
+    m_noticeWindow = window;
+    // A message-only window gets no broadcasts: it asks for the arrival and
+    // removal of every device interface (a USB serial adapter's driver
+    // announces its port by one); the rescan then sees whether a port came
+    // or went.
+    DEV_BROADCAST_DEVICEINTERFACE_W filter = {};
+    filter.dbcc_size = sizeof filter;
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    m_noticeRegistration = ::RegisterDeviceNotificationW(
+        window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE | DEVICE_NOTIFY_ALL_INTERFACE_CLASSES);
+#endif
+}
+
+void DeviceWatcher::StopNotices()
+{
+#ifdef Q_OS_WIN
+    if (m_noticeRegistration)
+        ::UnregisterDeviceNotification(static_cast<HDEVNOTIFY>(m_noticeRegistration));
+    if (m_noticeWindow)
+        ::DestroyWindow(static_cast<HWND>(m_noticeWindow));
+    m_noticeRegistration = nullptr;
+    m_noticeWindow = nullptr;
+#endif
+}
+
+void DeviceWatcher::RescanSoon()
+{
+    // At once, and once more a moment later: the port's name may be given
+    // just after the notice of its device.
+    Rescan();
+    QTimer::singleShot(NoticeSettleMs, this, &DeviceWatcher::Rescan);
 }
 
 QString DeviceWatcher::RegistryFolder()

@@ -17,11 +17,16 @@
 // watched at all, the watcher looks at the folders' entries every
 // RescanIntervalMs instead and signals when they differ. On Windows the COM
 // ports the system names (QueryDosDeviceW) and the registry folder's entries
-// are looked at every WindowsPollIntervalMs, with no start failure.
+// are looked at whenever the system tells of a device that came or went
+// (WM_DEVICECHANGE, to a message-only window of the watcher's), and every
+// WindowsPollIntervalMs besides, with no start failure.
 class DeviceWatcher : public QObject
 {
     Q_OBJECT
 public:
+    // The window class of the watcher's message-only window on Windows.
+    static constexpr const wchar_t *NoticeWindowClass = L"ReaderConfigDeviceNotice";
+
     // How often the folders are looked at when they cannot be watched.
     static constexpr int RescanIntervalMs = 2000;
     // How often Windows' COM ports and the registry folder are looked at.
@@ -29,6 +34,7 @@ public:
 
     explicit DeviceWatcher(QObject *parent = nullptr, QString devFolder = QStringLiteral("/dev"),
                            QString registryFolder = RegistryFolder());
+    ~DeviceWatcher() override;
 
     // $XDG_RUNTIME_DIR/ovusb, or /tmp/ovusb-<uid> where that is unset or
     // not an absolute path.
@@ -38,17 +44,30 @@ public:
     // are rescanned); empty when every folder is watched.
     QString StartFailure() const { return m_startFailure; }
     bool isRescanning() const { return m_rescan.isActive(); }
+    // How often the folders (or, on Windows, the ports) are looked at when
+    // no notice comes.
+    void SetRescanInterval(int ms) { m_rescan.setInterval(ms); }
 
 signals:
     void devicesChanged();
 
+private slots:
+    // A device notice of the system's: a rescan now and another shortly.
+    void RescanSoon();
+
 private:
+    static constexpr int NoticeSettleMs = 250;
+
     void OnDirectoryChanged(const QString &path);
     // Watches the registry folder when it exists and is not watched yet;
     // true when it was added now.
     bool ArmRegistry();
     void StartRescan(const QString &folder);
     void Rescan();
+    // On Windows: the message-only window that takes the system's device
+    // notices, and its registration; a rescan on each notice.
+    void StartNotices();
+    void StopNotices();
     QStringList Snapshot() const;
     // The serial port nodes of the device folder, each with its change time.
     QStringList SerialPorts() const;
@@ -61,4 +80,6 @@ private:
     QStringList m_lastSnapshot;
     QStringList m_serialPorts;
     QString m_startFailure;
+    void *m_noticeWindow = nullptr;
+    void *m_noticeRegistration = nullptr;
 };

@@ -90,6 +90,7 @@ private slots:
 
     void deviceNoticeForRegistryEntry();
     void deviceNoticeForComPort();
+    void systemNoticeRescansAtOnce();
 
     void ctrlCDuringWriteIsTakenAsSigint();
 
@@ -357,6 +358,30 @@ void tst_WindowsPlatform::deviceNoticeForComPort()
     changes.clear();
     QVERIFY(DefineDosDeviceW(DDD_REMOVE_DEFINITION, name, nullptr));
     QVERIFY(changes.wait(3 * DeviceWatcher::WindowsPollIntervalMs));
+}
+
+// The system's notice of a device that came or went (WM_DEVICECHANGE, to the
+// watcher's message-only window) is looked into at once, not at the next
+// poll: here the poll is all but off, and a change made before the notice is
+// seen only through it.
+void tst_WindowsPlatform::systemNoticeRescansAtOnce()
+{
+    const QString registry = m_folder + QStringLiteral("/ovusb");
+    QVERIFY(QDir().mkpath(registry));
+    DeviceWatcher watcher(nullptr, QStringLiteral("/dev"), registry);
+    watcher.SetRescanInterval(3600 * 1000);
+    QSignalSpy changes(&watcher, &DeviceWatcher::devicesChanged);
+    QVERIFY(WriteFile(registry + QStringLiteral("/emulator-1"), "COM9\r\n"));
+    QVERIFY(!changes.wait(2 * DeviceWatcher::WindowsPollIntervalMs));
+    const HWND window = FindWindowExW(HWND_MESSAGE, nullptr, DeviceWatcher::NoticeWindowClass, nullptr);
+    QVERIFY(window);
+    QVERIFY(PostMessageW(window, WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0));
+    QVERIFY(changes.wait(5000));
+    QCOMPARE(changes.count(), 1);
+    // A notice with nothing changed is no signal.
+    changes.clear();
+    QVERIFY(PostMessageW(window, WM_DEVICECHANGE, 0x0007, 0));
+    QVERIFY(!changes.wait(1000));
 }
 
 // Ctrl-C in reader-cli's console during a table write only raises the flag
