@@ -21,8 +21,6 @@ namespace ovusb {
 
 namespace {
 
-// Bytes taken from the port in one read call.
-constexpr std::size_t kReadChunk = 4096;
 // Line speed of a real reader's port; a pseudo-terminal ignores it.
 constexpr speed_t kLineSpeed = B115200;
 
@@ -161,7 +159,7 @@ int32_t SerialPort::purge()
     return Ok;
 }
 
-SerialPort::Arrival SerialPort::receive(Clock::time_point deadline, std::size_t wanted)
+SerialPort::Arrival SerialPort::receive(Clock::time_point deadline, std::size_t room)
 {
     pollfd pfd {m_fd, POLLIN, 0};
     const int ready = poll(&pfd, 1, millisecondsUntil(deadline));
@@ -173,14 +171,10 @@ SerialPort::Arrival SerialPort::receive(Clock::time_point deadline, std::size_t 
         m_gone = true;
         return Arrival::Gone;
     }
-    // Never more than the caller asked for: a device that floods the line
-    // cannot grow the buffer past what the caller takes.
     unsigned char chunk[kReadChunk];
-    const std::size_t room = wanted > m_received.size() ? wanted - m_received.size() : 1;
     const ssize_t count = ::read(m_fd, chunk, std::min(room, sizeof chunk));
     if (count > 0) {
-        m_received.insert(m_received.end(), chunk, chunk + count);
-        m_lastByteAt = Clock::now();
+        m_received.append(chunk, std::size_t(count));
         return Arrival::Data;
     }
     if (count < 0 && errno != EAGAIN && errno != EINTR) {
@@ -190,40 +184,13 @@ SerialPort::Arrival SerialPort::receive(Clock::time_point deadline, std::size_t 
     return Arrival::Nothing;
 }
 
-void SerialPort::deliver(unsigned char *buffer, std::size_t count, uint32_t &received)
-{
-    std::copy_n(m_received.begin(), count, buffer);
-    m_received.erase(m_received.begin(), m_received.begin() + std::ptrdiff_t(count));
-    received = uint32_t(count);
-}
-
 int32_t SerialPort::readFrame(unsigned char *buffer, uint32_t size, uint32_t &received)
 {
     received = 0;
     if (isGone())
         return DeviceGone;
-    if (size == 0)
-        return Ok;
-    // One deadline for the whole call: a reply that trickles in without end
-    // is cut off there, so a babbling device holds the caller no longer than
-    // a silent one.
-    const auto deadline = Clock::now() + std::chrono::milliseconds(m_readTimeoutMs);
-    for (;;) {
-        const std::size_t frame = completeFrameLength(m_received.data(), m_received.size(), size);
-        if (frame > 0) {
-            deliver(buffer, frame, received);
-            return Ok;
-        }
-        const auto waitEnd = m_received.empty() ? deadline : std::min(m_lastByteAt + kReplyPause, deadline);
-        if (Clock::now() >= waitEnd)
-            break;
-        if (receive(waitEnd, size) == Arrival::Gone)
-            return DeviceGone;
-    }
-    if (m_received.empty())
-        return TimedOut;
-    deliver(buffer, std::min<std::size_t>(m_received.size(), size), received);
-    return Ok;
+    return m_received.readFrame(buffer, size, received, m_readTimeoutMs,
+                                [this](Clock::time_point deadline, std::size_t room) { return receive(deadline, room); });
 }
 
 int32_t SerialPort::read(unsigned char *buffer, uint32_t size, uint32_t &received)
@@ -231,15 +198,8 @@ int32_t SerialPort::read(unsigned char *buffer, uint32_t size, uint32_t &receive
     received = 0;
     if (isGone())
         return DeviceGone;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(m_readTimeoutMs);
-    while (m_received.size() < size) {
-        if (receive(deadline, size) == Arrival::Gone)
-            return DeviceGone;
-        if (m_received.size() < size && Clock::now() >= deadline)
-            break;
-    }
-    deliver(buffer, std::min<std::size_t>(m_received.size(), size), received);
-    return received == size ? Ok : TimedOut;
+    return m_received.read(buffer, size, received, m_readTimeoutMs,
+                           [this](Clock::time_point deadline, std::size_t room) { return receive(deadline, room); });
 }
 
 int32_t SerialPort::write(const unsigned char *data, uint32_t size, uint32_t &written)

@@ -3,6 +3,7 @@
 #ifndef OVUSB_SERIALPORT_H
 #define OVUSB_SERIALPORT_H
 
+#include "framing.h"
 #include "listeddevice.h"
 
 #include <atomic>
@@ -18,8 +19,6 @@ namespace ovusb {
 
 // Time-outs in force until the caller sets its own.
 constexpr uint32_t kDefaultTimeoutMs = 3000;
-// A framed read ends when the reader has been quiet this long after its last byte.
-constexpr std::chrono::milliseconds kReplyPause{100};
 
 class SerialPort
 {
@@ -50,17 +49,15 @@ public:
     std::mutex &mutex() { return m_mutex; }
 
 private:
-    using Clock = std::chrono::steady_clock;
-    enum class Arrival { Data, Nothing, Gone };
+    using Clock = ReplyBuffer::Clock;
+    using Arrival = ReplyBuffer::Arrival;
 
     SerialPort() = default;
     int32_t attach(const ListedDevice &device);
     void detach();
     void dropInput();
-    // Waits for bytes until `deadline` and appends what came, filling the
-    // buffer up to `wanted` bytes.
-    Arrival receive(Clock::time_point deadline, std::size_t wanted);
-    void deliver(unsigned char *buffer, std::size_t count, uint32_t &received);
+    // Waits for bytes until `deadline` and appends at most `room` of them.
+    Arrival receive(Clock::time_point deadline, std::size_t room);
 
     int m_fd = -1;
     // Whether TIOCEXCL is set on the terminal: on serial ports, not on
@@ -69,8 +66,7 @@ private:
     // The terminal's settings before we changed them, put back on close: the
     // device may be somebody's terminal when it is not a reader after all.
     termios m_savedSettings {};
-    std::vector<unsigned char> m_received;
-    Clock::time_point m_lastByteAt;
+    ReplyBuffer m_received;
     uint32_t m_readTimeoutMs = kDefaultTimeoutMs;
     uint32_t m_writeTimeoutMs = kDefaultTimeoutMs;
     std::atomic<bool> m_gone{false};

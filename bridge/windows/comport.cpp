@@ -9,8 +9,6 @@ namespace ovusb {
 
 namespace {
 
-// Bytes taken from the port in one read call.
-constexpr std::size_t kReadChunk = 4096;
 
 DWORD millisecondsUntil(std::chrono::steady_clock::time_point deadline)
 {
@@ -163,16 +161,13 @@ int32_t ComPort::purge()
     return Ok;
 }
 
-ComPort::Arrival ComPort::receive(Clock::time_point deadline, std::size_t wanted)
+ComPort::Arrival ComPort::receive(Clock::time_point deadline, std::size_t room)
 {
     if (!setPortTimeouts(m_port, millisecondsUntil(deadline), m_writeTimeoutMs)) {
         m_gone = true;
         return Arrival::Gone;
     }
-    // Never more than the caller asked for: a device that floods the line
-    // cannot grow the buffer past what the caller takes.
     unsigned char chunk[kReadChunk];
-    const std::size_t room = wanted > m_received.size() ? wanted - m_received.size() : 1;
     DWORD count = 0;
     if (!ReadFile(m_port, chunk, DWORD(std::min(room, sizeof chunk)), &count, nullptr)) {
         m_gone = true;
@@ -180,16 +175,8 @@ ComPort::Arrival ComPort::receive(Clock::time_point deadline, std::size_t wanted
     }
     if (count == 0)
         return Arrival::Nothing;
-    m_received.insert(m_received.end(), chunk, chunk + count);
-    m_lastByteAt = Clock::now();
+    m_received.append(chunk, count);
     return Arrival::Data;
-}
-
-void ComPort::deliver(unsigned char *buffer, std::size_t count, uint32_t &received)
-{
-    std::copy_n(m_received.begin(), count, buffer);
-    m_received.erase(m_received.begin(), m_received.begin() + std::ptrdiff_t(count));
-    received = uint32_t(count);
 }
 
 int32_t ComPort::readFrame(unsigned char *buffer, uint32_t size, uint32_t &received)
@@ -197,27 +184,8 @@ int32_t ComPort::readFrame(unsigned char *buffer, uint32_t size, uint32_t &recei
     received = 0;
     if (isGone())
         return DeviceGone;
-    if (size == 0)
-        return Ok;
-    // One deadline for the whole call, as on Linux: a reply that trickles in
-    // without end is cut off there.
-    const auto deadline = Clock::now() + std::chrono::milliseconds(m_readTimeoutMs);
-    for (;;) {
-        const std::size_t frame = completeFrameLength(m_received.data(), m_received.size(), size);
-        if (frame > 0) {
-            deliver(buffer, frame, received);
-            return Ok;
-        }
-        const auto waitEnd = m_received.empty() ? deadline : std::min(m_lastByteAt + kReplyPause, deadline);
-        if (Clock::now() >= waitEnd)
-            break;
-        if (receive(waitEnd, size) == Arrival::Gone)
-            return DeviceGone;
-    }
-    if (m_received.empty())
-        return TimedOut;
-    deliver(buffer, std::min<std::size_t>(m_received.size(), size), received);
-    return Ok;
+    return m_received.readFrame(buffer, size, received, m_readTimeoutMs,
+                                [this](Clock::time_point deadline, std::size_t room) { return receive(deadline, room); });
 }
 
 int32_t ComPort::read(unsigned char *buffer, uint32_t size, uint32_t &received)
@@ -225,16 +193,8 @@ int32_t ComPort::read(unsigned char *buffer, uint32_t size, uint32_t &received)
     received = 0;
     if (isGone())
         return DeviceGone;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(m_readTimeoutMs);
-    // Bytes that have come already are taken even when the time is up.
-    while (m_received.size() < size) {
-        if (receive(deadline, size) == Arrival::Gone)
-            return DeviceGone;
-        if (m_received.size() < size && Clock::now() >= deadline)
-            break;
-    }
-    deliver(buffer, std::min<std::size_t>(m_received.size(), size), received);
-    return received == size ? Ok : TimedOut;
+    return m_received.read(buffer, size, received, m_readTimeoutMs,
+                           [this](Clock::time_point deadline, std::size_t room) { return receive(deadline, room); });
 }
 
 int32_t ComPort::write(const unsigned char *data, uint32_t size, uint32_t &written)

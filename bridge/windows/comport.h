@@ -4,6 +4,7 @@
 #ifndef OVUSB_COMPORT_H
 #define OVUSB_COMPORT_H
 
+#include "framing.h"
 #include "listeddevice.h"
 
 #include <windows.h>
@@ -19,8 +20,6 @@ namespace ovusb {
 
 // Time-outs in force until the caller sets its own.
 constexpr uint32_t kDefaultTimeoutMs = 3000;
-// A framed read ends when the reader has been quiet this long after its last byte.
-constexpr std::chrono::milliseconds kReplyPause{100};
 // Line speed of a reader's port: 8 data bits, no parity, one stop bit.
 constexpr DWORD kLineSpeed = 115200;
 
@@ -47,22 +46,21 @@ public:
     std::mutex &mutex() { return m_mutex; }
 
 private:
-    using Clock = std::chrono::steady_clock;
-    enum class Arrival { Data, Nothing, Gone };
+    using Clock = ReplyBuffer::Clock;
+    using Arrival = ReplyBuffer::Arrival;
 
     ComPort() = default;
     int32_t attach(const ListedDevice &device);
     void detach();
     void dropInput();
-    Arrival receive(Clock::time_point deadline, std::size_t wanted);
-    void deliver(unsigned char *buffer, std::size_t count, uint32_t &received);
+    // Waits for bytes until `deadline` and appends at most `room` of them.
+    Arrival receive(Clock::time_point deadline, std::size_t room);
 
     HANDLE m_port = INVALID_HANDLE_VALUE;
     // The port's settings before ours, put back on close.
     DCB m_savedState {};
     bool m_haveSavedState = false;
-    std::vector<unsigned char> m_received;
-    Clock::time_point m_lastByteAt;
+    ReplyBuffer m_received;
     uint32_t m_readTimeoutMs = kDefaultTimeoutMs;
     uint32_t m_writeTimeoutMs = kDefaultTimeoutMs;
     bool m_gone = false;
