@@ -28,7 +28,7 @@
 #include "app/programend.h"
 #include "app/userprompts.h"
 #include "window/windowdesign.h"
-#include "state/windowstate.h"
+#include "window/windowstate.h"
 
 #include <QCloseEvent>
 #include <QTimer>

@@ -7,7 +7,7 @@
 #include "reader/connectionsupervisor.h"
 #include "offscreenscreen.h"
 #include "recordingprompts.h"
-#include "state/windowstate.h"
+#include "window/windowstate.h"
 
 #include <QApplication>
 #include <QCheckBox>

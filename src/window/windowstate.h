@@ -1,38 +1,14 @@
 #pragma once
 
+#include "state/windowstatetext.h"
+
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QGuiApplication>
 #include <QRect>
 #include <QString>
 
-#include <array>
-
 class QCheckBox;
 class QWidget;
-
-// The five numbers of the window state, in the order they stand in CR.ini:
-// top, left, width and height of the window's frame, then the read-on-connect
-// check box (ticked when above 0).
-inline constexpr int WindowStateFieldCount = 5;
-
-struct WindowStateNumbers
-{
-    std::array<int, WindowStateFieldCount> values{}; // the numbers read; 0 for those not read
-    int count = 0;                                    // how many were read
-    bool maximized = false; // a sixth number above 0 after the five: the window was maximized
-};
-
-// Reads text as the C format "%d,%d,%d,%d,%d" does: before each number white
-// space and a sign may stand, each comma must follow its number at once, the
-// reading stops at the first text that does not fit, and whatever follows
-// the fifth number is ignored but for the maximized mark: a comma and a
-// sixth number, above 0 when the window was closed maximized. A number beyond
-// the 32-bit range reads as the range's nearest end.
-WindowStateNumbers ParseWindowState(QByteArrayView text);
-
-// "%d,%d,%d,%d,%d" of the five numbers.
-QByteArray FormatWindowState(const std::array<int, WindowStateFieldCount> &values);
 
 // The main window's place, size, maximized state and read-on-connect check
 // box, kept between runs as the value of key "MainForm" in section "COMMON"
@@ -57,9 +33,8 @@ public:
     // to it; the numbers read stay as they were.
     // Fewer than five numbers apply nothing but the designed place, 0,0,
     // which is asked for explicitly so that a window manager keeps it.
-    // A CR.ini that exists but is not read (not a regular file, too large,
-    // unreadable) counts as one without the key; the text for a red line
-    // saying so is returned, empty otherwise.
+    // A CR.ini that exists but is not read counts as one without the key;
+    // the text for a red line saying so is returned, empty otherwise.
     QString LoadWindowState(QWidget *window, QCheckBox *readCards, const QString &dataFolder);
 
     // At exit: compares the frame's top, left, width and height (of its
