@@ -5,6 +5,8 @@
 //    reports on standard error with --verbose, to the end of the process. The
 //    whole run is printed beside it, as is the start-up up to the first block
 //    next to a bare QCoreApplication program: no Qt program starts faster.
+//  - the same write with --trace, every exchange recorded line by line: the
+//    trace may not slow the write noticeably.
 //  - "list" with no reader attached, next to the bare program, the two run
 //    in turn.
 //  - "cards write --all --verify" of a 250-card table to 1, 8 and 32
@@ -58,6 +60,8 @@ constexpr int ScaleRuns = 5;
 constexpr int ScaleReaderCounts[] = {1, 8, 32};
 // 32 readers may take this much longer than one.
 constexpr double ScaleGoalFactor = 1.5;
+// The write with --trace may take this much longer than without.
+constexpr double TraceGoalFactor = 1.1;
 // The readers of the silent-reader run, one of which never answers.
 constexpr int SilentAmong = 8;
 // The reply time-out reader-cli sets, as the window does: the most a silent
@@ -228,7 +232,7 @@ int main(int argc, char **argv)
     const std::vector<std::string> operands = bench::Operands(argc, argv, "bench-cli",
         "Usage: bench-cli [READER-CLI]\n"
         "Measures reader-cli as a script runs it, each run a whole process: a 250-card\n"
-        "write next to the write's pacing floor, its start-up next to a bare Qt Core\n"
+        "write next to the write's pacing floor, and with --trace, its start-up next to a bare Qt Core\n"
         "program, and cards write --all --verify to 1, 8 and 32 emulated readers and\n"
         "to 8 with one silent. READER-CLI is another build's reader-cli to measure,\n"
         "its bridge beside it (default: this build's). Exits 1 when a goal is missed.\n",
@@ -262,6 +266,14 @@ int main(int argc, char **argv)
     const Timings writes = Measure(
         WriteRuns, {readerCli, "cards", "write", tablePath.toStdString(), "--reader", EmulatorSerial, "--verbose"}, 0,
         FirstBlockLine);
+    const std::string tracePath = runtime.filePath(QStringLiteral("trace.jsonl")).toStdString();
+    const Timings tracedWrites = Measure(WriteRuns,
+                                         {readerCli, "--trace", tracePath, "cards", "write", tablePath.toStdString(),
+                                          "--reader", EmulatorSerial, "--verbose"},
+                                         0, FirstBlockLine);
+    QFile trace(QString::fromStdString(tracePath));
+    const qint64 traceBytes = trace.size();
+    const qsizetype traceLines = trace.open(QIODevice::ReadOnly) ? trace.readAll().count('\n') : 0;
 
     std::printf("reader-cli, each run a whole process; %d write runs, %d start-up runs, after %d warm-up\n",
                 WriteRuns, StartRuns, WarmUpRuns);
@@ -271,7 +283,10 @@ int main(int argc, char **argv)
     Print("reader-cli cards write, 250 cards: whole", writes.whole);
     Print("  start to its first block", writes.toMark);
     Print("  the write: first block to the end", writes.fromMark);
-    if (!bareStart.valid || !listStart.valid || !writes.valid) {
+    Print("the same with --trace: whole", tracedWrites.whole);
+    Print("  the write: first block to the end", tracedWrites.fromMark);
+    std::printf("its trace: %lld lines, %lld bytes\n", qlonglong(traceLines), qlonglong(traceBytes));
+    if (!bareStart.valid || !listStart.valid || !writes.valid || !tracedWrites.valid) {
         std::printf("FAILED: a run did not end as expected\n");
         return 1;
     }
@@ -281,6 +296,8 @@ int main(int argc, char **argv)
                                         listStart.whole.medianMs / bareStart.whole.medianMs, StartGoalFactor);
     const bool writeMet = bench::Report("cards write / pacing floor", writes.fromMark.medianMs / PacingFloorMs,
                                         WriteGoalFactor);
+    const bool traceMet = bench::Report("cards write with --trace / without",
+                                        tracedWrites.fromMark.medianMs / writes.fromMark.medianMs, TraceGoalFactor);
 
     // Readers side by side. The table file stays in the first runtime folder.
     std::printf("\ncards write --all --verify, 250 cards; %d runs each after %d warm-up\n", ScaleRuns, WarmUpRuns);
@@ -317,5 +334,5 @@ int main(int argc, char **argv)
     std::printf("a silent reader among %d costs %.0f ms\n", SilentAmong, silentCostMs);
     const bool silentMet =
         bench::Report("silent reader's cost / one reply time-out", silentCostMs / ReplyTimeoutMs, 1.0);
-    return startMet && writeMet && scaleMet && silentMet ? 0 : 1;
+    return startMet && writeMet && traceMet && scaleMet && silentMet ? 0 : 1;
 }

@@ -82,6 +82,12 @@ Emulator::Emulator(const EmulatorOptions &options, const ReaderState &state)
     m_protocol.setOddAnswers(options.oddAnswers);
 }
 
+Emulator::Emulator(const EmulatorOptions &options, std::unique_ptr<TraceReplay> replay)
+    : Emulator(options, ReaderState{})
+{
+    m_replay = std::move(replay);
+}
+
 Emulator::~Emulator()
 {
     unplug();
@@ -144,7 +150,7 @@ int Emulator::run()
         }
     }
     unplug();
-    return 0;
+    return m_replay ? replayEnd() : 0;
 }
 
 bool Emulator::openControlFifo()
@@ -207,7 +213,10 @@ void Emulator::serveMaster(short events)
         const ssize_t count = read(m_terminal.masterFd(), chunk, sizeof chunk);
         if (count > 0) {
             m_lastByteAt = Clock::now();
-            m_protocol.receive(chunk, std::size_t(count));
+            if (m_replay)
+                replayReceived(chunk, std::size_t(count));
+            else
+                m_protocol.receive(chunk, std::size_t(count));
         } else if (count < 0 && errno != EAGAIN && errno != EINTR) {
             printError(std::string("the port failed: ") + std::strerror(errno));
             unplug();
@@ -234,8 +243,53 @@ void Emulator::flushReplies()
     }
 }
 
+void Emulator::replayReceived(const unsigned char *bytes, std::size_t count)
+{
+    const bool wasDiverged = m_replay->diverged();
+    std::vector<TraceReplay::Reply> replies;
+    std::vector<int> lines;
+    m_replay->receive(bytes, count, replies, lines);
+    for (const int line : lines)
+        printLine("replayed line " + std::to_string(line));
+    if (!lines.empty()) {
+        // What the reader sent after an earlier command came before this
+        // one in the trace: it goes out first, at once.
+        for (const PendingReply &late : m_pending)
+            m_outgoing += late.bytes;
+        m_pending.clear();
+    }
+    const auto now = Clock::now();
+    for (const TraceReplay::Reply &reply : replies) {
+        const auto due = std::max(now + reply.after, m_pending.empty() ? now : m_pending.back().due);
+        m_pending.push_back({due, reply.bytes});
+    }
+    if (m_replay->diverged() && !wasDiverged) {
+        printError("replay: " + m_replay->divergence());
+        printLine("replay diverged at line " + std::to_string(m_replay->divergedLine()));
+    }
+    flushReplies();
+}
+
+int Emulator::replayEnd()
+{
+    const std::string report = m_replay->endReport();
+    if (report.empty()) {
+        printLine("replay complete: " + std::to_string(m_replay->commandCount()) + " commands");
+        return 0;
+    }
+    // Said once already when it happened.
+    if (!m_replay->diverged())
+        printError("replay: " + report);
+    return 1;
+}
+
 void Emulator::endIdleTableWrite()
 {
+    if (m_replay && m_replay->partial() && Clock::now() - m_lastByteAt >= kTableIdleTime) {
+        m_replay->stall();
+        printError("replay: " + m_replay->divergence());
+        printLine("replay diverged at line " + std::to_string(m_replay->divergedLine()));
+    }
     if (m_protocol.receivingTable() && Clock::now() - m_lastByteAt >= kTableIdleTime)
         m_protocol.abandonTable();
 }
@@ -245,7 +299,7 @@ int Emulator::pollTimeoutMs() const
     std::optional<Clock::time_point> wake;
     if (!m_pending.empty())
         wake = m_pending.front().due;
-    if (m_protocol.receivingTable())
+    if (m_protocol.receivingTable() || (m_replay && m_replay->partial()))
         wake = std::min(wake.value_or(Clock::time_point::max()), m_lastByteAt + kTableIdleTime);
     if (!wake)
         return -1;

@@ -9,6 +9,7 @@
 #include "readerhost.h"
 #include "readerprotocol.h"
 #include "registrylink.h"
+#include "tracereplay.h"
 
 #include <chrono>
 #include <deque>
@@ -20,6 +21,8 @@ class Emulator : public ReaderHost
 {
 public:
     Emulator(const EmulatorOptions &options, const ReaderState &state);
+    // Answers from a trace in place of the reader's protocol.
+    Emulator(const EmulatorOptions &options, std::unique_ptr<TraceReplay> replay);
     ~Emulator() override;
 
     // Plugs in and serves until quit, end of input or a signal. The exit code.
@@ -47,6 +50,9 @@ private:
     void runConsoleLine(const std::string &line);
     void show();
     void endIdleTableWrite();
+    void replayReceived(const unsigned char *bytes, std::size_t count);
+    // The replay's verdict when the emulator ends: its exit code.
+    int replayEnd();
     int pollTimeoutMs() const;
 
     EmulatorOptions m_options;
@@ -60,6 +66,7 @@ private:
     Clock::time_point m_lastByteAt;
     // When bytes last went out to the port.
     Clock::time_point m_lastSentAt;
+    std::unique_ptr<TraceReplay> m_replay;
     std::unique_ptr<LineReader> m_stdin;
     std::unique_ptr<LineReader> m_fifo;
     int m_fifoWriter = -1;

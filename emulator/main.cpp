@@ -3,9 +3,11 @@
 #include "emulator.h"
 #include "options.h"
 #include "statefile.h"
+#include "tracereplay.h"
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -28,6 +30,25 @@ int main(int argc, char **argv)
     if (options.help) {
         std::fputs(usageText(argv[0]).c_str(), stdout);
         return 0;
+    }
+    if (!options.replayFile.empty()) {
+        auto replay = std::make_unique<TraceReplay>();
+        if (!replay->load(options.replayFile, options.serialGiven ? options.serial : std::string(), error)) {
+            std::fprintf(stderr, "reader-emulator: %s\n", error.c_str());
+            return kUsageError;
+        }
+        if (!isUsableSerial(replay->serial())) {
+            std::fprintf(stderr, "reader-emulator: the trace's reader serial \"%s\" cannot be used; give --serial\n",
+                         replay->serial().c_str());
+            return kUsageError;
+        }
+        options.serial = replay->serial();
+        if (!options.idsGiven && replay->vid() && replay->pid()) {
+            options.vid = *replay->vid();
+            options.pid = *replay->pid();
+        }
+        Emulator emulator(options, std::move(replay));
+        return emulator.run();
     }
     ReaderState state;
     // A write cut short by kill -9 leaves its temporary file behind.

@@ -45,7 +45,8 @@ void addIdentityOptions(Setters &valued)
 {
     valued["--serial"] = [](EmulatorOptions &options, const std::string &v) {
         options.serial = v;
-        return isSafeText(v, kMaxSerialBytes, "._-");
+        options.serialGiven = true;
+        return isUsableSerial(v);
     };
     valued["--version"] = [](EmulatorOptions &options, const std::string &v) {
         options.version = v;
@@ -55,7 +56,12 @@ void addIdentityOptions(Setters &valued)
         const auto ids = ovusb::parseVidPid(v);
         if (ids)
             std::tie(options.vid, options.pid) = *ids;
+        options.idsGiven = true;
         return ids.has_value();
+    };
+    valued["--replay"] = [](EmulatorOptions &options, const std::string &v) {
+        options.replayFile = v;
+        return !v.empty();
     };
     valued["--state"] = [](EmulatorOptions &options, const std::string &v) {
         options.stateFile = v;
@@ -130,6 +136,11 @@ bool setFlag(const std::string &arg, EmulatorOptions &options)
 
 } // namespace
 
+bool isUsableSerial(const std::string &serial)
+{
+    return isSafeText(serial, kMaxSerialBytes, "._-");
+}
+
 std::string usageText(const char *program)
 {
     return std::string("Usage: ") + program + " [options]\n"
@@ -142,6 +153,9 @@ std::string usageText(const char *program)
            "  --state FILE            keep saved settings and the card table in FILE\n"
            "  --control FIFO          also take commands from this named pipe (created if missing)\n"
            "  --no-stdin              ignore standard input (otherwise end of input quits)\n"
+           "  --replay FILE           answer as the reader in the trace FILE did (reader-cli --trace);\n"
+           "                          a command that leaves the recording is reported on standard\n"
+           "                          error, and the exit code is 1 unless every recorded command came\n"
            "  --help                  print this text\n\n"
            "Fault options, for tests:\n"
            "  --reply-delay MS        send every reply MS milliseconds late\n"

@@ -23,8 +23,14 @@ struct EmulatorOptions {
     std::optional<std::size_t> corruptRecord; // from 1
     std::set<std::string> refusedCommands;    // answered "ERROR=<name>;"
     std::map<std::string, std::string> oddAnswers; // NAME -> VALUE: answered "NAME=VALUE;"
+    std::string replayFile;   // --replay: answer as the trace recorded
+    bool serialGiven = false; // --serial given: not taken from the trace
+    bool idsGiven = false;    // --vid-pid given: not taken from the trace
     bool help = false;
 };
+
+// A serial number the emulator can use: part of a file name and of a reply.
+bool isUsableSerial(const std::string &serial);
 
 // False with a message when the command line is not valid.
 bool parseOptions(int argc, char **argv, EmulatorOptions &options, std::string &error);

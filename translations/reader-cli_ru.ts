@@ -4,6 +4,18 @@
 <context>
     <name>ReaderCli</name>
     <message>
+        <source>--trace needs a file</source>
+        <translation>--trace требует имени файла</translation>
+    </message>
+    <message>
+        <source>cannot write the trace %1: %2</source>
+        <translation>не удаётся записывать обмен в файл %1: %2</translation>
+    </message>
+    <message>
+        <source>reader-cli: the trace stopped early: %1</source>
+        <translation>reader-cli: запись обмена прервалась: %1</translation>
+    </message>
+    <message>
         <source>cannot read %1: %2</source>
         <translation>не удалось прочитать %1: %2</translation>
     </message>
@@ -238,6 +250,7 @@
 
 Options of every command:
   -v, --verbose   narrate each step with the reader on standard error
+  --trace FILE    record every exchange with the reader in FILE, one JSON line each
 
 FILE is a card list file, CSV, JSON or an Excel workbook (.xlsx), told apart by content; &quot;-&quot; is standard input or output.
 Without --reader the only attached reader is used; --all works on every reader at once.
@@ -265,8 +278,9 @@ with --all the gravest of the readers&apos; statuses.
                                                     (её код показывает lsusb), а udev — дать пользователю доступ к ней
   reader-cli --help | --version
 
-Параметр любой команды:
+Параметры любой команды:
   -v, --verbose   рассказывать о каждом шаге обмена со считывателем в стандартный поток ошибок
+  --trace ФАЙЛ    записывать в ФАЙЛ весь обмен со считывателем, по строке JSON на каждую передачу
 
 ФАЙЛ — список карт, CSV, JSON или книга Excel (.xlsx), вид определяется по содержимому; «-» — стандартный ввод или вывод.
 Без --reader берётся единственный подключённый считыватель; --all работает со всеми считывателями сразу.

@@ -720,6 +720,10 @@ Write the table to the reader?</translation>
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Записывать о&amp;бмен…</source>
+        <translation>&amp;Record the exchange…</translation>
+    </message>
+    <message>
         <source>Запись карт отменена: таблица карт в считывателе не изменена</source>
         <translation>Writing the cards cancelled: the card table in the reader is unchanged</translation>
     </message>
@@ -1134,6 +1138,22 @@ Write the table to the reader?</translation>
 </context>
 <context>
     <name>ServiceCommands</name>
+    <message>
+        <source>Запись обмена прервалась: %1</source>
+        <translation>Recording the exchange stopped: %1</translation>
+    </message>
+    <message>
+        <source>Запись обмена закончена: %1</source>
+        <translation>Recording the exchange ended: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось начать запись обмена в файл %1: %2</source>
+        <translation>Could not start recording the exchange in the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Обмен со считывателем записывается в файл %1</source>
+        <translation>The exchange with the reader is being recorded in the file %1</translation>
+    </message>
     <message>
         <source>Экспорт списка карт в CSV</source>
         <translation>Export the card list to CSV</translation>

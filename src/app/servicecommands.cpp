@@ -3,8 +3,11 @@
 #include "files/cardcsvfile.h"
 #include "cards/cardtablecheck.h"
 #include "app/userprompts.h"
+#include "platform/logsink.h"
+#include "reader/readersession.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -22,6 +25,49 @@ ServiceCommands::ServiceCommands(QWidget *parent, cards::CardTableModel &table, 
     , m_table(table)
     , m_log(log)
 {
+}
+
+ServiceCommands::~ServiceCommands()
+{
+    if (m_tracing)
+        ReaderSession::StopExchangeTrace();
+}
+
+bool ServiceCommands::RecordExchangeClick(bool on, const QString &dataFolder)
+{
+    if (!on) {
+        if (!m_tracing)
+            return true;
+        const QString path = ReaderSession::ExchangeTracePath();
+        const QString error = ReaderSession::StopExchangeTrace();
+        m_tracing = false;
+        if (!error.isEmpty())
+            m_log.ColorLog(QCoreApplication::translate("ServiceCommands", "Запись обмена прервалась: %1").arg(error),
+                           LogColour::Red);
+        else
+            m_log.ColorLog(QCoreApplication::translate("ServiceCommands", "Запись обмена закончена: %1")
+                               .arg(QDir::toNativeSeparators(path)),
+                           LogColour::Black);
+        return true;
+    }
+    // Named by the second it began: a second trace never overwrites the first.
+    const QString stem = QStringLiteral("exchange-")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = QDir(dataFolder).filePath(stem + QStringLiteral(".jsonl"));
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = QDir(dataFolder).filePath(QStringLiteral("%1-%2.jsonl").arg(stem).arg(n));
+    QString error;
+    if (!ReaderSession::StartExchangeTrace(path, &error)) {
+        m_log.ColorLog(QCoreApplication::translate("ServiceCommands", "Не удалось начать запись обмена в файл %1: %2")
+                           .arg(QDir::toNativeSeparators(path), error),
+                       LogColour::Red);
+        return false;
+    }
+    m_tracing = true;
+    m_log.ColorLog(QCoreApplication::translate("ServiceCommands", "Обмен со считывателем записывается в файл %1")
+                       .arg(QDir::toNativeSeparators(path)),
+                   LogColour::Black);
+    return true;
 }
 
 QString ServiceCommands::ExportDialogTitle()

@@ -30,6 +30,12 @@ public:
     void ImportCsvClick();         // "Импорт CSV..."
     void ExportXlsxClick();        // "Экспорт в Excel..."
     void ImportXlsxClick();        // "Импорт из Excel..."
+    // "Записывать обмен…", checked or not: a trace of every exchange with the
+    // reader in a file of its own in dataFolder, named by the time it began.
+    // False when checked and the file could not be made (the action goes
+    // back to unchecked).
+    bool RecordExchangeClick(bool on, const QString &dataFolder);
+    ~ServiceCommands() override;
 
     static QString ExportDialogTitle();
     static QString ImportDialogTitle();
@@ -47,4 +53,6 @@ private:
     QWidget *m_parent;
     cards::CardTableModel &m_table;
     LogSink &m_log;
+    // The trace this window began, ended with the window.
+    bool m_tracing = false;
 };

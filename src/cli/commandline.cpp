@@ -31,6 +31,7 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "\n"
     "Options of every command:\n"
     "  -v, --verbose   narrate each step with the reader on standard error\n"
+    "  --trace FILE    record every exchange with the reader in FILE, one JSON line each\n"
     "\n"
     "FILE is a card list file, CSV, JSON or an Excel workbook (.xlsx), told apart by content; \"-\" is standard input or output.\n"
     "Without --reader the only attached reader is used; --all works on every reader at once.\n"
@@ -106,6 +107,7 @@ void ParseArguments(QCommandLineParser &parser, const QStringList &arguments)
         {QStringLiteral("address"), QString(), QStringLiteral("HH")},
         {QStringLiteral("speed"), QString(), QStringLiteral("N")},
         {QStringLiteral("from"), QString(), QStringLiteral("DIR")},
+        {QStringLiteral("trace"), QString(), QStringLiteral("FILE")},
     };
     parser.addOptions(options);
     if (!parser.parse(arguments)) {
@@ -166,7 +168,8 @@ void CheckOptionsBelong(const QCommandLineParser &parser, const CommandRule &rul
         const QString longName = name == QLatin1String("o") ? QStringLiteral("output")
                                : name == QLatin1String("v") ? QStringLiteral("verbose")
                                                             : name;
-        if (longName != QLatin1String("verbose") && !rule.options.contains(longName))
+        if (longName != QLatin1String("verbose") && longName != QLatin1String("trace")
+            && !rule.options.contains(longName))
             BadUsage(ReaderCli::tr("%1 takes no --%2").arg(rule.name, longName));
     }
 }
@@ -175,6 +178,9 @@ void CheckOptionsBelong(const QCommandLineParser &parser, const CommandRule &rul
 void ReadCommonOptions(const QCommandLineParser &parser, CliRequest &request)
 {
     request.verbose = parser.isSet(QStringLiteral("verbose"));
+    request.trace = parser.value(QStringLiteral("trace"));
+    if (parser.isSet(QStringLiteral("trace")) && request.trace.isEmpty())
+        BadUsage(ReaderCli::tr("--trace needs a file"));
     request.reader = parser.value(QStringLiteral("reader"));
     if (parser.isSet(QStringLiteral("reader")) && request.reader.isEmpty())
         BadUsage(ReaderCli::tr("--reader needs a serial number"));

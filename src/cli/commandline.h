@@ -25,6 +25,7 @@ struct CliRequest
     bool force = false;  // --force of settings: an address that is no station's goes out all the same
     bool strict = false; // --strict of cards write: repeated card numbers refuse the file too
     bool verbose = false;
+    QString trace;       // --trace FILE: every exchange with the bridge, one JSON line each
     QString output;      // -o FILE of cards read; empty or "-": standard output; with --all a folder
     QString format;      // --format of cards read: one of CardFormats()
     std::optional<int> mode;

@@ -7,6 +7,7 @@
 #include "cli/writeinterruption.h"
 #include "cards/conversionerror.h"
 #include "platform/uilanguage.h"
+#include "reader/exchangetrace.h"
 #include "platform/xdgfolders.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,24 @@ int Run()
             cli::console::Out(QStringLiteral("reader-cli ") + QCoreApplication::applicationVersion());
             return cli::ExitDone;
         }
+        if (!request.trace.isEmpty()) {
+            QString error;
+            if (!exchangetrace::Start(request.trace, QCoreApplication::applicationName(),
+                                      QCoreApplication::applicationVersion(), &error))
+                throw cli::CliFailure{cli::ExitUsage,
+                                      ReaderCli::tr("cannot write the trace %1: %2").arg(request.trace, error)};
+        }
+        // The trace ends with the command, however it ends.
+        const struct TraceEnd {
+            bool running;
+            ~TraceEnd()
+            {
+                if (!running)
+                    return;
+                if (const QString error = exchangetrace::Stop(); !error.isEmpty())
+                    cli::console::Err(ReaderCli::tr("reader-cli: the trace stopped early: %1").arg(error));
+            }
+        } traceEnd{!request.trace.isEmpty()};
         return Dispatch(request);
     } catch (const cli::CliFailure &failure) {
         cli::console::Err(QStringLiteral("reader-cli: ") + failure.message);

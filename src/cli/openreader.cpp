@@ -2,6 +2,7 @@
 #include "cli/clitext.h"
 
 #include "reader/bridgediagnostics.h"
+#include "reader/exchangetrace.h"
 #include "cli/clifailure.h"
 #include "cli/console.h"
 #include "reader/readercommands.h"
@@ -44,7 +45,8 @@ const ReaderBridge &LoadBridge()
     const ReaderBridge *bridge = LoadReaderBridge(QCoreApplication::applicationDirPath(), &placesTried);
     if (!bridge)
         throw CliFailure{ExitNoReader, MissingBridgeText() + QLatin1Char('\n') + BridgeNotLoadedText(placesTried)};
-    return *bridge;
+    // --trace: every call of the run goes through the trace's table.
+    return exchangetrace::IsRecording() ? *exchangetrace::Traced(bridge) : *bridge;
 }
 
 QList<AttachedReader> AttachedReaders(const ReaderBridge &bridge)

@@ -1,6 +1,7 @@
 #include "reader/linkcheck.h"
 
 #include "reader/bridgediagnostics.h"
+#include "reader/exchangetrace.h"
 #include "reader/readercommands.h"
 #include "reader/readerjobs.h"
 #include "reader/readertext.h"
@@ -42,8 +43,9 @@ LinkCheck::LinkCheck(Reports &reports, BridgeLoader loader, QList<int> usualSpee
 LinkChecked LinkCheck::CheckReaderLink(ReaderLink &link, bool readCards)
 {
     m_listedNotOpened = false;
+    // Through the trace's table: the window may start a trace at any time.
     if (!link.bridge)
-        link.bridge = m_loader();
+        link.bridge = exchangetrace::Traced(m_loader());
     if (!link.bridge) {
         m_host.MissingBridge();
         return {};

@@ -1,5 +1,7 @@
 #include "reader/readersession.h"
 
+#include "reader/exchangetrace.h"
+
 #include "reader/connectionsupervisor.h"
 #include "reader/linkcheck.h"
 #include "reader/readerbridge.h"
@@ -345,4 +347,21 @@ ReaderLink &ReaderSession::link()
 bool ReaderSession::idle() const
 {
     return m_parts->worker->pendingJobs() == 0;
+}
+
+bool ReaderSession::StartExchangeTrace(const QString &path, QString *error)
+{
+    // The link check loads the bridge through the trace's table, so the
+    // trace reaches whatever the reader thread runs.
+    return exchangetrace::Start(path, QStringLiteral("reader-config"), QCoreApplication::applicationVersion(), error);
+}
+
+QString ReaderSession::StopExchangeTrace()
+{
+    return exchangetrace::Stop();
+}
+
+QString ReaderSession::ExchangeTracePath()
+{
+    return exchangetrace::RecordingPath();
 }

@@ -61,6 +61,15 @@ public:
     // A device-change notice of the system's: only the one that means the
     // set of devices changed (7) counts.
     void DeviceNotice(quintptr notice);
+    // "Сервис > Записывать обмен…": a trace of every exchange with the
+    // bridge in the file at path (created or emptied), from now on, whatever
+    // job runs; false with the reason when the file cannot be opened. One
+    // trace a process, as there is one bridge.
+    static bool StartExchangeTrace(const QString &path, QString *error);
+    // Ends it: the reason its writing failed, if it did, else empty.
+    static QString StopExchangeTrace();
+    // The file of the trace running now; empty when none.
+    static QString ExchangeTracePath();
     // "Сервис > Считыватель": a check at once disconnects the reader in use
     // and connects this one, by its serial as readersListed gave it.
     void ChooseReader(const QString &serial);

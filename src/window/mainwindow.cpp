@@ -165,6 +165,10 @@ void MainWindow::ConnectMenuCommands()
         if (m_cardListCommands->ConfirmTableLoss())
             m_serviceCommands->ImportXlsxClick();
     });
+    RouteCommand(m_ui->RecordExchange1, &QAction::triggered, [this] {
+        if (!m_serviceCommands->RecordExchangeClick(m_ui->RecordExchange1->isChecked(), DataFolderPath))
+            m_ui->RecordExchange1->setChecked(false);
+    });
     connect(m_serviceCommands.get(), &ServiceCommands::comparisonMade, this,
             [this](const cards::CardTableComparison &comparison) { CardComparisonDialog::ShowIn(this, comparison); });
 }

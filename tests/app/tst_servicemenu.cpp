@@ -13,6 +13,11 @@
 #include "testdatafolder.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -52,6 +57,7 @@ private slots:
     void excelExportThenImport();
     void numberTypedInTheEntryRowIsACard_data();
     void numberTypedInTheEntryRowIsACard();
+    void recordExchangeTracesTheSettingsRead();
 
 private:
     // Opens "Сервис" on the menu bar and clicks the item with that text.
@@ -163,7 +169,7 @@ void tst_ServiceMenu::menuStandsAfterChanges()
                                  "CompareWithReader1=Сравнить со считывателем", "CheckTable1=Проверить таблицу",
                                  "ExportCsv1=Экспорт CSV...", "ImportCsv1=Импорт CSV...",
                                  "ExportXlsx1=Экспорт в Excel...", "ImportXlsx1=Импорт из Excel...",
-                                 "ReaderMenu1=Считыватель"}));
+                                 "RecordExchange1=Записывать обмен…", "ReaderMenu1=Считыватель"}));
 }
 
 void tst_ServiceMenu::checkTable()
@@ -501,6 +507,71 @@ void tst_ServiceMenu::readerCommandsWithoutAReader()
     QCOMPARE(m_script->calls, QStringList{});
     QCOMPARE(rows().mid(0, ThreeEntries.size()), ThreeEntries);
     QVERIFY(m_prompts->boxes.isEmpty());
+}
+
+// "Записывать обмен…": off at first; ticked, the exchange of the next
+// connection, its settings read among it, goes line by line into a file of
+// the data folder that the log names; unticked, the file is closed.
+void tst_ServiceMenu::recordExchangeTracesTheSettingsRead()
+{
+    QAction *record = m_window->findChild<QAction *>("RecordExchange1");
+    QVERIFY(record);
+    QVERIFY(record->isCheckable());
+    QVERIFY(!record->isChecked());
+
+    // The window finds and opens the reader itself, through its loader.
+    m_window->session().link().bridge = nullptr;
+    m_window->session().link().DeviceHandle = nullptr;
+    m_window->session().link().LinkFlags = 0;
+    m_script->devices = {{0x1209, 0x0001, "TRACED1"}};
+    m_script->replies.insert("NUMBER=?;", "NUMBER=TRACED1;");
+    m_script->replies.insert("VERSION=?;", "VERSION=1.14;");
+    m_script->replies.insert("DEVICE_MODE=?;", "DEVICE_MODE=1;");
+    m_script->replies.insert("MODBUS_ADDR=?;", "MODBUS_ADDR=3C;");
+    m_script->replies.insert("MODBUS_SPEED=?;", "MODBUS_SPEED=57600;");
+
+    choose(QStringLiteral("Записывать обмен…"));
+    QVERIFY(record->isChecked());
+    const QStringList started = log();
+    QCOMPARE(started.size(), 1);
+    const QString prefix = QStringLiteral("B Обмен со считывателем записывается в файл ");
+    QVERIFY2(started.first().startsWith(prefix), qPrintable(started.first()));
+    const QString path = QDir::fromNativeSeparators(started.first().mid(prefix.size()));
+    QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(TestDataFolder()).absoluteFilePath());
+    QVERIFY2(QFileInfo(path).fileName().contains(QRegularExpression(QStringLiteral("^exchange-\\d{8}-\\d{6}(-\\d+)?\\.jsonl$"))),
+             qPrintable(path));
+
+    m_window->session().supervisor().Timer1Timer();
+    QVERIFY(ReaderSettled(*m_window));
+    QCOMPARE(m_window->findChild<QLineEdit *>("edModBusAddr")->text(), QStringLiteral("3C"));
+
+    m_window->findChild<QTextEdit *>("mLog")->clear();
+    choose(QStringLiteral("Записывать обмен…"));
+    QVERIFY(!record->isChecked());
+    QCOMPARE(log(), QStringList{QStringLiteral("B Запись обмена закончена: ") + QDir::toNativeSeparators(path)});
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList exchange;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        QVERIFY2(!object.isEmpty(), line.constData());
+        if (object.contains("event"))
+            exchange << object["event"].toString() + " " + object["serial"].toString();
+        else
+            exchange << object["dir"].toString() + " " + object["text"].toString();
+    }
+    QCOMPARE(exchange, (QStringList{"start ", "open TRACED1", "tx NUMBER=?;", "rx NUMBER=TRACED1;",
+                                    "tx VERSION=?;", "rx VERSION=1.14;", "tx DEVICE_MODE=?;", "rx DEVICE_MODE=1;",
+                                    "tx MODBUS_ADDR=?;", "rx MODBUS_ADDR=3C;", "tx MODBUS_SPEED=?;",
+                                    "rx MODBUS_SPEED=57600;"}));
+    // Unticked, nothing more lands in it.
+    const qint64 size = file.size();
+    m_window->session().supervisor().Timer1Timer();
+    QVERIFY(ReaderSettled(*m_window));
+    QCOMPARE(QFileInfo(path).size(), size);
 }
 
 QTEST_MAIN(tst_ServiceMenu)

@@ -1639,6 +1639,7 @@ void tst_E2eCli::helpNamesEveryOption_data()
     QTest::addColumn<QByteArray>("option");
 
     QTest::newRow("verbose") << QByteArray("-v, --verbose");
+    QTest::newRow("trace") << QByteArray("--trace FILE");
     QTest::newRow("version") << QByteArray("--version");
     QTest::newRow("backup of every reader") << QByteArray("cards read --all -o DIR");
     QTest::newRow("restore of every reader") << QByteArray("cards write --from DIR");

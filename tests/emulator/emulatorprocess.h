@@ -38,6 +38,8 @@ public:
     bool kill();
 
     QString linkPath() const { return m_linkPath; }
+    // Once it has ended.
+    int exitCode() const { return m_process.exitCode(); }
     QByteArray errorOutput() { return m_process.readAllStandardError(); }
 
 private:
