@@ -225,6 +225,11 @@ cp /bin/busybox "$image/bin/busybox"
 cp "$kernel_cache"/modules/*.ko "$kernel_cache/modules/load-order" "$image/lib/modules/"
 cp "$bin/reader-cli" "$bin/libOVUSB.so" "$bin/windowcardwrite" "$image/opt/reader/"
 [[ ! -d $bin/translations ]] || cp -r "$bin/translations" "$image/opt/reader/"
+# Without their debugging sections (40 MB of a RelWithDebInfo build), which
+# the guest would only copy about while it unpacks the image.
+if command -v strip >/dev/null; then
+    strip --strip-debug "$image/opt/reader/reader-cli" "$image/opt/reader/libOVUSB.so" "$image/opt/reader/windowcardwrite"
+fi
 offscreen=$(find /usr/lib -path '*/qt6/plugins/platforms/libqoffscreen.so' -print -quit)
 [[ -n $offscreen ]] || die "Qt's offscreen platform plugin (libqoffscreen.so) is not installed"
 mkdir -p "$image$(dirname "$offscreen")"
@@ -354,6 +359,7 @@ to_emulator() {
 }
 handle() {
     local line=$1
+    printf '%4d s  %s\n' $((SECONDS - booted_at)) "$line" >>"$work/steps.log"
     case "$line" in
         "vm: plan "*) planned=${line#vm: plan } ;;
         "vm: ok "*) pass "guest: ${line#vm: ok }"; reported=$((reported + 1)) ;;
