@@ -150,14 +150,22 @@ int main(int argc, char *argv[])
     if (arguments.contains(QStringLiteral("--then-wait-unplug"))) {
         std::puts("written");
         std::fflush(stdout);
+        // The link check that finds the reader gone clears LinkOpen first and
+        // LinkReady at the end of its disconnect; its log lines reach the
+        // window (and events.log) once it has ended.
+        const auto connectedStill = [&] {
+            return window.session().link().hasFlag(LinkOpen) || window.session().link().hasFlag(LinkReady)
+                   || !window.session().idle();
+        };
         QElapsedTimer unplugged;
         unplugged.start();
-        while (window.session().link().hasFlag(LinkOpen) && unplugged.elapsed() < UnplugTimeoutMs)
+        while (connectedStill() && unplugged.elapsed() < UnplugTimeoutMs)
             QTest::qWait(20);
-        if (window.session().link().hasFlag(LinkOpen)) {
+        if (connectedStill()) {
             std::puts("still open");
             return 1;
         }
+        QTest::qWait(100);
         std::puts("gone");
     }
     return 0;

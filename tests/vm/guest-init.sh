@@ -6,7 +6,7 @@
 # through the real ftdi_sio driver.
 #
 # It talks to the host on its second serial port (ttyS1), in whole lines:
-#   vm: plan N            the number of checks it will report
+#   vm: plan N            the number of checks it will report (its "check" lines)
 #   vm: ok NAME           a check passed
 #   vm: fail NAME: WHY    a check failed
 #   vm: note TEXT         a figure worth keeping (times, names)
@@ -104,7 +104,8 @@ waitFor() {
 }
 cli() { timeout 60 reader-cli "$@"; }
 
-say "plan 25"
+# Every check of this script stands at the start of a line of its own.
+say "plan $(grep -c '^check ' "$0")"
 
 # 1. The kernel's drivers, in the order modules.dep gives.
 loaded=yes
