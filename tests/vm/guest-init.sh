@@ -184,7 +184,7 @@ ask unplug
 asked=$(now)
 wait $watcher
 status=$?
-say "note unplug seen by watch's handle in $(ms "$asked" "$(now)") ms after the host's answer"
+say "note watch ended $(ms "$asked" "$(now)") ms after the host's answer to unplug (2000 of them its wait for a re-plug)"
 check unplug-seen "watch ended with $status, not 3: $(tr '\n' ' ' </tmp/watch.err)" [ $status -eq 3 ]
 check unplug-gone "/sys/class/tty/$port is still there" waitNoPort "$port"
 cli list >/tmp/list.out 2>&1
