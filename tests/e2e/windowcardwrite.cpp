@@ -3,7 +3,7 @@
 // it, the card grid is filled, and "Сохранить карты" is clicked.
 //
 //   windowcardwrite --data DIR [--count N --first NUMBER] [--kill-at-block K [--delay MS]]
-//                   [--then-save-settings]
+//                   [--then-save-settings] [--then-wait-unplug] [--log-folder DIR]
 //
 // Without --count it only connects. With --kill-at-block it ends itself with
 // SIGKILL, as kill -9 does, when the progress line of block K appears, or MS
@@ -11,7 +11,12 @@
 // sequence has run, and the last log line once the write has ended. With
 // --then-save-settings the card poll is held off, so that the window's next
 // command after the write is "Сохранить настройки" with mode 1, address 3C
-// and speed 57600; then it prints the log lines of that save.
+// and speed 57600; then it prints the log lines of that save. With
+// --then-wait-unplug it prints "written" after the write and then waits for
+// the reader to be taken away (at most UnplugTimeoutMs), printing "gone" once
+// the window has closed it; exit 1 when it never goes. --log-folder keeps the
+// window's event log file (events.log) in DIR, as the tool keeps it in its
+// state folder.
 #include "cards/cardtablemodel.h"
 #include "window/mainwindow.h"
 #include "reader/connectionsupervisor.h"
@@ -37,6 +42,8 @@ namespace {
 
 // How long the reader may take to connect.
 constexpr int ConnectTimeoutMs = 15000;
+// How long --then-wait-unplug waits for the reader to be taken away.
+constexpr int UnplugTimeoutMs = 30000;
 
 QString Option(const QStringList &arguments, const QString &name, const QString &fallback = {})
 {
@@ -60,7 +67,7 @@ int main(int argc, char *argv[])
     const int killAtBlock = Option(arguments, QStringLiteral("--kill-at-block"), QStringLiteral("-1")).toInt();
     const int delayMs = Option(arguments, QStringLiteral("--delay"), QStringLiteral("0")).toInt();
 
-    MainWindow window({}, Option(arguments, QStringLiteral("--data")));
+    MainWindow window({}, Option(arguments, QStringLiteral("--data")), Option(arguments, QStringLiteral("--log-folder")));
     window.show();
     QElapsedTimer waited;
     waited.start();
@@ -139,6 +146,27 @@ int main(int argc, char *argv[])
         std::puts("settings:");
         for (qsizetype i = qMin(before, lines.size()); i < lines.size(); ++i)
             std::puts(lines.at(i).toUtf8().constData());
+    }
+    if (arguments.contains(QStringLiteral("--then-wait-unplug"))) {
+        std::puts("written");
+        std::fflush(stdout);
+        // The link check that finds the reader gone clears LinkOpen first and
+        // LinkReady at the end of its disconnect; its log lines reach the
+        // window (and events.log) once it has ended.
+        const auto connectedStill = [&] {
+            return window.session().link().hasFlag(LinkOpen) || window.session().link().hasFlag(LinkReady)
+                   || !window.session().idle();
+        };
+        QElapsedTimer unplugged;
+        unplugged.start();
+        while (connectedStill() && unplugged.elapsed() < UnplugTimeoutMs)
+            QTest::qWait(20);
+        if (connectedStill()) {
+            std::puts("still open");
+            return 1;
+        }
+        QTest::qWait(100);
+        std::puts("gone");
     }
     return 0;
 }
