@@ -403,18 +403,21 @@ if [[ $run_tests == yes ]]; then
     run_tests_under_wine
 fi
 
-# End to end under Wine: reader-cli.exe with our OVUSB.dll against the Linux
-# reader-emulator, built here with the host's compiler (plain C++ and POSIX),
-# through COM9 of a Wine prefix of the test's own (it remaps the port).
+# End to end under Wine: reader-cli.exe and the window (tst_wine_window.exe)
+# with our OVUSB.dll against the Linux reader-emulator, built here with the
+# host's compiler (plain C++ and POSIX), through COM9 of a Wine prefix of the
+# test's own (it remaps the port); the window's picture with the emulated
+# reader is screenshot-windows.png.
 wine_end_to_end() {
-    step "end to end under Wine: reader-cli.exe, OVUSB.dll, reader-emulator on COM9"
+    step "end to end under Wine: reader-cli.exe and the window, OVUSB.dll, reader-emulator on COM9"
     local host=$build/host
     mkdir -p "$host"
     local cxx=(g++)
     command -v ccache >/dev/null && cxx=(ccache g++)
     "${cxx[@]}" -std=c++20 -O2 -I"$root/bridge" -I"$root/src" "$root"/emulator/*.cpp "$root/bridge/registry.cpp" \
         -o "$host/reader-emulator"
-    WINEPREFIX=$cache_root/wine-e2e "$root/tests/windows/wine-e2e.sh" "$bin" "$host/reader-emulator"
+    WINEPREFIX=$cache_root/wine-e2e WINE_E2E_SCREENSHOT=$build/screenshot-windows.png \
+        "$root/tests/windows/wine-e2e.sh" "$bin" "$host/reader-emulator"
     end_step
 }
 wine_end_to_end
@@ -430,7 +433,7 @@ installer_and_zip() {
     local stage
     stage=$(echo "$build"/package/reader-config-*/)
     WINEPREFIX=$cache_root/wine-install "$root/packaging/windows/checkinstall.sh" \
-        "$build/$(basename "$stage")-setup.exe" "$stage" "$build/screenshot-windows.png"
+        "$build/$(basename "$stage")-setup.exe" "$stage" "$build/installed-window.png"
     end_step
 }
 installer_and_zip

@@ -4,19 +4,27 @@
 # pseudo-terminal; the Wine prefix maps COM9 to it (dosdevices/com9 ->
 # /dev/pts/N), and OVUSB_TEST_PORTS announces COM9 to the bridge, since
 # Wine's SetupAPI lists no USB serial ports. reader-cli then reads and writes
-# the settings and writes and reads back a table of 250 cards.
+# the settings and writes and reads back a table of 250 cards; then the
+# window (tst_wine_window.exe, offscreen) does the same with its own
+# commands, and reader-cli sees what it saved.
 #
 # Usage: tests/windows/wine-e2e.sh WINDOWS_BIN EMULATOR
-#   WINDOWS_BIN  the folder with reader-cli.exe, OVUSB.dll and the DLLs they load
+#   WINDOWS_BIN  the folder with reader-cli.exe, tst_wine_window.exe,
+#                OVUSB.dll and the DLLs they load
 #   EMULATOR     the Linux reader-emulator
 # Environment: WINEPREFIX (a prefix of the test's own: its dosdevices/com9
-# is replaced), WINE (default wine).
+# is replaced), WINE (default wine), WINE_E2E_SCREENSHOT (a PNG file for a
+# picture of the window with the table it read back).
 set -euo pipefail
 bin=${1:?Usage: $0 WINDOWS_BIN EMULATOR}
 emulator=${2:?Usage: $0 WINDOWS_BIN EMULATOR}
 : "${WINEPREFIX:?WINEPREFIX must name a Wine prefix of the test alone}"
 wine=${WINE:-wine}
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# The window offscreen, drawn with the Liberation fonts (Wine hands WINEQT_*
+# to the program as QT_*).
+export WINEQT_QPA_PLATFORM=${WINEQT_QPA_PLATFORM:-offscreen}
+export WINEQT_QPA_FONTDIR=${WINEQT_QPA_FONTDIR:-'Z:\usr\share\fonts\truetype\liberation2'}
 
 serial=OVWINE01
 work=$(mktemp -d)
@@ -72,17 +80,11 @@ export OVUSB_TEST_PORTS="COM9=1209:0001:$serial"
 echo "wine-e2e: emulator on $pts as COM9"
 
 step() { echo "wine-e2e: $*"; }
-
-step "list"
-cli list >"$work/list.txt" || fail "reader-cli list: exit $?"
-cat "$work/list.txt"
-grep -q "$serial" "$work/list.txt" || fail "the reader on COM9 is not listed"
-
-step "settings: mode 1, address 2A, speed 19200, saved"
-cli settings --reader "$serial" --mode 1 --address 2A --speed 19200 --save || fail "reader-cli settings: exit $?"
-cli info --reader "$serial" --json >"$work/info.json" || fail "reader-cli info: exit $?"
-cat "$work/info.json"
-python3 - "$work/info.json" "$serial" <<'PY' || fail "the settings read back are not those written"
+# The reader's settings as reader-cli reads them: MODE ADDRESS SPEED.
+check_settings() {
+    cli info --reader "$serial" --json >"$work/info.json" || fail "reader-cli info: exit $?"
+    cat "$work/info.json"
+    python3 - "$work/info.json" "$serial" "$@" <<'PY' || fail "the settings read back are not $*"
 import json, sys
 info = json.load(open(sys.argv[1], encoding="utf-8-sig"))
 info = info[0] if isinstance(info, list) else info
@@ -92,8 +94,18 @@ values = {str(v).upper() for v in info.values() if not isinstance(v, (dict, list
 for nested in info.values():
     if isinstance(nested, dict):
         values |= {str(v).upper() for v in nested.values()}
-assert {"1", "2A", "19200"} <= values, values
+assert set(sys.argv[3:]) <= values, values
 PY
+}
+
+step "list"
+cli list >"$work/list.txt" || fail "reader-cli list: exit $?"
+cat "$work/list.txt"
+grep -q "$serial" "$work/list.txt" || fail "the reader on COM9 is not listed"
+
+step "settings: mode 1, address 2A, speed 19200, saved"
+cli settings --reader "$serial" --mode 1 --address 2A --speed 19200 --save || fail "reader-cli settings: exit $?"
+check_settings 1 2A 19200
 grep -q '^MODBUS_ADDR=2A$' "$work/state.txt" 2>/dev/null || grep -q '2A' "$work/state.txt" \
     || fail "the emulator's state file does not hold the saved address"
 
@@ -121,6 +133,22 @@ assert len(a) == 250 and len(b) == 250, (len(a), len(b))
 key = lambda line: tuple(line.split(";")[1:])
 assert sorted(map(key, a)) == sorted(map(key, b)), "card numbers or outputs differ"
 PY
+
+step "the window: the reader comes up, settings saved, 250 cards written and read back"
+window_env=(READER_WINE_SERIAL="$serial" READER_WINE_STATE="$(winepath -w "$work/state.txt")"
+            READER_WINE_SETTINGS=1,2A,19200)
+if [[ -n ${WINE_E2E_SCREENSHOT:-} ]]; then
+    rm -f "$WINE_E2E_SCREENSHOT"
+    window_env+=(READER_WINE_SCREENSHOT="$(winepath -w "$WINE_E2E_SCREENSHOT")")
+fi
+env "${window_env[@]}" "$wine" "$bin/inprivatefolders.exe" "$bin/tst_wine_window.exe" \
+    || fail "tst_wine_window.exe: exit $?"
+check_settings 0 3C 57600
+[[ $(grep -c '^card=' "$work/state.txt") -eq 250 ]] || fail "the emulator does not hold the window's 250 cards"
+if [[ -n ${WINE_E2E_SCREENSHOT:-} ]]; then
+    [[ -s $WINE_E2E_SCREENSHOT ]] || fail "no picture of the window in $WINE_E2E_SCREENSHOT"
+    echo "wine-e2e: picture of the window: $WINE_E2E_SCREENSHOT"
+fi
 
 step "watch: a card held at the reader, then the reader unplugged"
 cli watch --reader "$serial" >"$work/watch.txt" 2>&1 &
