@@ -24,6 +24,7 @@ struct CliRequest
     bool save = false;   // --save
     bool force = false;  // --force of settings: an address that is no station's goes out all the same
     bool strict = false; // --strict of cards write: repeated card numbers refuse the file too
+    bool noSnapshot = false; // --no-snapshot of cards write and settings: write without keeping what the reader held
     bool verbose = false;
     QString output;      // -o FILE of cards read; empty or "-": standard output; with --all a folder
     QString format;      // --format of cards read: one of CardFormats()
