@@ -209,7 +209,8 @@ TableWritten WriteTable(ReaderLink &link, LogSink &log, const QList<cards::CardR
     transfer.setStopRequest(options.stopRequested);
     transfer.setProgress(options.progress);
     TableWritten written{rows};
-    if (options.snapshot) {
+    // An empty table is refused before anything is sent: nothing to keep.
+    if (options.snapshot && !rows.isEmpty()) {
         if (const SnapshotTaken taken = SnapshotReader(link, log, *options.snapshot); taken.failure) {
             written.snapshotFailure = taken.failure;
             return written;

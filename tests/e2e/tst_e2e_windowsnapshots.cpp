@@ -215,6 +215,13 @@ void tst_E2eWindowSnapshots::readShowsTheFingerprint()
                             + FingerprintOfRecords(HeldRecords)),
              qPrintable(log()));
     QVERIFY(snapshots().isEmpty());
+
+    // An empty table is refused before anything goes: there is nothing to keep.
+    m_window->cardTable().ClearCardTable();
+    click("btSort");
+    QVERIFY2(log().endsWith(QStringLiteral("Таблица пустая")), qPrintable(log()));
+    QVERIFY(snapshots().isEmpty());
+    QVERIFY(m_prompts->boxes.isEmpty());
 }
 
 // A reader that will not give its table, or a snapshot folder that cannot
