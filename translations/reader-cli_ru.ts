@@ -502,6 +502,18 @@ Try &apos;reader-cli --help&apos;.</source>
         <translation>reader-cli: считыватель %1 %2</translation>
     </message>
     <message>
+        <source>table    %1</source>
+        <translation>таблица  %1</translation>
+    </message>
+    <message>
+        <source>(not read)</source>
+        <translation>(не считана)</translation>
+    </message>
+    <message>
+        <source>%1: without a snapshot of what the reader holds nothing was sent; --no-snapshot writes without one</source>
+        <translation>%1: без снимка того, что хранит считыватель, ничего не отправлено; с --no-snapshot запись идёт без снимка</translation>
+    </message>
+    <message>
         <source>Usage:
   reader-cli list [--json]                          every reader: serial, vid:pid, version, status
   reader-cli info [--reader SERIAL] [--json]        serial, version, mode, address, speed
@@ -511,6 +523,7 @@ Try &apos;reader-cli --help&apos;.</source>
   reader-cli cards write FILE [--reader SERIAL|--all] [--verify] [--strict] [--no-snapshot]
   reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify] [--strict] [--no-snapshot]   each reader its own DIR/SERIAL file
   reader-cli cards compare FILE [--reader SERIAL] [--json]
+  reader-cli cards diff A B [--json]                each a FILE or reader:SERIAL: cards added, removed, changed
   reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line
   reader-cli allow VVVV:PPPP                        as root: let the bridge open a reader model (lsusb shows
                                                     its ID) and udev give the user access to it
@@ -542,6 +555,7 @@ with --all the gravest of the readers&apos; statuses.
   reader-cli cards write ФАЙЛ [--reader СЕРИЙНЫЙ|--all] [--verify] [--strict] [--no-snapshot]
   reader-cli cards write --from ПАПКА [--reader СЕРИЙНЫЙ|--all] [--verify] [--strict] [--no-snapshot]   каждому считывателю свой файл ПАПКА/СЕРИЙНЫЙ
   reader-cli cards compare ФАЙЛ [--reader СЕРИЙНЫЙ] [--json]
+  reader-cli cards diff A B [--json]                каждая — ФАЙЛ или reader:СЕРИЙНЫЙ: карты добавленные, убранные, изменённые
   reader-cli watch [--reader СЕРИЙНЫЙ] [--json]     печатать каждую поднесённую карту, по одной в строке
   reader-cli allow VVVV:PPPP                        от имени root: разрешить библиотеке открывать модель считывателя
                                                     (её код показывает lsusb), а udev — дать пользователю доступ к ней
@@ -567,16 +581,32 @@ with --all the gravest of the readers&apos; statuses.
 </translation>
     </message>
     <message>
-        <source>table    %1</source>
-        <translation>таблица  %1</translation>
+        <source>cards diff needs two tables, A and B: each a FILE or reader:SERIAL</source>
+        <translation>cards diff нужны две таблицы, A и B: каждая — ФАЙЛ или reader:СЕРИЙНЫЙ</translation>
     </message>
     <message>
-        <source>(not read)</source>
-        <translation>(не считана)</translation>
+        <source>%1 needs a serial number after reader:</source>
+        <translation>%1: после reader: нужен серийный номер</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n card the same, %1 added, %2 removed, %3 with other outputs</source>
+        <translation>
+            <numerusform>совпадает %n карта, добавлено - %1, убрано - %2, с другими выходами - %3</numerusform>
+            <numerusform>совпадают %n карты, добавлено - %1, убрано - %2, с другими выходами - %3</numerusform>
+            <numerusform>совпадает %n карт, добавлено - %1, убрано - %2, с другими выходами - %3</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n cards the same, %1 added, %2 removed, %3 with other outputs</source>
+        <translation>
+            <numerusform>совпадает %n карта, добавлено - %1, убрано - %2, с другими выходами - %3</numerusform>
+            <numerusform>совпадают %n карты, добавлено - %1, убрано - %2, с другими выходами - %3</numerusform>
+            <numerusform>совпадает %n карт, добавлено - %1, убрано - %2, с другими выходами - %3</numerusform>
+        </translation>
     </message>
     <message>
-        <source>%1: without a snapshot of what the reader holds nothing was sent; --no-snapshot writes without one</source>
-        <translation>%1: без снимка того, что хранит считыватель, ничего не отправлено; с --no-snapshot запись идёт без снимка</translation>
+        <source>fingerprints %1 %2</source>
+        <translation>отпечатки %1 %2</translation>
     </message>
 </context>
 </TS>

@@ -24,6 +24,7 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "  reader-cli cards write FILE [--reader SERIAL|--all] [--verify] [--strict] [--no-snapshot]\n"
     "  reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify] [--strict] [--no-snapshot]   each reader its own DIR/SERIAL file\n"
     "  reader-cli cards compare FILE [--reader SERIAL] [--json]\n"
+    "  reader-cli cards diff A B [--json]                each a FILE or reader:SERIAL: cards added, removed, changed\n"
     "  reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line\n"
     "  reader-cli allow VVVV:PPPP                        as root: let the bridge open a reader model (lsusb shows\n"
     "                                                    its ID) and udev give the user access to it\n"
@@ -67,6 +68,7 @@ const QList<CommandRule> &CommandRules()
          {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("verify"), QStringLiteral("from"),
           QStringLiteral("strict"), QStringLiteral("no-snapshot")}},
         {QStringLiteral("cards compare"), true, {QStringLiteral("reader"), QStringLiteral("json")}},
+        {QStringLiteral("cards diff"), true, {QStringLiteral("json")}},
         {QStringLiteral("watch"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
         {QStringLiteral("allow"), false, {}},
     };
@@ -150,7 +152,12 @@ void TakeOperands(const QCommandLineParser &parser, const CommandRule &rule, QSt
                                     "(VVVV:PPPP), not \"%1\"")
                          .arg(ShownValue(id)));
     }
-    if (rule.takesFile && parser.isSet(QStringLiteral("from"))) {
+    if (request.command == QLatin1String("cards diff")) {
+        if (words.size() < 2)
+            BadUsage(ReaderCli::tr("cards diff needs two tables, A and B: each a FILE or reader:SERIAL"));
+        request.file = words.takeFirst();
+        request.otherFile = words.takeFirst();
+    } else if (rule.takesFile && parser.isSet(QStringLiteral("from"))) {
         if (!words.isEmpty())
             BadUsage(ReaderCli::tr("%1 takes a FILE or --from DIR, not both").arg(request.command));
     } else if (rule.takesFile) {

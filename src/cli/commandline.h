@@ -14,8 +14,9 @@ struct CliRequest
     bool help = false;
     bool version = false;
 
-    QString command;     // "list", "info", "settings", "cards read", "cards write", "cards compare", "watch", "allow"
-    QString file;        // FILE of cards write and cards compare; "-" is standard input
+    QString command;     // "list", "info", "settings", "cards read", "cards write", "cards compare", "cards diff", "watch", "allow"
+    QString file;        // FILE of cards write and cards compare, A of cards diff; "-" is standard input
+    QString otherFile;   // B of cards diff: a FILE or reader:SERIAL
     QString from;        // --from DIR of cards write: each reader's own file, SERIAL.<format>
     QString reader;      // --reader SERIAL; empty: the only reader attached
     bool all = false;    // --all
