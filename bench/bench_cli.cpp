@@ -7,6 +7,9 @@
 //    next to a bare QCoreApplication program: no Qt program starts faster.
 //  - the same write with --trace, every exchange recorded line by line: the
 //    trace may not slow the write noticeably.
+//  - the same write with the snapshot each write first takes of the reader
+//    (its table and settings read and kept in a file) and with --no-snapshot,
+//    the two run in turn; and the disk that 100 snapshots of 250 cards take.
 //  - "list" with no reader attached, next to the bare program, the two run
 //    in turn.
 //  - "cards write --all --verify" of a 250-card table to 1, 8 and 32
@@ -21,8 +24,10 @@
 #include "cards/cardimage.h"
 #include "emulatorprocess.h"
 #include "pacingfloor.h"
+#include "reader/readersnapshot.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -32,6 +37,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -67,6 +73,11 @@ constexpr int SilentAmong = 8;
 // The reply time-out reader-cli sets, as the window does: the most a silent
 // reader may add to a run of several.
 constexpr double ReplyTimeoutMs = 3000;
+
+// A write with its snapshot may take this much longer than one without.
+constexpr double SnapshotGoalFactor = 1.3;
+// The snapshots whose disk use is measured: as many as a reader keeps.
+constexpr int KeptSnapshots = snapshots::KeptCount;
 
 // The verbose log line before the first block of a card table write.
 constexpr char FirstBlockLine[] = ": Wait ... 0\n";
@@ -225,6 +236,47 @@ Timings MeasureWriteAll(const std::string &readerCli, const std::string &tablePa
     return Measure(ScaleRuns, {readerCli, "cards", "write", tablePath, "--all", "--verify"}, silent > 0 ? 1 : 0);
 }
 
+// Bytes in the files and on the disk (allocated blocks) of the snapshots of
+// a 250-card table, as many as a reader keeps, saved in a folder of their own.
+struct DiskUse
+{
+    qint64 fileBytes = 0;
+    qint64 diskBytes = 0;
+    int files = 0;
+};
+
+DiskUse MeasureSnapshotDiskUse()
+{
+    QTemporaryDir folder;
+    DiskUse use;
+    if (!folder.isValid())
+        return use;
+    snapshots::ReaderSnapshot snapshot;
+    snapshot.serial = EmulatorSerial;
+    snapshot.cause = QStringLiteral("cards write");
+    snapshot.mode = 1;
+    snapshot.address = QStringLiteral("F0");
+    snapshot.speed = 19200;
+    for (int i = 0; i < cards::MaxCards; ++i)
+        snapshot.records.append({1234567890123ull + quint64(i) * 7919, 1089});
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < KeptSnapshots; ++i) {
+        snapshot.time = start.addSecs(i);
+        if (snapshots::SaveSnapshot(folder.path(), snapshot, QStringLiteral("cards-write")).failure)
+            return {};
+    }
+    const QDir readerFolder(folder.filePath(QString::fromLatin1(EmulatorSerial)));
+    for (const QFileInfo &file : readerFolder.entryInfoList(QDir::Files)) {
+        struct stat st {};
+        if (stat(QFile::encodeName(file.filePath()).constData(), &st) != 0)
+            return {};
+        use.fileBytes += st.st_size;
+        use.diskBytes += qint64(st.st_blocks) * 512;
+        ++use.files;
+    }
+    return use;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -232,7 +284,8 @@ int main(int argc, char **argv)
     const std::vector<std::string> operands = bench::Operands(argc, argv, "bench-cli",
         "Usage: bench-cli [READER-CLI]\n"
         "Measures reader-cli as a script runs it, each run a whole process: a 250-card\n"
-        "write next to the write's pacing floor, and with --trace, its start-up next to a bare Qt Core\n"
+        "write next to the write's pacing floor, with --trace, with its snapshot and\n"
+        "without, its start-up next to a bare Qt Core\n"
         "program, and cards write --all --verify to 1, 8 and 32 emulated readers and\n"
         "to 8 with one silent. READER-CLI is another build's reader-cli to measure,\n"
         "its bridge beside it (default: this build's). Exits 1 when a goal is missed.\n",
@@ -244,6 +297,10 @@ int main(int argc, char **argv)
         qunsetenv(name);
     const std::string readerCli = operands.empty() ? READER_CLI_PATH : operands.front();
     const std::string bare = BARE_QCORE_PATH;
+
+    // The snapshots every write keeps go to a data folder of the run's own.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
 
     // No reader: a registry folder of its own that stays empty.
     QTemporaryDir empty;
@@ -275,6 +332,14 @@ int main(int argc, char **argv)
     const qint64 traceBytes = trace.size();
     const qsizetype traceLines = trace.open(QIODevice::ReadOnly) ? trace.readAll().count('\n') : 0;
 
+    // The same write with the snapshot before it and without, in turn.
+    const std::vector<std::string> plainWrite{readerCli, "cards", "write", tablePath.toStdString(), "--reader",
+                                              EmulatorSerial};
+    std::vector<std::string> unsnapshottedWrite = plainWrite;
+    unsnapshottedWrite.push_back("--no-snapshot");
+    const auto [withSnapshot, withoutSnapshot] = MeasureInTurn(WriteRuns, plainWrite, 0, unsnapshottedWrite, 0);
+    const DiskUse disk = MeasureSnapshotDiskUse();
+
     std::printf("reader-cli, each run a whole process; %d write runs, %d start-up runs, after %d warm-up\n",
                 WriteRuns, StartRuns, WarmUpRuns);
     Print("bare QCoreApplication program", bareStart.whole);
@@ -298,6 +363,20 @@ int main(int argc, char **argv)
                                         WriteGoalFactor);
     const bool traceMet = bench::Report("cards write with --trace / without",
                                         tracedWrites.fromMark.medianMs / writes.fromMark.medianMs, TraceGoalFactor);
+
+    std::printf("\ncards write, 250 cards, whole runs in turn\n");
+    Print("with its snapshot", withSnapshot.whole);
+    Print("with --no-snapshot", withoutSnapshot.whole);
+    if (!withSnapshot.valid || !withoutSnapshot.valid || disk.files != KeptSnapshots) {
+        std::printf("FAILED: a write or a snapshot did not end as expected\n");
+        return 1;
+    }
+    const bool snapshotMet = bench::Report("write with its snapshot / without",
+                                           withSnapshot.whole.medianMs / withoutSnapshot.whole.medianMs,
+                                           SnapshotGoalFactor);
+    std::printf("%d snapshots of 250 cards: %lld bytes in files (%lld each), %lld bytes on disk\n", disk.files,
+                static_cast<long long>(disk.fileBytes), static_cast<long long>(disk.fileBytes / disk.files),
+                static_cast<long long>(disk.diskBytes));
 
     // Readers side by side. The table file stays in the first runtime folder.
     std::printf("\ncards write --all --verify, 250 cards; %d runs each after %d warm-up\n", ScaleRuns, WarmUpRuns);
@@ -334,5 +413,5 @@ int main(int argc, char **argv)
     std::printf("a silent reader among %d costs %.0f ms\n", SilentAmong, silentCostMs);
     const bool silentMet =
         bench::Report("silent reader's cost / one reply time-out", silentCostMs / ReplyTimeoutMs, 1.0);
-    return startMet && writeMet && traceMet && scaleMet && silentMet ? 0 : 1;
+    return startMet && writeMet && traceMet && snapshotMet && scaleMet && silentMet ? 0 : 1;
 }

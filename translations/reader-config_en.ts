@@ -1019,6 +1019,20 @@ Write the table to the reader?</translation>
         <source>Программа завершается по сигналу %1</source>
         <translation>The program is ending on signal %1</translation>
     </message>
+    <message>
+        <source>Отпечаток таблицы карт: %1</source>
+        <translation>Card table fingerprint: %1</translation>
+    </message>
+    <message>
+        <source>Снимок считывателя перед записью не сделан: %1.
+Записать без снимка?</source>
+        <translation>No snapshot of the reader was made before the write: %1.
+Write without a snapshot?</translation>
+    </message>
+    <message>
+        <source>Запись отменена: считыватель не изменён</source>
+        <translation>Write cancelled: the reader is unchanged</translation>
+    </message>
 </context>
 <context>
     <name>NewCardCapture</name>
@@ -1082,6 +1096,21 @@ Write the table to the reader?</translation>
     </message>
 </context>
 <context>
+    <name>ReaderSession</name>
+    <message>
+        <source>Сохранить настройки</source>
+        <translation>Save settings</translation>
+    </message>
+    <message>
+        <source>Записать и проверить</source>
+        <translation>Write and verify</translation>
+    </message>
+    <message>
+        <source>Сохранить карты</source>
+        <translation>Save cards</translation>
+    </message>
+</context>
+<context>
     <name>ReaderSettings</name>
     <message>
         <source>Чтение DevMode</source>
@@ -1134,6 +1163,29 @@ Write the table to the reader?</translation>
     <message>
         <source>ModBusSpeed: скорость %1 не из обычных пунктов списка; она показана, пока подключён этот считыватель</source>
         <translation>ModBusSpeed: the speed %1 is not one of the usual items; it is shown while this reader is connected</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderSnapshot</name>
+    <message>
+        <source>Снимок считывателя не сделан: %1</source>
+        <translation>No snapshot of the reader was made: %1</translation>
+    </message>
+    <message>
+        <source>считыватель не подключён</source>
+        <translation>no reader is connected</translation>
+    </message>
+    <message>
+        <source>считыватель не прислал таблицу карт</source>
+        <translation>the reader did not send its card table</translation>
+    </message>
+    <message>
+        <source>считыватель не ответил на запрос настроек</source>
+        <translation>the reader did not answer the settings queries</translation>
+    </message>
+    <message>
+        <source>папка %1 не создана</source>
+        <translation>the folder %1 was not created</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "state/eventlogfile.h"
 #include "app/fittingscale.h"
 #include "window/mainwindow.h"
+#include "platform/datafolder.h"
 #include "app/startupanswer.h"
 #include "platform/uilanguage.h"
 #include "app/windowprogram.h"
@@ -111,6 +112,8 @@ int main(int argc, char *argv[])
     if (!translations.Missing().isEmpty())
         qWarning("Translation not found: %s", qPrintable(translations.Missing()));
     MainWindow window({}, {}, EventLogFile::DefaultFolder());
+    // Every write first keeps what the reader held.
+    window.session().SetSnapshotFolder(SnapshotFolder());
     window.show();
     return RunWindowProgram(window);
 }

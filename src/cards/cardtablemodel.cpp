@@ -264,14 +264,17 @@ bool CardTableModel::AppendCapturedCard(const QString &numberText)
 int CardTableModel::BuildCardImage(CardImage &image) const
 {
     const int n = entryCount();
-    for (int i = 0; i < n; ++i) {
-        CardRecord record;
-        record.CardNumber = TextToCardNumber(m_rows[i][ColumnCardNumber]);
-        record.PackedOutputs =
-            PackOutputsCode(NormaliseOutputsCode(m_rows[i][ColumnOutputs], AnyFourDigitCeiling));
-        SetCardRecordAt(image, i, record);
-    }
+    for (int i = 0; i < n; ++i)
+        SetCardRecordAt(image, i, CardRecordOfRow(m_rows[i]));
     return n;
+}
+
+CardRecord CardRecordOfRow(const CardRow &row)
+{
+    CardRecord record;
+    record.CardNumber = TextToCardNumber(row[ColumnCardNumber]);
+    record.PackedOutputs = PackOutputsCode(NormaliseOutputsCode(row[ColumnOutputs], AnyFourDigitCeiling));
+    return record;
 }
 
 void CardTableModel::FillFromCardImage(const CardImage &image, int n)

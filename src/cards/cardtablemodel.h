@@ -60,6 +60,10 @@ struct EnterResult
 // The red line for a table that cannot take another entry.
 QString TableFullText();
 
+// The record a write sends for an entry: card number from column 3, 0 when
+// not a number; outputs packed from column 2 normalised with the ceiling 9999.
+CardRecord CardRecordOfRow(const CardRow &row);
+
 // What of the table would be lost if it went now.
 enum class UnkeptPart {
     None,     // nothing: the entries are in a file, or the reader holds them and they have no surnames
@@ -172,9 +176,8 @@ public:
     // the table already holds MaxCards entries (the caller logs TableFullText()).
     bool AppendCapturedCard(const QString &numberText);
 
-    // Builds records 0 to n - 1 of the image from the n entries (card number
-    // from column 3, 0 when not a number; outputs packed from column 2
-    // normalised with the ceiling 9999) and returns n.
+    // Builds records 0 to n - 1 of the image from the n entries
+    // (CardRecordOfRow) and returns n.
     int BuildCardImage(CardImage &image) const;
 
     // Shows the first n records of the image (n kept within 0 and MaxCards)

@@ -7,6 +7,7 @@
 #include "files/cardcsv.h"
 #include "files/cardlistformat.h"
 #include "files/cardxlsx.h"
+#include "cards/cardfingerprint.h"
 #include "cards/cardtablecheck.h"
 #include "cards/readertable.h"
 #include "reader/cardtransfer.h"
@@ -18,6 +19,7 @@
 #include "cli/openreader.h"
 #include "platform/showntext.h"
 #include "cli/writeinterruption.h"
+#include "cli/snapshotorder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,12 +72,16 @@ int WriteToReader(const ReaderBridge &bridge, const AttachedReader &reader, cons
         jobs::TableWriteOptions options;
         options.verify = request.verify;
         options.stopRequested = interruption::Requested;
+        options.snapshot = SnapshotBeforeWrite(request, QStringLiteral("cards write"));
         TableWritten written;
         {
             const interruption::WriteScope writing;
             written = jobs::WriteTable(session.link(), log, rows, options);
         }
         log.EndWrite();
+        // Said first; the line that the write did not happen follows as for any failed write.
+        if (written.snapshotFailure)
+            console::Err(NoSnapshotText(session.serial()));
         if (written.stopped) {
             console::Err(ReaderCli::tr("%1: interrupted; the card table in the reader is unchanged")
                              .arg(session.serial()));

@@ -12,6 +12,7 @@ int RunSettings(const CliRequest &request);
 int RunCardsRead(const CliRequest &request);
 int RunCardsWrite(const CliRequest &request);
 int RunCardsCompare(const CliRequest &request);
+int RunCardsDiff(const CliRequest &request);
 int RunWatch(const CliRequest &request);
 int RunAllow(const CliRequest &request);
 

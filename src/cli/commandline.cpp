@@ -18,12 +18,13 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "Usage:\n"
     "  reader-cli list [--json]                          every reader: serial, vid:pid, version, status\n"
     "  reader-cli info [--reader SERIAL] [--json]        serial, version, mode, address, speed\n"
-    "  reader-cli settings [--reader SERIAL] [--mode 0|1] [--address HH [--force]] [--speed N] [--save]\n"
+    "  reader-cli settings [--reader SERIAL] [--mode 0|1] [--address HH [--force]] [--speed N] [--save] [--no-snapshot]\n"
     "  reader-cli cards read [--reader SERIAL] [-o FILE] [--format list|csv|json|xlsx]\n"
     "  reader-cli cards read --all -o DIR [--format list|csv|json|xlsx]   one file per reader, DIR/SERIAL.txt|csv|json|xlsx\n"
-    "  reader-cli cards write FILE [--reader SERIAL|--all] [--verify] [--strict]\n"
-    "  reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify] [--strict]   each reader its own DIR/SERIAL file\n"
+    "  reader-cli cards write FILE [--reader SERIAL|--all] [--verify] [--strict] [--no-snapshot]\n"
+    "  reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify] [--strict] [--no-snapshot]   each reader its own DIR/SERIAL file\n"
     "  reader-cli cards compare FILE [--reader SERIAL] [--json]\n"
+    "  reader-cli cards diff A B [--json]                each a FILE or reader:SERIAL: cards added, removed, changed\n"
     "  reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line\n"
     "  reader-cli allow VVVV:PPPP                        as root: let the bridge open a reader model (lsusb shows\n"
     "                                                    its ID) and udev give the user access to it\n"
@@ -40,6 +41,8 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "  --force sends 00 or F8 to FF all the same.\n"
     "--strict refuses a card file with a card number in more than one row (and, as always,\n"
     "  card 0 or more than 250 cards), naming each row; without it repeated numbers are warnings.\n"
+    "Before every write the reader's table and settings are kept as a snapshot in the user's data folder\n"
+    "  (reader-config/snapshots/SERIAL/); when none can be made nothing is written, unless --no-snapshot.\n"
     "Exit status: 0 done, 1 a reader refused or reported a value no reader holds, or a verify/compare\n"
     "found differences, 2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile;\n"
     "129, 130, 143 a card table write stopped by SIGHUP, SIGINT, SIGTERM (the reader's table unchanged);\n"
@@ -59,13 +62,14 @@ const QList<CommandRule> &CommandRules()
         {QStringLiteral("info"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
         {QStringLiteral("settings"), false,
          {QStringLiteral("reader"), QStringLiteral("mode"), QStringLiteral("address"), QStringLiteral("speed"),
-          QStringLiteral("save"), QStringLiteral("force")}},
+          QStringLiteral("save"), QStringLiteral("force"), QStringLiteral("no-snapshot")}},
         {QStringLiteral("cards read"), false,
          {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("output"), QStringLiteral("format")}},
         {QStringLiteral("cards write"), true,
          {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("verify"), QStringLiteral("from"),
-          QStringLiteral("strict")}},
+          QStringLiteral("strict"), QStringLiteral("no-snapshot")}},
         {QStringLiteral("cards compare"), true, {QStringLiteral("reader"), QStringLiteral("json")}},
+        {QStringLiteral("cards diff"), true, {QStringLiteral("json")}},
         {QStringLiteral("watch"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
         {QStringLiteral("allow"), false, {}},
     };
@@ -101,6 +105,7 @@ void ParseArguments(QCommandLineParser &parser, const QStringList &arguments)
         {QStringLiteral("save"), QString()},
         {QStringLiteral("force"), QString()},
         {QStringLiteral("strict"), QString()},
+        {QStringLiteral("no-snapshot"), QString()},
         {{QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("FILE")},
         {QStringLiteral("format"), QString(), QStringLiteral("FORMAT")},
         {QStringLiteral("mode"), QString(), QStringLiteral("MODE")},
@@ -149,7 +154,12 @@ void TakeOperands(const QCommandLineParser &parser, const CommandRule &rule, QSt
                                     "(VVVV:PPPP), not \"%1\"")
                          .arg(ShownValue(id)));
     }
-    if (rule.takesFile && parser.isSet(QStringLiteral("from"))) {
+    if (request.command == QLatin1String("cards diff")) {
+        if (words.size() < 2)
+            BadUsage(ReaderCli::tr("cards diff needs two tables, A and B: each a FILE or reader:SERIAL"));
+        request.file = words.takeFirst();
+        request.otherFile = words.takeFirst();
+    } else if (rule.takesFile && parser.isSet(QStringLiteral("from"))) {
         if (!words.isEmpty())
             BadUsage(ReaderCli::tr("%1 takes a FILE or --from DIR, not both").arg(request.command));
     } else if (rule.takesFile) {
@@ -192,6 +202,7 @@ void ReadCommonOptions(const QCommandLineParser &parser, CliRequest &request)
     request.save = parser.isSet(QStringLiteral("save"));
     request.force = parser.isSet(QStringLiteral("force"));
     request.strict = parser.isSet(QStringLiteral("strict"));
+    request.noSnapshot = parser.isSet(QStringLiteral("no-snapshot"));
     if (request.force && !parser.isSet(QStringLiteral("address")))
         BadUsage(ReaderCli::tr("--force goes with --address"));
     request.output = parser.value(QStringLiteral("output"));

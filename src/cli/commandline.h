@@ -14,8 +14,9 @@ struct CliRequest
     bool help = false;
     bool version = false;
 
-    QString command;     // "list", "info", "settings", "cards read", "cards write", "cards compare", "watch", "allow"
-    QString file;        // FILE of cards write and cards compare; "-" is standard input
+    QString command;     // "list", "info", "settings", "cards read", "cards write", "cards compare", "cards diff", "watch", "allow"
+    QString file;        // FILE of cards write and cards compare, A of cards diff; "-" is standard input
+    QString otherFile;   // B of cards diff: a FILE or reader:SERIAL
     QString from;        // --from DIR of cards write: each reader's own file, SERIAL.<format>
     QString reader;      // --reader SERIAL; empty: the only reader attached
     bool all = false;    // --all
@@ -24,6 +25,7 @@ struct CliRequest
     bool save = false;   // --save
     bool force = false;  // --force of settings: an address that is no station's goes out all the same
     bool strict = false; // --strict of cards write: repeated card numbers refuse the file too
+    bool noSnapshot = false; // --no-snapshot of cards write and settings: write without keeping what the reader held
     bool verbose = false;
     QString trace;       // --trace FILE: every exchange with the bridge, one JSON line each
     QString output;      // -o FILE of cards read; empty or "-": standard output; with --all a folder

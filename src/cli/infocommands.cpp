@@ -10,6 +10,9 @@
 #include "cli/readersatonce.h"
 #include "cli/openreader.h"
 #include "reader/readerjobs.h"
+#include "cards/cardfingerprint.h"
+#include "cli/snapshotorder.h"
+#include "platform/logsink.h"
 #include "reader/readersettings.h"
 #include "settings/settingrules.h"
 #include "settings/settingsvalues.h"
@@ -70,6 +73,22 @@ HeldSettings ReadHeldSettings(OpenReader &session, CliLog &log)
     held.values.address = read.address.value_or(QString());
     held.values.speed = read.speed ? QString::number(*read.speed) : QString();
     return held;
+}
+
+// The fingerprint of the reader's table; nothing when it did not come whole.
+// The read's own lines are left out: what info shows is this one value.
+std::optional<QString> ReadFingerprint(OpenReader &session)
+{
+    class Quiet final : public LogSink
+    {
+    public:
+        void ColorLog(const QString &, int colour) override { failed = failed || colour == LogColour::Red; }
+        bool failed = false;
+    } quiet;
+    const std::optional<cards::ReaderTable> table = jobs::ReadTable(session.link(), quiet);
+    if (!table || quiet.failed)
+        return std::nullopt;
+    return cards::TableFingerprint(table->records);
 }
 
 QString ShownOrUnknown(bool known, const QString &text)
@@ -135,11 +154,13 @@ struct ReaderStatus
     QString status;
     std::optional<QString> version;
     QStringList holders; // of a reader in use, as the bridge names them
+    std::optional<QString> fingerprint = std::nullopt; // of its table, when it was read
 };
 
 // Opens the reader and asks for its version; on a thread of its own, beside
 // the others.
-ReaderStatus AskReader(const ReaderBridge &bridge, const QList<AttachedReader> &readers, const AttachedReader &reader)
+ReaderStatus AskReader(const ReaderBridge &bridge, const QList<AttachedReader> &readers, const AttachedReader &reader,
+                       bool withTable)
 {
     // Opening by a shared serial could reach another of them.
     if (ReadersWithSerial(readers, reader.serial) > 1)
@@ -147,7 +168,9 @@ ReaderStatus AskReader(const ReaderBridge &bridge, const QList<AttachedReader> &
     try {
         OpenReader session(bridge, reader);
         const std::optional<QString> version = session.Query(ReaderCommands::QueryVersion);
-        return {version ? Ok : NoReply, version, {}};
+        // Its table only where asked for (--json) and the reader answers.
+        const std::optional<QString> fingerprint = version && withTable ? ReadFingerprint(session) : std::nullopt;
+        return {version ? Ok : NoReply, version, {}, fingerprint};
     } catch (const CliFailure &) {
         if (const std::optional<QStringList> holders = ReaderHolders(bridge, QString::fromLatin1(reader.serial)))
             return {InUse, std::nullopt, *holders};
@@ -177,7 +200,7 @@ int RunList(const CliRequest &request)
     // Every reader is asked at once: silent ones cost one time-out together.
     std::vector<ReaderStatus> statuses(std::size_t(readers.size()));
     RunAtOnce(int(readers.size()), [&](int index) {
-        statuses[std::size_t(index)] = AskReader(bridge, readers, readers.at(index));
+        statuses[std::size_t(index)] = AskReader(bridge, readers, readers.at(index), request.json);
     });
 
     QJsonArray list;
@@ -190,6 +213,8 @@ int RunList(const CliRequest &request)
             entry.insert("status", status.status);
             if (status.status == InUse)
                 entry.insert("holders", QJsonArray::fromStringList(status.holders));
+            if (status.fingerprint)
+                entry.insert("fingerprint", *status.fingerprint);
             list.append(entry);
         } else {
             // One line per reader, whatever its serial and version hold.
@@ -214,6 +239,7 @@ int RunInfo(const CliRequest &request)
     const std::optional<QString> serial = session.Query(ReaderCommands::QueryNumber);
     const std::optional<QString> version = session.Query(ReaderCommands::QueryVersion);
     const HeldSettings held = ReadHeldSettings(session, log);
+    const std::optional<QString> fingerprint = ReadFingerprint(session);
 
     if (request.json) {
         QJsonObject info = ReaderIdentity(session.reader());
@@ -222,12 +248,14 @@ int RunInfo(const CliRequest &request)
         info.insert("mode", held.mode ? QJsonValue(held.values.mode) : QJsonValue());
         info.insert("address", held.address ? QJsonValue(held.values.address) : QJsonValue());
         info.insert("speed", held.speed ? QJsonValue(held.values.speed.toInt()) : QJsonValue());
+        info.insert("fingerprint", OptionalText(fingerprint));
         PrintJson(info);
     } else {
         console::Out(ReaderCli::tr("serial   %1").arg(ShownText(serial.value_or(session.serial()))));
         console::Out(ReaderCli::tr("usb      %1").arg(UsbIdText(session.reader())));
         console::Out(ReaderCli::tr("version  %1").arg(ShownText(version.value_or(ReaderCli::tr("(no reply)")))));
         PrintSettings(held);
+        console::Out(ReaderCli::tr("table    %1").arg(fingerprint ? *fingerprint : ReaderCli::tr("(not read)")));
     }
     return SettingsStatus(held, session, log);
 }
@@ -245,6 +273,13 @@ int RunSettings(const CliRequest &request)
         return SettingsStatus(held, session, log);
     }
 
+    // What the reader holds is kept before anything of it changes.
+    if (const std::optional<SnapshotOrder> order = SnapshotBeforeWrite(request, QStringLiteral("settings"))) {
+        if (const jobs::SnapshotTaken taken = jobs::SnapshotReader(link, log, *order); taken.failure) {
+            console::Err(NoSnapshotText(session.serial()));
+            return session.FailureStatus();
+        }
+    }
     int status = ExitDone;
     // A refusal ("ERROR=...;") is named as such, whatever the step, and so is
     // a reply that cannot be read; the steps after it still run.

@@ -30,6 +30,7 @@ int Dispatch(const cli::CliRequest &request)
         {QStringLiteral("cards read"), cli::RunCardsRead},
         {QStringLiteral("cards write"), cli::RunCardsWrite},
         {QStringLiteral("cards compare"), cli::RunCardsCompare},
+        {QStringLiteral("cards diff"), cli::RunCardsDiff},
         {QStringLiteral("watch"), cli::RunWatch},
         {QStringLiteral("allow"), cli::RunAllow},
     };

@@ -42,3 +42,10 @@ QString DataFolder(const QString &exeFolder)
     QDir().mkpath(config);
     return WithSeparator(config);
 }
+
+QString SnapshotFolder()
+{
+    // Named apart from the program's own name: reader-cli and the window share it.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(data).filePath(QStringLiteral("reader-config/snapshots"));
+}

@@ -12,3 +12,9 @@
 // Windows that folder is the user's application data (%APPDATA%\reader-config),
 // which an installed copy's Program Files folder, not writable, leads to.
 QString DataFolder(const QString &exeFolder);
+
+// The folder of the readers' snapshots (what each held before a write), the
+// same for the window and reader-cli: the user's data folder's
+// reader-config/snapshots (XDG_DATA_HOME honoured, ~/.local/share by
+// default; %LOCALAPPDATA% on Windows). Not created here.
+QString SnapshotFolder();

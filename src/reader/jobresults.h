@@ -38,6 +38,16 @@ struct SettingsWritten
 {
     SettingsRead held;
     std::optional<QString> error;
+    // No snapshot of the reader could be made: nothing was sent (why).
+    std::optional<QString> snapshotFailure = std::nullopt;
+};
+
+// Where a write first keeps what the reader holds (jobs::SnapshotReader).
+struct SnapshotOrder
+{
+    QString folder; // the snapshots' folder, one folder per reader below it
+    QString cause;  // kept in the snapshot: the command that writes
+    QString tag;    // the cause in the file's name: ASCII letters, digits, '-'
 };
 
 // A table write (or write and verify): the rows given and what the reader
@@ -51,6 +61,8 @@ struct TableWritten
     bool done = false;
     // A stop was asked for and the write ended so.
     bool stopped = false;
+    // No snapshot of the reader could be made: nothing was sent (why).
+    std::optional<QString> snapshotFailure = std::nullopt;
 };
 
 // What a link check found that decides the next one.

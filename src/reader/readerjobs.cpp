@@ -1,5 +1,6 @@
 #include "reader/readerjobs.h"
 
+#include "cards/cardfingerprint.h"
 #include "cards/cardtablecheck.h"
 #include "cards/conversionerror.h"
 #include "platform/logsink.h"
@@ -9,10 +10,13 @@
 #include "reader/readerlink.h"
 #include "reader/readerlist.h"
 #include "reader/readersettings.h"
+#include "reader/readersnapshot.h"
+#include "settings/settingsvalues.h"
 #include "reader/readertext.h"
 #include "reader/readerworker.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 
 namespace jobs {
 
@@ -89,6 +93,19 @@ std::optional<cards::CardNumber> ReplyCardNumber(const char *value)
     return cards::ParseCardNumber(text);
 }
 
+// Keeps the first red line of what runs under it, for a caller that says
+// why in its own words.
+class QuietLog final : public LogSink
+{
+public:
+    void ColorLog(const QString &text, int colour) override
+    {
+        if (colour == LogColour::Red && !failure)
+            failure = text;
+    }
+    std::optional<QString> failure;
+};
+
 } // namespace
 
 SettingsRead ReadSettings(ReaderLink &link, LogSink &log, const QList<int> &usualSpeeds, bool logFaults,
@@ -105,9 +122,63 @@ SettingsRead ReadSettings(ReaderLink &link, LogSink &log, const QList<int> &usua
     return store.reported;
 }
 
-SettingsWritten WriteSettings(ReaderLink &link, LogSink &log, const SettingsSnapshot &settings,
-                              const SettingShown &shown)
+SnapshotTaken SnapshotReader(ReaderLink &link, LogSink &log, const SnapshotOrder &order)
 {
+    SnapshotTaken taken;
+    const auto fail = [&](const QString &why) {
+        taken.failure = why;
+        log.ColorLog(QCoreApplication::translate("ReaderSnapshot", "Снимок считывателя не сделан: %1").arg(why),
+                     LogColour::Red);
+        return taken;
+    };
+    if (!link.isLoaded() || !link.hasFlag(LinkOpen))
+        return fail(QCoreApplication::translate("ReaderSnapshot", "считыватель не подключён"));
+    // The read's own lines are not the user's business here: only whether
+    // the whole table came.
+    QuietLog quiet;
+    const std::optional<cards::ReaderTable> table = ReadTable(link, quiet);
+    if (!table || quiet.failure)
+        return fail(quiet.failure.value_or(
+            QCoreApplication::translate("ReaderSnapshot", "считыватель не прислал таблицу карт")));
+    // A setting the reader refuses to tell is one it does not hold: it is
+    // kept as unknown. Silence is no snapshot.
+    snapshots::ReaderSnapshot snapshot;
+    SettingsValues settings;
+    const SettingStep mode = ReadDeviceMode(link, settings, quiet);
+    const SettingStep address = ReadModbusAddr(link, settings, quiet);
+    const SettingStep speed = ReadModbusSpeed(link, settings, quiet);
+    if (mode == SettingStep::NoReply || address == SettingStep::NoReply || speed == SettingStep::NoReply)
+        return fail(QCoreApplication::translate("ReaderSnapshot", "считыватель не ответил на запрос настроек"));
+    if (mode == SettingStep::Ok)
+        snapshot.mode = settings.mode;
+    if (address == SettingStep::Ok)
+        snapshot.address = settings.address;
+    if (speed == SettingStep::Ok)
+        snapshot.speed = settings.speed.toInt();
+
+    snapshot.serial = link.ReaderSerial;
+    snapshot.time = QDateTime::currentDateTimeUtc();
+    snapshot.cause = order.cause;
+    snapshot.records = table->records;
+    const snapshots::SavedSnapshot saved = snapshots::SaveSnapshot(order.folder, snapshot, order.tag);
+    if (saved.failure)
+        return fail(*saved.failure);
+    taken.path = saved.path;
+    taken.fingerprint = cards::TableFingerprint(snapshot.records);
+    return taken;
+}
+
+SettingsWritten WriteSettings(ReaderLink &link, LogSink &log, const SettingsSnapshot &settings,
+                              const SettingShown &shown, const std::optional<SnapshotOrder> &snapshot)
+{
+    // Nothing is sent to a reader that is not ready, so nothing is kept either.
+    if (snapshot && link.hasFlag(LinkReady)) {
+        if (const SnapshotTaken taken = SnapshotReader(link, log, *snapshot); taken.failure) {
+            SettingsWritten refused;
+            refused.snapshotFailure = taken.failure;
+            return refused;
+        }
+    }
     const QList<int> everySpeed;
     ReportedSettings store(settings, everySpeed, shown);
     SettingsWritten written;
@@ -138,6 +209,13 @@ TableWritten WriteTable(ReaderLink &link, LogSink &log, const QList<cards::CardR
     transfer.setStopRequest(options.stopRequested);
     transfer.setProgress(options.progress);
     TableWritten written{rows};
+    // An empty table is refused before anything is sent: nothing to keep.
+    if (options.snapshot && !rows.isEmpty()) {
+        if (const SnapshotTaken taken = SnapshotReader(link, log, *options.snapshot); taken.failure) {
+            written.snapshotFailure = taken.failure;
+            return written;
+        }
+    }
     // Begun, a write goes out whole, also when the owner of the link stops;
     // so does the read back that checks it.
     ReaderWorker::WriteGuard guard(link);

@@ -36,11 +36,27 @@ using SettingShown = std::function<void(const SettingsRead &one)>;
 SettingsRead ReadSettings(ReaderLink &link, LogSink &log, const QList<int> &usualSpeeds = {},
                           bool logFaults = true, const SettingShown &shown = {});
 
+// What the reader holds, its table and its settings, read and kept as a
+// snapshot (readersnapshot.h) before a write replaces it. Every write of the
+// window and of reader-cli comes through here first. The read logs nothing;
+// a snapshot that cannot be made (no reply, a short table, a folder or disk
+// that takes no file) is one red line that says why, and the write must not
+// go on unless the user says so.
+struct SnapshotTaken
+{
+    QString path;
+    QString fingerprint;
+    std::optional<QString> failure;
+};
+SnapshotTaken SnapshotReader(ReaderLink &link, LogSink &log, const SnapshotOrder &order);
+
 // The three writes of the snapshot's values and then the save; nothing
 // unless the link is ready. A refused or unreadable reply is a red line and
-// the next step still runs.
+// the next step still runs. With a snapshot order, SnapshotReader first;
+// when it fails nothing is sent.
 SettingsWritten WriteSettings(ReaderLink &link, LogSink &log, const SettingsSnapshot &settings,
-                              const SettingShown &shown = {});
+                              const SettingShown &shown = {},
+                              const std::optional<SnapshotOrder> &snapshot = std::nullopt);
 
 // The reader's table, its failures logged; nothing when no usable reply came.
 std::optional<cards::ReaderTable> ReadTable(ReaderLink &link, LogSink &log);
@@ -55,6 +71,8 @@ struct TableWriteOptions
     std::function<bool()> stopRequested;
     // Blocks done, of all (CardTransfer::setProgress).
     std::function<void(int done, int total)> progress;
+    // SnapshotReader first; when it fails nothing is sent.
+    std::optional<SnapshotOrder> snapshot;
 };
 
 // The rows' entries sent as the reader's table (CardTransfer::WriteCardsToReader),

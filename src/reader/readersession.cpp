@@ -16,6 +16,8 @@
 #include <QTimer>
 
 #include <exception>
+#include <memory>
+#include <utility>
 #include <stdexcept>
 
 // What the jobs report on the reader thread, handed to the session's thread
@@ -253,15 +255,49 @@ void ReaderSession::ReadSettings()
 
 void ReaderSession::WriteSettings(const SettingsSnapshot &settings)
 {
+    QueueSettingsWrite(settings, true);
+}
+
+std::optional<SnapshotOrder> ReaderSession::SnapshotFor(const QString &cause, const QString &tag, bool wanted) const
+{
+    if (!wanted || m_snapshotFolder.isEmpty())
+        return std::nullopt;
+    return SnapshotOrder{m_snapshotFolder, cause, tag};
+}
+
+void ReaderSession::QueueSettingsWrite(const SettingsSnapshot &settings, bool snapshot)
+{
+    const std::optional<SnapshotOrder> order =
+        SnapshotFor(tr("Сохранить настройки"), QStringLiteral("window-settings"), snapshot);
+    auto refused = std::make_shared<std::optional<QString>>();
     Run(
-        [this, settings](ReaderLink &link) {
+        [this, settings, order, refused](ReaderLink &link) {
             const SettingsWritten written = jobs::WriteSettings(
-                link, m_parts->reports, settings, [this](const SettingsRead &one) { m_parts->reports.SettingsReported(one); });
+                link, m_parts->reports, settings, [this](const SettingsRead &one) { m_parts->reports.SettingsReported(one); },
+                order);
+            *refused = written.snapshotFailure;
             // The steps before it stay done and shown; the error ends the job.
             if (written.error)
                 throw std::runtime_error(written.error->toStdString());
         },
-        {}, true);
+        [this, settings, refused](bool) {
+            if (!*refused)
+                return;
+            m_heldWrite = [this, settings] { QueueSettingsWrite(settings, false); };
+            emit snapshotFailed(**refused);
+        },
+        true);
+}
+
+void ReaderSession::WriteHeldWithoutSnapshot()
+{
+    if (const std::function<void()> write = std::exchange(m_heldWrite, {}))
+        write();
+}
+
+void ReaderSession::DropHeldWrite()
+{
+    m_heldWrite = {};
 }
 
 void ReaderSession::ReadTable()
@@ -278,31 +314,39 @@ void ReaderSession::ReadTable()
 
 void ReaderSession::WriteTable(const QList<cards::CardRow> &rows)
 {
-    QueueWrite(rows, false);
+    QueueWrite(rows, false, true);
 }
 
 void ReaderSession::WriteAndVerify(const QList<cards::CardRow> &rows)
 {
-    QueueWrite(rows, true);
+    QueueWrite(rows, true, true);
 }
 
-void ReaderSession::QueueWrite(const QList<cards::CardRow> &rows, bool verify)
+void ReaderSession::QueueWrite(const QList<cards::CardRow> &rows, bool verify, bool snapshot)
 {
     auto written = std::make_shared<TableWritten>(TableWritten{rows});
+    const std::optional<SnapshotOrder> order =
+        verify ? SnapshotFor(tr("Записать и проверить"), QStringLiteral("window-write-and-verify"), snapshot)
+               : SnapshotFor(tr("Сохранить карты"), QStringLiteral("window-cards"), snapshot);
     Run(
-        [this, rows, written, verify](ReaderLink &link) {
+        [this, rows, written, verify, order](ReaderLink &link) {
             jobs::TableWriteOptions options;
             options.verify = verify;
+            options.snapshot = order;
             options.findingsLogged = true;
             options.progress = [this](int done, int total) { m_parts->reports.Progress(done, total); };
             *written = jobs::WriteTable(link, m_parts->reports, rows, options);
         },
-        [this, written](bool completed) {
+        [this, written, rows, verify](bool completed) {
             emit progress(0, 0);
             // A job that an error ended may have left the reader anywhere.
             if (!completed)
                 written->outcome = cards::ReaderWriteOutcome::Unknown;
             emit tableWritten(*written);
+            if (written->snapshotFailure) {
+                m_heldWrite = [this, rows, verify] { QueueWrite(rows, verify, false); };
+                emit snapshotFailed(*written->snapshotFailure);
+            }
         },
         true);
 }

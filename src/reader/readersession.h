@@ -49,6 +49,10 @@ public:
     // Told once, before any check: the speed box's own items, so that the
     // settings read can tell a speed that none of them is.
     void SetUsualSpeeds(const QList<int> &speeds) { m_usualSpeeds = speeds; }
+    // Where each write first keeps what the reader holds (jobs::SnapshotReader);
+    // empty, the default, keeps nothing.
+    void SetSnapshotFolder(const QString &folder) { m_snapshotFolder = folder; }
+    bool keepsSnapshots() const { return !m_snapshotFolder.isEmpty(); }
     // Asked when a check is queued: whether the table is read on connection.
     void SetReadCardsOnConnect(std::function<bool()> asked) { m_readCardsOnConnect = std::move(asked); }
 
@@ -81,6 +85,10 @@ public:
     void WriteTable(const QList<cards::CardRow> &rows);
     void WriteAndVerify(const QList<cards::CardRow> &rows);
     void CompareTable(const QList<cards::CardRow> &rows);
+    // After snapshotFailed: the write that was held goes now without a
+    // snapshot, or is dropped.
+    void WriteHeldWithoutSnapshot();
+    void DropHeldWrite();
     // The window has closed: no new check or poll.
     void Stop();
     // For the program's end: see ReaderWorker::StopWithin.
@@ -132,6 +140,9 @@ signals:
     void commandsHeldChanged(bool held);
     // An error ended a job (its text; empty when it had none).
     void jobFailed(const QString &error);
+    // A write sent nothing, since no snapshot of the reader could be made
+    // (why); it is held until WriteHeldWithoutSnapshot or DropHeldWrite.
+    void snapshotFailed(const QString &why);
 
 private:
     class Reports;
@@ -143,12 +154,18 @@ private:
     void Hold(int change);
     void CheckLink(const QByteArray &chosenReader);
     void Poll();
-    void QueueWrite(const QList<cards::CardRow> &rows, bool verify);
+    void QueueWrite(const QList<cards::CardRow> &rows, bool verify, bool snapshot);
+    void QueueSettingsWrite(const SettingsSnapshot &settings, bool snapshot);
+    // The snapshot a write asks for; nothing without a folder or when not wanted.
+    std::optional<SnapshotOrder> SnapshotFor(const QString &cause, const QString &tag, bool wanted) const;
     // Runs on the reader thread: hands the emitter to this thread, behind
     // what was handed over before.
     void Report(std::function<void()> emitter);
 
     QList<int> m_usualSpeeds;
+    QString m_snapshotFolder;
+    // The write that a failed snapshot held back.
+    std::function<void()> m_heldWrite;
     std::function<bool()> m_readCardsOnConnect;
     int m_commandHolds = 0;
     struct Parts;

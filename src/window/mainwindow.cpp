@@ -8,6 +8,7 @@
 #include "window/cardgridview.h"
 #include "app/cardlistcommands.h"
 #include "cards/cardcomparison.h"
+#include "cards/cardfingerprint.h"
 #include "cards/cardtablecheck.h"
 #include "cards/cardtablemodel.h"
 #include "cards/integerconversion.h"
@@ -401,6 +402,8 @@ void MainWindow::ConnectReaderReports()
     });
     connect(session, &ReaderSession::tableWritten, this,
             [this](const TableWritten &written) { RunRouted([&] { ShowTableWritten(written); }); });
+    connect(session, &ReaderSession::snapshotFailed, this,
+            [this](const QString &why) { RunRouted([&] { AskWriteWithoutSnapshot(why); }); });
     connect(session, &ReaderSession::tableCompared, this,
             [this](const std::optional<cards::CardTableComparison> &comparison) {
                 if (comparison)
@@ -446,6 +449,31 @@ void MainWindow::WriteTable(bool verify)
 void MainWindow::ShowTableWritten(const TableWritten &written)
 {
     m_cards->NoteReaderWrite(written.rows, written.outcome);
+    if (written.done)
+        LogTableFingerprint(cards::TableFingerprint(written.rows));
+}
+
+// The fingerprint ties what the log shows to the snapshots kept of the
+// reader, so it is told where they are kept: a window that keeps none (as
+// its tests build it) logs exactly the lines of the transfers themselves.
+void MainWindow::LogTableFingerprint(const QString &fingerprint)
+{
+    if (m_session->keepsSnapshots())
+        ColorLog(tr("Отпечаток таблицы карт: %1").arg(fingerprint), LogColour::Black);
+}
+
+// A write that could not keep what the reader held goes only when the user
+// says so; the reader is untouched until then.
+void MainWindow::AskWriteWithoutSnapshot(const QString &why)
+{
+    if (UserPrompts::Current().YesNoQuestion(
+            this, ApplicationTitle(),
+            tr("Снимок считывателя перед записью не сделан: %1.\nЗаписать без снимка?").arg(why))) {
+        m_session->WriteHeldWithoutSnapshot();
+        return;
+    }
+    m_session->DropHeldWrite();
+    ColorLog(tr("Запись отменена: считыватель не изменён"), LogColour::Black);
 }
 
 bool MainWindow::ConfirmTableToWrite(const QList<cards::CardRow> &rows)
@@ -471,15 +499,20 @@ void MainWindow::ShowTableRead(const cards::ReaderTable &table, bool onConnect)
     // a table typed or edited meanwhile is kept in a file first, as when the
     // reader goes away (a table that could not be kept stays in the grid).
     m_ui->Family->CommitOpenEdit();
+    bool shown = false;
     if (!onConnect) {
         // The user asked for it: the user says whether what would be lost goes.
-        cards::ApplyReaderTable(*m_cards, table, *this, [this] { return m_cardListCommands->ConfirmTableLoss(); });
-        return;
+        shown = cards::ApplyReaderTable(*m_cards, table, *this,
+                                        [this] { return m_cardListCommands->ConfirmTableLoss(); });
+    } else {
+        shown = cards::ApplyReaderTable(*m_cards, table, *this, [this] {
+            return m_cardListCommands->KeepUnsavedTable(CardListCommands::TableLoss::ReplacedOnConnect)
+                   != CardListCommands::TableKeeping::NotKept;
+        });
     }
-    cards::ApplyReaderTable(*m_cards, table, *this, [this] {
-        return m_cardListCommands->KeepUnsavedTable(CardListCommands::TableLoss::ReplacedOnConnect)
-               != CardListCommands::TableKeeping::NotKept;
-    });
+    // Below the count of the cards read, which an empty table has not.
+    if (shown && !table.records.isEmpty())
+        LogTableFingerprint(cards::TableFingerprint(table.records));
 }
 
 void MainWindow::WriteAndVerify()

@@ -149,6 +149,8 @@ private:
     void WriteAndVerify();
     void WriteTable(bool verify);
     void ShowTableWritten(const TableWritten &written);
+    void LogTableFingerprint(const QString &fingerprint);
+    void AskWriteWithoutSnapshot(const QString &why);
     // Before a table write: the table's findings in red, and when a card
     // number does not read as a number (the reader would get card 0) the
     // user is asked first. False, with a line, when the user said no.
