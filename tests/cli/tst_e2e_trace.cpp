@@ -115,15 +115,21 @@ void tst_E2eTrace::replayGivesTheSameOutput_data()
     QTest::addColumn<QStringList>("commands");
     QTest::addColumn<int>("blocks");
 
-    const QStringList info{"NUMBER=?;", "VERSION=?;", "DEVICE_MODE=?;", "MODBUS_ADDR=?;", "MODBUS_SPEED=?;"};
+    // info reads the table too, for its fingerprint.
+    const QStringList info{"NUMBER=?;", "VERSION=?;", "DEVICE_MODE=?;", "MODBUS_ADDR=?;", "MODBUS_SPEED=?;",
+                           "READCARD=1;"};
+    // Every write first reads what the reader holds, for its snapshot.
+    const QStringList snapshot{"READCARD=1;", "DEVICE_MODE=?;", "MODBUS_ADDR=?;", "MODBUS_SPEED=?;"};
     QTest::newRow("info") << QStringList{"info"} << info << 0;
     QTest::newRow("info as JSON") << QStringList{"info", "--json"} << info << 0;
     // Five cards: one block of 60 bytes.
-    QTest::newRow("cards write") << QStringList{"cards", "write", "cards.txt"} << QStringList{"WRITECARD=0,60;"} << 1;
+    QTest::newRow("cards write") << QStringList{"cards", "write", "cards.txt"}
+                                 << snapshot + QStringList{"WRITECARD=0,60;"} << 1;
     QTest::newRow("cards write --verify") << QStringList{"cards", "write", "cards.txt", "--verify"}
-                                          << QStringList{"WRITECARD=0,60;", "READCARD=1;"} << 1;
+                                          << snapshot + QStringList{"WRITECARD=0,60;", "READCARD=1;"} << 1;
     QTest::newRow("settings written") << QStringList{"settings", "--mode", "1", "--speed", "57600", "--save"}
-                                      << QStringList{"DEVICE_MODE=1;", "MODBUS_SPEED=57600;", "SAVECONFIG=1;"} << 0;
+                                      << snapshot + QStringList{"DEVICE_MODE=1;", "MODBUS_SPEED=57600;", "SAVECONFIG=1;"}
+                                      << 0;
 }
 
 void tst_E2eTrace::replayGivesTheSameOutput()
@@ -185,20 +191,21 @@ void tst_E2eTrace::replaySaysWhereTheProgramLeftIt_data()
     QTest::addColumn<QByteArray>("report");
 
     // The trace is of "info": start, open, then the first command on line 3.
+    // A settings write starts with the table read of its snapshot.
     QTest::newRow("another command") << QStringList{"settings", "--mode", "1"} << 1 << 3
                                      << QByteArray("line 3: expected 4e 55 4d 42 45 52 3d 3f 3b \"NUMBER=?;\", got "
-                                                   "44 45 56 49 43 45 5f 4d 4f 44 45 3d 31 3b \"DEVICE_MODE=1;\"");
+                                                   "52 45 41 44 43 41 52 44 3d 31 3b \"READCARD=1;\"");
     // "list" asks the version first.
     QTest::newRow("commands in another order")
         << QStringList{"list"} << 1 << 3
         << QByteArray("line 3: expected 4e 55 4d 42 45 52 3d 3f 3b \"NUMBER=?;\", got 56 45 52 53 49 4f 4e 3d 3f 3b "
                       "\"VERSION=?;\"");
-    // One command more than the trace holds: the 13 lines end with the close.
-    QTest::newRow("past the end") << QStringList{"info"} << 2 << 14
-                                  << QByteArray("line 14: the trace ends here, got 4e 55 4d 42 45 52 3d 3f 3b "
+    // One command more than the trace holds: the 15 lines end with the close.
+    QTest::newRow("past the end") << QStringList{"info"} << 2 << 16
+                                  << QByteArray("line 16: the trace ends here, got 4e 55 4d 42 45 52 3d 3f 3b "
                                                 "\"NUMBER=?;\"");
     QTest::newRow("nothing sent") << QStringList{} << 0 << 0
-                                  << QByteArray("line 3: the program stopped here, 5 of 5 recorded commands not sent; "
+                                  << QByteArray("line 3: the program stopped here, 6 of 6 recorded commands not sent; "
                                                 "next expected 4e 55 4d 42 45 52 3d 3f 3b \"NUMBER=?;\"");
 }
 
@@ -210,7 +217,7 @@ void tst_E2eTrace::replaySaysWhereTheProgramLeftIt()
     QFETCH(QByteArray, report);
 
     QCOMPARE(recordRun({"info"}, "info.jsonl").exitCode, 0);
-    QCOMPARE(traceLines("info.jsonl").size(), 13);
+    QCOMPARE(traceLines("info.jsonl").size(), 15);
 
     EmulatorProcess replay;
     QVERIFY(replay.start({"--replay", path("info.jsonl")}));
