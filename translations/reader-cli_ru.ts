@@ -562,5 +562,29 @@ Try &apos;reader-cli --help&apos;.</source>
         <source>reader-cli: reader %1 %2</source>
         <translation>reader-cli: считыватель %1 %2</translation>
     </message>
+    <message>
+        <source>open a command prompt as administrator (right-click it, &quot;Run as administrator&quot;) and run reader-cli allow %1 there</source>
+        <translation>откройте командную строку от имени администратора (правой кнопкой мыши, «Запуск от имени администратора») и выполните в ней reader-cli allow %1</translation>
+    </message>
+    <message>
+        <source>reader-cli: the rights of the folder %1 were not set: every user may add files to it; give only administrators the right to change it (its Properties, Security)</source>
+        <translation>reader-cli: права на папку %1 не заданы: любой пользователь может добавлять в неё файлы; дайте право изменять её только администраторам (её свойства, «Безопасность»)</translation>
+    </message>
+    <message>
+        <source>the system does not say where its ProgramData folder is: the allow-list has no place</source>
+        <translation>система не сообщает, где её папка ProgramData: списку разрешённых устройств негде лежать</translation>
+    </message>
+    <message>
+        <source>allow writes the system&apos;s allow-list (%1), which only an administrator may change: %2</source>
+        <translation>allow записывает системный список разрешённых устройств (%1), который может изменять только администратор: %2</translation>
+    </message>
+    <message>
+        <source>Unplug the reader and plug it in again; reader-cli list shows it.</source>
+        <translation>Отключите считыватель и подключите снова; reader-cli list покажет его.</translation>
+    </message>
+    <message>
+        <source>the allow-list %1 may be changed only by an administrator: %2</source>
+        <translation>список разрешённых устройств %1 может изменять только администратор: %2</translation>
+    </message>
 </context>
 </TS>
