@@ -101,6 +101,8 @@ packages=(
 # The installer and the zip: zip, Qt's own translations, and ImageMagick,
 # xwininfo and xdotool to see the installed window come up and picture it.
 packages+=(zip qt6-translations-l10n imagemagick x11-utils xdotool)
+# The licences they ship of minizip and libxlsxwriter: Debian's copyright files.
+packages+=(libminizip-dev libxlsxwriter-dev)
 
 # Debian's source lines beside its binary ones: a deb822 file of its own that
 # repeats the binary sources' URIs, suites and keys with Types: deb-src.
