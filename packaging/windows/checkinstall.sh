@@ -94,8 +94,9 @@ while IFS= read -r f; do
 done < <(cd "$stage" && find . -type f | sed 's|^\./||')
 ((differ)) || ok "all $(cd "$stage" && find . -type f | wc -l) files of the tree installed in $instdir"
 [[ -f $instdir/uninstall.exe ]] && ok "uninstall.exe installed" || fail "no uninstall.exe"
-for notice in THIRD-PARTY-NOTICES.txt licenses/LGPL-3.txt licenses/GPL-3.txt licenses/qt6-base.copyright.txt; do
-    [[ -s $instdir/$notice ]] || fail "no $notice installed"
+for part in THIRD-PARTY-NOTICES.txt licenses/LGPL-3.txt licenses/GPL-3.txt licenses/qt6-base.copyright.txt \
+    help/pictures/window-ru.png help/pictures/window-en.png; do
+    [[ -s $instdir/$part ]] || fail "no $part installed"
 done
 qt_notice=$(grep -m1 '^Qt [0-9]' "$instdir/THIRD-PARTY-NOTICES.txt" 2>/dev/null | tr -d '\r' | cut -d' ' -f1-2)
 grep -q 'Lesser General Public License version 3' "$instdir/THIRD-PARTY-NOTICES.txt" 2>/dev/null && [[ -n $qt_notice ]] &&

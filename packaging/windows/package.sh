@@ -6,7 +6,8 @@
 # the programs, the bridge, the Qt libraries and the plugins the window loads
 # (the windows platform and the Windows style; no Test, no offscreen), the
 # mingw-w64 runtime and zlib, translations/ (the tool's own and Qt's
-# qtbase_ru.qm, which qt.conf points Qt at) and help/. Every program and
+# qtbase_ru.qm, which qt.conf points Qt at), help/ with the pictures its
+# pages show, and the licences (licenses/, THIRD-PARTY-NOTICES.txt). Every program and
 # library in it is stripped, and every DLL that one of them imports is either
 # in the tree or Windows' own.
 #
@@ -102,8 +103,16 @@ qtbase_ru=/usr/share/qt6/translations/qtbase_ru.qm
 install -m 644 "$qtbase_ru" "$stage/translations/"
 
 cp -R "$bin/help/." "$stage/help/"
-if [[ ! -d $stage/help/pictures ]]; then
-    echo "package.sh: the help goes without its pictures of the window (a cross build does not render them)"
+# Every picture the help pages show stands beside them.
+missing_pictures=()
+for page in "$stage"/help/*.html; do
+    while IFS= read -r picture; do
+        [[ -f $stage/help/$picture ]] || missing_pictures+=("$picture")
+    done < <(grep -o '<img [^>]*src="[^"]*"' "$page" | sed 's/.*src="//; s/"$//')
+done
+if ((${#missing_pictures[@]})); then
+    echo "package.sh: the help lacks its pictures ${missing_pictures[*]}; scripts/windows.sh renders them into $bin/help/pictures" >&2
+    exit 1
 fi
 
 find "$stage" -name '*.exe' -o -name '*.dll' | xargs ${target}-strip --strip-unneeded
