@@ -222,67 +222,6 @@
         <translation>%1: запись блока %2 из %3</translation>
     </message>
     <message>
-        <source>Usage:
-  reader-cli list [--json]                          every reader: serial, vid:pid, version, status
-  reader-cli info [--reader SERIAL] [--json]        serial, version, mode, address, speed
-  reader-cli settings [--reader SERIAL] [--mode 0|1] [--address HH [--force]] [--speed N] [--save]
-  reader-cli cards read [--reader SERIAL] [-o FILE] [--format list|csv|json|xlsx]
-  reader-cli cards read --all -o DIR [--format list|csv|json|xlsx]   one file per reader, DIR/SERIAL.txt|csv|json|xlsx
-  reader-cli cards write FILE [--reader SERIAL|--all] [--verify] [--strict]
-  reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify] [--strict]   each reader its own DIR/SERIAL file
-  reader-cli cards compare FILE [--reader SERIAL] [--json]
-  reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line
-  reader-cli allow VVVV:PPPP                        as root: let the bridge open a reader model (lsusb shows
-                                                    its ID) and udev give the user access to it
-  reader-cli --help | --version
-
-Options of every command:
-  -v, --verbose   narrate each step with the reader on standard error
-
-FILE is a card list file, CSV, JSON or an Excel workbook (.xlsx), told apart by content; &quot;-&quot; is standard input or output.
-Without --reader the only attached reader is used; --all works on every reader at once.
---speed is one of %1.
---address is a Modbus station address, 01 to F7 (00 is broadcast, F8 to FF reserved);
-  --force sends 00 or F8 to FF all the same.
---strict refuses a card file with a card number in more than one row (and, as always,
-  card 0 or more than 250 cards), naming each row; without it repeated numbers are warnings.
-Exit status: 0 done, 1 a reader refused or reported a value no reader holds, or a verify/compare
-found differences, 2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile;
-129, 130, 143 a card table write stopped by SIGHUP, SIGINT, SIGTERM (the reader&apos;s table unchanged);
-with --all the gravest of the readers&apos; statuses.
-</source>
-        <translation>Использование:
-  reader-cli list [--json]                          все считыватели: серийный номер, vid:pid, версия, состояние
-  reader-cli info [--reader СЕРИЙНЫЙ] [--json]      серийный номер, версия, режим, адрес, скорость
-  reader-cli settings [--reader СЕРИЙНЫЙ] [--mode 0|1] [--address HH [--force]] [--speed N] [--save]
-  reader-cli cards read [--reader СЕРИЙНЫЙ] [-o ФАЙЛ] [--format list|csv|json|xlsx]
-  reader-cli cards read --all -o ПАПКА [--format list|csv|json|xlsx]   по файлу на считыватель, ПАПКА/СЕРИЙНЫЙ.txt|csv|json|xlsx
-  reader-cli cards write ФАЙЛ [--reader СЕРИЙНЫЙ|--all] [--verify] [--strict]
-  reader-cli cards write --from ПАПКА [--reader СЕРИЙНЫЙ|--all] [--verify] [--strict]   каждому считывателю свой файл ПАПКА/СЕРИЙНЫЙ
-  reader-cli cards compare ФАЙЛ [--reader СЕРИЙНЫЙ] [--json]
-  reader-cli watch [--reader СЕРИЙНЫЙ] [--json]     печатать каждую поднесённую карту, по одной в строке
-  reader-cli allow VVVV:PPPP                        от имени root: разрешить библиотеке открывать модель считывателя
-                                                    (её код показывает lsusb), а udev — дать пользователю доступ к ней
-  reader-cli --help | --version
-
-Параметр любой команды:
-  -v, --verbose   рассказывать о каждом шаге обмена со считывателем в стандартный поток ошибок
-
-ФАЙЛ — список карт, CSV, JSON или книга Excel (.xlsx), вид определяется по содержимому; «-» — стандартный ввод или вывод.
-Без --reader берётся единственный подключённый считыватель; --all работает со всеми считывателями сразу.
---speed — одна из скоростей %1.
---address — адрес станции Modbus, от 01 до F7 (00 — широковещательный, F8–FF зарезервированы);
-  с --force отправляются и 00, и F8–FF.
---strict не принимает файл карт, где номер карты стоит больше чем в одной строке (и, как всегда,
-  карту 0 или больше 250 карт), называя каждую такую строку; без него повторы номеров — предупреждения.
-Код возврата: 0 сделано, 1 считыватель отказал или сообщил значение, которого у считывателей не бывает,
-или проверка/сравнение нашли различия, 2 неверный вызов или нечитаемый файл, 3 нет считывателя,
-нужный не найден или отключился во время работы;
-129, 130, 143 запись таблицы карт остановлена сигналом SIGHUP, SIGINT, SIGTERM (таблица считывателя не изменилась);
-с --all — самый серьёзный из кодов считывателей.
-</translation>
-    </message>
-    <message>
         <source>
 Try &apos;reader-cli --help&apos;.</source>
         <translation>
@@ -585,6 +524,83 @@ Try &apos;reader-cli --help&apos;.</source>
     <message>
         <source>the allow-list %1 may be changed only by an administrator: %2</source>
         <translation>список разрешённых устройств %1 может изменять только администратор: %2</translation>
+    </message>
+    <message>
+        <source>Usage:
+  reader-cli list [--json]                          every reader: serial, vid:pid, version, status
+  reader-cli info [--reader SERIAL] [--json]        serial, version, mode, address, speed
+  reader-cli settings [--reader SERIAL] [--mode 0|1] [--address HH [--force]] [--speed N] [--save]
+  reader-cli cards read [--reader SERIAL] [-o FILE] [--format list|csv|json|xlsx]
+  reader-cli cards read --all -o DIR [--format list|csv|json|xlsx]   one file per reader, DIR/SERIAL.txt|csv|json|xlsx
+  reader-cli cards write FILE [--reader SERIAL|--all] [--verify] [--strict]
+  reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify] [--strict]   each reader its own DIR/SERIAL file
+  reader-cli cards compare FILE [--reader SERIAL] [--json]
+  reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line
+%2  reader-cli --help | --version
+
+Options of every command:
+  -v, --verbose   narrate each step with the reader on standard error
+
+FILE is a card list file, CSV, JSON or an Excel workbook (.xlsx), told apart by content; &quot;-&quot; is standard input or output.
+Without --reader the only attached reader is used; --all works on every reader at once.
+--speed is one of %1.
+--address is a Modbus station address, 01 to F7 (00 is broadcast, F8 to FF reserved);
+  --force sends 00 or F8 to FF all the same.
+--strict refuses a card file with a card number in more than one row (and, as always,
+  card 0 or more than 250 cards), naming each row; without it repeated numbers are warnings.
+Exit status: 0 done, 1 a reader refused or reported a value no reader holds, or a verify/compare
+found differences, 2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile;
+129, 130, 143 a card table write stopped by SIGHUP, SIGINT, SIGTERM (the reader&apos;s table unchanged);
+with --all the gravest of the readers&apos; statuses.
+</source>
+        <translation>Использование:
+  reader-cli list [--json]                          все считыватели: серийный номер, vid:pid, версия, состояние
+  reader-cli info [--reader СЕРИЙНЫЙ] [--json]      серийный номер, версия, режим, адрес, скорость
+  reader-cli settings [--reader СЕРИЙНЫЙ] [--mode 0|1] [--address HH [--force]] [--speed N] [--save]
+  reader-cli cards read [--reader СЕРИЙНЫЙ] [-o ФАЙЛ] [--format list|csv|json|xlsx]
+  reader-cli cards read --all -o ПАПКА [--format list|csv|json|xlsx]   по файлу на считыватель, ПАПКА/СЕРИЙНЫЙ.txt|csv|json|xlsx
+  reader-cli cards write ФАЙЛ [--reader СЕРИЙНЫЙ|--all] [--verify] [--strict]
+  reader-cli cards write --from ПАПКА [--reader СЕРИЙНЫЙ|--all] [--verify] [--strict]   каждому считывателю свой файл ПАПКА/СЕРИЙНЫЙ
+  reader-cli cards compare ФАЙЛ [--reader СЕРИЙНЫЙ] [--json]
+  reader-cli watch [--reader СЕРИЙНЫЙ] [--json]     печатать каждую поднесённую карту, по одной в строке
+%2  reader-cli --help | --version
+
+Параметр любой команды:
+  -v, --verbose   рассказывать о каждом шаге обмена со считывателем в стандартный поток ошибок
+
+ФАЙЛ — список карт, CSV, JSON или книга Excel (.xlsx), вид определяется по содержимому; «-» — стандартный ввод или вывод.
+Без --reader берётся единственный подключённый считыватель; --all работает со всеми считывателями сразу.
+--speed — одна из скоростей %1.
+--address — адрес станции Modbus, от 01 до F7 (00 — широковещательный, F8–FF зарезервированы);
+  с --force отправляются и 00, и F8–FF.
+--strict не принимает файл карт, где номер карты стоит больше чем в одной строке (и, как всегда,
+  карту 0 или больше 250 карт), называя каждую такую строку; без него повторы номеров — предупреждения.
+Код возврата: 0 сделано, 1 считыватель отказал или сообщил значение, которого у считывателей не бывает,
+или проверка/сравнение нашли различия, 2 неверный вызов или нечитаемый файл, 3 нет считывателя,
+нужный не найден или отключился во время работы;
+129, 130, 143 запись таблицы карт остановлена сигналом SIGHUP, SIGINT, SIGTERM (таблица считывателя не изменилась);
+с --all — самый серьёзный из кодов считывателей.
+</translation>
+    </message>
+    <message>
+        <source>  reader-cli allow VVVV:PPPP                        as administrator: let the bridge open a reader model (Device
+                                                    Manager shows its ID as VID_VVVV&amp;PID_PPPP)
+</source>
+        <translation>  reader-cli allow VVVV:PPPP                        от имени администратора: разрешить библиотеке открывать модель
+                                                    считывателя (её код диспетчер устройств показывает как VID_VVVV&amp;PID_PPPP)
+</translation>
+    </message>
+    <message>
+        <source>allow needs the reader model&apos;s USB ID, VVVV:PPPP (Device Manager shows it as VID_VVVV&amp;PID_PPPP)</source>
+        <translation>allow нужен код USB модели считывателя, VVVV:PPPP (диспетчер устройств показывает его как VID_VVVV&amp;PID_PPPP)</translation>
+    </message>
+    <message>
+        <source>  reader-cli allow VVVV:PPPP                        as root: let the bridge open a reader model (lsusb shows
+                                                    its ID) and udev give the user access to it
+</source>
+        <translation>  reader-cli allow VVVV:PPPP                        от имени root: разрешить библиотеке открывать модель считывателя
+                                                    (её код показывает lsusb), а udev — дать пользователю доступ к ней
+</translation>
     </message>
 </context>
 </TS>

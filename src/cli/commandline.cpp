@@ -25,8 +25,7 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "  reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify] [--strict]   each reader its own DIR/SERIAL file\n"
     "  reader-cli cards compare FILE [--reader SERIAL] [--json]\n"
     "  reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line\n"
-    "  reader-cli allow VVVV:PPPP                        as root: let the bridge open a reader model (lsusb shows\n"
-    "                                                    its ID) and udev give the user access to it\n"
+    "%2"
     "  reader-cli --help | --version\n"
     "\n"
     "Options of every command:\n"
@@ -43,6 +42,22 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "found differences, 2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile;\n"
     "129, 130, 143 a card table write stopped by SIGHUP, SIGINT, SIGTERM (the reader's table unchanged);\n"
     "with --all the gravest of the readers' statuses.\n");
+
+// The lines of allow in the usage, in this system's words: Windows has no
+// root, lsusb or udev.
+#ifdef Q_OS_WIN
+const char *const AllowUsage = QT_TRANSLATE_NOOP("ReaderCli",
+    "  reader-cli allow VVVV:PPPP                        as administrator: let the bridge open a reader model (Device\n"
+    "                                                    Manager shows its ID as VID_VVVV&PID_PPPP)\n");
+const char *const AllowNeedsId = QT_TRANSLATE_NOOP("ReaderCli",
+    "allow needs the reader model's USB ID, VVVV:PPPP (Device Manager shows it as VID_VVVV&PID_PPPP)");
+#else
+const char *const AllowUsage = QT_TRANSLATE_NOOP("ReaderCli",
+    "  reader-cli allow VVVV:PPPP                        as root: let the bridge open a reader model (lsusb shows\n"
+    "                                                    its ID) and udev give the user access to it\n");
+const char *const AllowNeedsId = QT_TRANSLATE_NOOP("ReaderCli",
+    "allow needs the reader model's USB ID, VVVV:PPPP (lsusb shows it)");
+#endif
 
 struct CommandRule
 {
@@ -139,7 +154,7 @@ void TakeOperands(const QCommandLineParser &parser, const CommandRule &rule, QSt
 {
     if (request.command == QLatin1String("allow")) {
         if (words.isEmpty())
-            BadUsage(ReaderCli::tr("allow needs the reader model's USB ID, VVVV:PPPP (lsusb shows it)"));
+            BadUsage(ReaderCli::tr(AllowNeedsId));
         const QString id = words.takeFirst();
         request.usbId = ParseUsbId(id);
         if (request.usbId.isEmpty())
@@ -256,7 +271,7 @@ void ReadSpeedOption(const QCommandLineParser &parser, CliRequest &request)
 
 QString HelpText()
 {
-    return ReaderCli::tr(Usage).arg(ReaderSpeedsText());
+    return ReaderCli::tr(Usage).arg(ReaderSpeedsText(), ReaderCli::tr(AllowUsage));
 }
 
 CliRequest ParseCommandLine(const QStringList &arguments)

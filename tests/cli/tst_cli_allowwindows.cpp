@@ -112,12 +112,18 @@ private slots:
     void keepsTheLinesThere();
     void refusedWriteSaysAdministrator();
     void refusesWhenNotAdministrator();
+    void helpInWindowsWords_data();
+    void helpInWindowsWords();
 
 private:
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_listPath; // the bridge's allow-list, inside the test's root
 
     ProgramRun RunAllow(const QStringList &arguments, bool testRoot = true)
+    {
+        return Run(QStringList{QStringLiteral("allow")} + arguments, testRoot);
+    }
+    ProgramRun Run(const QStringList &arguments, bool testRoot = true)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         if (testRoot)
@@ -126,7 +132,7 @@ private:
             environment.remove(QStringLiteral("READER_CLI_TEST_ROOT"));
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(READER_CLI_PATH), QStringList{QStringLiteral("allow")} + arguments);
+        process.start(QStringLiteral(READER_CLI_PATH), arguments);
         ProgramRun run;
         if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
             return run;
@@ -246,6 +252,27 @@ void tst_CliAllowWindows::refusesWhenNotAdministrator()
     const QString err = QString::fromUtf8(run.err);
     QVERIFY2(err.contains(QStringLiteral("which only an administrator may change")), qPrintable(err));
     QVERIFY(run.out.isEmpty());
+}
+
+// What reader-cli says of allow names Windows' means, none of Linux's.
+void tst_CliAllowWindows::helpInWindowsWords_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("--help") << QStringList{"--help"} << 0;
+    QTest::newRow("allow without an ID") << QStringList{"allow"} << 2;
+}
+
+void tst_CliAllowWindows::helpInWindowsWords()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    const ProgramRun run = Run(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    const QString said = QString::fromUtf8(run.out + run.err);
+    QVERIFY2(said.contains(QStringLiteral("VID_VVVV&PID_PPPP")), qPrintable(said));
+    for (const char *linuxWord : {"lsusb", "udev", "root", "sudo", "/etc"})
+        QVERIFY2(!said.contains(QLatin1String(linuxWord)), qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(tst_CliAllowWindows)
