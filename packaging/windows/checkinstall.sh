@@ -34,6 +34,7 @@ programs=$(winepath -u 'C:\Program Files' 2>/dev/null)
 instdir="$programs/Reader Config"
 startmenu=$(winepath -u "$(winecmd echo %ProgramData%)\\Microsoft\\Windows\\Start Menu\\Programs\\Reader Config" 2>/dev/null)
 userfolder=$(winepath -u "$(winecmd echo %LOCALAPPDATA%)\\reader-config" 2>/dev/null)
+allowlist=$(winepath -u "$(winecmd echo %ProgramData%)\\reader-config\\ovusb-allow.list" 2>/dev/null)
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ReaderConfig'
 regquery() { (unset DISPLAY; wine reg query "$key" "$@" 2>/dev/null | tr -d '\r'); }
 
@@ -42,7 +43,7 @@ if [[ -f $instdir/uninstall.exe ]]; then
     (unset DISPLAY; wine "$instdir/uninstall.exe" /S)
     wineserver -w
 fi
-rm -rf "$instdir" "$startmenu" "$userfolder"
+rm -rf "$instdir" "$startmenu" "$userfolder" "$(dirname "$allowlist")"
 
 # The user's own settings, from before the install.
 mkdir -p "$userfolder"
@@ -58,7 +59,10 @@ mkdir -p "$older"
 cp -R "$stage" "$older/tree"
 printf 'an older library\r\n' > "$older/tree/Qt6Network.dll"
 printf 'an older plugin\r\n' > "$older/tree/platforms/qdirect2d.dll"
-"$here/makeinstaller.sh" "$older/tree" "$older_version" "$older/reader-config-$older_version-setup.exe" -X"SetCompressor /FINAL zlib"
+# Its allow-list, which it puts into ProgramData where none is.
+printf '# an older list\r\n1209:0001\r\n' > "$older/ovusb-allow.list"
+"$here/makeinstaller.sh" "$older/tree" "$older_version" "$older/reader-config-$older_version-setup.exe" \
+    -X"SetCompressor /FINAL zlib" -DALLOWLIST="$older/ovusb-allow.list"
 (unset DISPLAY; wine "$older/reader-config-$older_version-setup.exe" /S)
 wineserver -w
 if [[ -f $instdir/Qt6Network.dll && -f $instdir/platforms/qdirect2d.dll ]] &&
@@ -67,6 +71,11 @@ if [[ -f $instdir/Qt6Network.dll && -f $instdir/platforms/qdirect2d.dll ]] &&
 else
     fail "the older copy $older_version was not installed"
 fi
+cmp -s "$allowlist" "$older/ovusb-allow.list" && ok "the older copy put its allow-list in place: $allowlist" ||
+    fail "the older copy did not put its allow-list in place ($allowlist)"
+# The administrator's own line: the list is the system's, no install's.
+printf '1a86:7523\r\n' >> "$allowlist"
+cp "$allowlist" "$older/ovusb-allow.list.expected"
 # A plugin that no uninstaller knows (copied there by hand, or left by a
 # copy whose uninstaller is gone), and the user's card list beside the programs.
 printf 'a stray plugin\r\n' > "$instdir/styles/qstray.dll"
@@ -86,6 +95,9 @@ cmp -s "$instdir/CardList.txt" "$older/CardList.txt.expected" &&
     ok "the user's CardList.txt beside the programs stays as it was" || fail "the user's CardList.txt did not stay"
 cmp -s "$userfolder/CR.ini" "$WINEPREFIX/CR.ini.expected" && ok "the user's CR.ini stays over the upgrade" ||
     fail "the user's CR.ini did not stay over the upgrade"
+cmp -s "$allowlist" "$older/ovusb-allow.list.expected" && ok "the administrator's allow-list stays over the upgrade" ||
+    fail "the allow-list did not stay over the upgrade: $(tr -d '\r' <"$allowlist" 2>/dev/null | tr '\n' ' ')"
+cp "$older/ovusb-allow.list.expected" "$WINEPREFIX/ovusb-allow.list.expected"
 rm -rf "$older"
 
 differ=0
@@ -121,6 +133,11 @@ grep -Eq "^ *DisplayVersion +REG_SZ +$version\$" <<<"$entry" && ok "program-list
     cli=$(wine "$instdir/reader-cli.exe" --version 2>&1 | tr -d '\r') || fail "reader-cli.exe --version: exit status $?"
     [[ $cli == "reader-cli $version" ]] && ok "installed reader-cli.exe --version: $cli" ||
         fail "installed reader-cli.exe --version says '$cli'"
+    # allow writes the line where the installed bridge reads it (an administrator's prompt: Wine's).
+    said=$(wine "$instdir/reader-cli.exe" allow 0403:6001 2>&1 | tr -d '\r') || fail "reader-cli.exe allow: exit status $?, $said"
+    printf '0403:6001\r\n' >> "$WINEPREFIX/ovusb-allow.list.expected"
+    cmp -s "$allowlist" "$WINEPREFIX/ovusb-allow.list.expected" && ok "installed reader-cli.exe allow 0403:6001: $said" ||
+        fail "installed reader-cli.exe allow 0403:6001 left the list as: $(tr -d '\r' <"$allowlist" | tr '\n' ' ') ($said)"
     tool=$(wine "$instdir/reader-config.exe" --version 2>&1 | tr -d '\r') || fail "reader-config.exe --version: exit status $?"
     [[ $tool == "reader-config $version" ]] && ok "installed reader-config.exe --version: $tool" ||
         fail "installed reader-config.exe --version says '$tool'"
@@ -187,8 +204,11 @@ left=$(cd "$instdir" 2>/dev/null && find . -type f | sed 's|^\./||' | sort | tr 
 if regquery >/dev/null; then fail "the program-list entry stays"; else ok "program-list entry removed"; fi
 cmp -s "$userfolder/CR.ini" "$WINEPREFIX/CR.ini.expected" && ok "the user's CR.ini stays as it was: $userfolder/CR.ini" ||
     fail "the user's CR.ini did not stay"
+cmp -s "$allowlist" "$WINEPREFIX/ovusb-allow.list.expected" && ok "the system's allow-list stays: $allowlist" ||
+    fail "the allow-list did not stay over the uninstall"
 
-rm -rf "$instdir" "$userfolder" "$WINEPREFIX/CR.ini.expected" "$older"
+rm -rf "$instdir" "$userfolder" "$WINEPREFIX/CR.ini.expected" "$older" "$(dirname "$allowlist")" \
+    "$WINEPREFIX/ovusb-allow.list.expected"
 if ((failures)); then
     echo "checkinstall.sh: $failures failed" >&2
     exit 1

@@ -132,7 +132,11 @@ if ((${#missing[@]})); then
     exit 1
 fi
 
-"$here/makeinstaller.sh" "$stage" "$version" "$installer"
+# The bridge's allow-list of the reader models, which the installer puts into
+# ProgramData where none is; the zip's user runs reader-cli allow.
+allowlist=$build/packaging/windows/ovusb-allow.list
+[[ -f $allowlist ]] || { echo "package.sh: $allowlist is not made (configure the build again)" >&2; exit 1; }
+"$here/makeinstaller.sh" "$stage" "$version" "$installer" -DALLOWLIST="$allowlist"
 
 rm -f "$zipfile"
 (cd "$build/package" && zip -q -9 -r "$zipfile" "$name")

@@ -5,6 +5,7 @@
 ;   SIZE_KB          the staged tree's size, for the system's program list
 ;   INSTALL_FILES    the tree's File lines, folder by folder
 ;   UNINSTALL_FILES  a Delete line for each of those files, an RMDir for each folder
+;   ALLOWLIST        (when given) the bridge's allow-list to put into ProgramData
 ; For all users, into Program Files; /S installs silently, and the
 ; uninstaller takes /S too. The uninstaller removes what was installed and
 ; leaves the user's files (CR.ini, card lists), wherever they are. An install
@@ -112,6 +113,23 @@ Section
     !include "${INSTALL_FILES}"
     SetOutPath "$INSTDIR"
     WriteUninstaller "$INSTDIR\uninstall.exe"
+
+!ifdef ALLOWLIST
+    ; The bridge's allow-list is the system's: put there where none is (an
+    ; administrator's own stays, over upgrades and uninstalls), in a folder
+    ; only administrators may change, since ProgramData lets every user create
+    ; files below it. ($APPDATA is ProgramData for all users.)
+    IfFileExists "$APPDATA\reader-config\ovusb-allow.list" allowlist_done
+    IfFileExists "$APPDATA\reader-config\*.*" allowlist_folder
+    CreateDirectory "$APPDATA\reader-config"
+    nsExec::Exec 'icacls "$APPDATA\reader-config" /inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F *S-1-5-18:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX'
+    Pop $0
+  allowlist_folder:
+    SetOutPath "$APPDATA\reader-config"
+    File "/oname=ovusb-allow.list" "${ALLOWLIST}"
+    SetOutPath "$INSTDIR"
+  allowlist_done:
+!endif
 
     CreateDirectory "${STARTMENU}"
     CreateShortcut "${STARTMENU}\$(ToolLink).lnk" "$INSTDIR\reader-config.exe"
