@@ -107,6 +107,8 @@ packages=(
 packages+=(zip qt6-translations-l10n imagemagick x11-utils xdotool)
 # The end-to-end step builds the Linux reader-emulator with the host's g++.
 packages+=(g++)
+# The licences they ship of minizip and libxlsxwriter: Debian's copyright files.
+packages+=(libminizip-dev libxlsxwriter-dev)
 
 # Debian's source lines beside its binary ones: a deb822 file of its own that
 # repeats the binary sources' URIs, suites and keys with Types: deb-src.
@@ -355,6 +357,9 @@ export WINEPREFIX=$cache_root/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,msht
 export WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\liberation2'
 (unset DISPLAY; wine "$bin/reader-cli.exe" --version)
 (unset DISPLAY; wine "$bin/reader-config.exe" --version)
+# The help pages' pictures of the window as this build draws it (offscreen,
+# with the fonts above), now that the DLLs it loads stand beside it.
+(unset DISPLAY; wine "$bin/render-help-pictures.exe" "$(winepath -w "$bin/help/pictures")")
 end_step
 
 # The Windows test programs under Wine, by CTest (each through wine, the

@@ -537,9 +537,7 @@ Try &apos;reader-cli --help&apos;.</source>
   reader-cli cards compare FILE [--reader SERIAL] [--json]
   reader-cli cards diff A B [--json]                each a FILE or reader:SERIAL: cards added, removed, changed
   reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line
-  reader-cli allow VVVV:PPPP                        as root: let the bridge open a reader model (lsusb shows
-                                                    its ID) and udev give the user access to it
-  reader-cli --help | --version
+%2  reader-cli --help | --version
 
 Options of every command:
   -v, --verbose   narrate each step with the reader on standard error
@@ -570,9 +568,7 @@ with --all the gravest of the readers&apos; statuses.
   reader-cli cards compare ФАЙЛ [--reader СЕРИЙНЫЙ] [--json]
   reader-cli cards diff A B [--json]                каждая — ФАЙЛ или reader:СЕРИЙНЫЙ: карты добавленные, убранные, изменённые
   reader-cli watch [--reader СЕРИЙНЫЙ] [--json]     печатать каждую поднесённую карту, по одной в строке
-  reader-cli allow VVVV:PPPP                        от имени root: разрешить библиотеке открывать модель считывателя
-                                                    (её код показывает lsusb), а udev — дать пользователю доступ к ней
-  reader-cli --help | --version
+%2  reader-cli --help | --version
 
 Параметры любой команды:
   -v, --verbose   рассказывать о каждом шаге обмена со считывателем в стандартный поток ошибок
@@ -621,6 +617,50 @@ with --all the gravest of the readers&apos; statuses.
     <message>
         <source>fingerprints %1 %2</source>
         <translation>отпечатки %1 %2</translation>
+    </message>
+    <message>
+        <source>open a command prompt as administrator (right-click it, &quot;Run as administrator&quot;) and run reader-cli allow %1 there</source>
+        <translation>откройте командную строку от имени администратора (правой кнопкой мыши, «Запуск от имени администратора») и выполните в ней reader-cli allow %1</translation>
+    </message>
+    <message>
+        <source>reader-cli: the rights of the folder %1 were not set: every user may add files to it; give only administrators the right to change it (its Properties, Security)</source>
+        <translation>reader-cli: права на папку %1 не заданы: любой пользователь может добавлять в неё файлы; дайте право изменять её только администраторам (её свойства, «Безопасность»)</translation>
+    </message>
+    <message>
+        <source>the system does not say where its ProgramData folder is: the allow-list has no place</source>
+        <translation>система не сообщает, где её папка ProgramData: списку разрешённых устройств негде лежать</translation>
+    </message>
+    <message>
+        <source>allow writes the system&apos;s allow-list (%1), which only an administrator may change: %2</source>
+        <translation>allow записывает системный список разрешённых устройств (%1), который может изменять только администратор: %2</translation>
+    </message>
+    <message>
+        <source>Unplug the reader and plug it in again; reader-cli list shows it.</source>
+        <translation>Отключите считыватель и подключите снова; reader-cli list покажет его.</translation>
+    </message>
+    <message>
+        <source>the allow-list %1 may be changed only by an administrator: %2</source>
+        <translation>список разрешённых устройств %1 может изменять только администратор: %2</translation>
+    </message>
+    <message>
+        <source>  reader-cli allow VVVV:PPPP                        as administrator: let the bridge open a reader model (Device
+                                                    Manager shows its ID as VID_VVVV&amp;PID_PPPP)
+</source>
+        <translation>  reader-cli allow VVVV:PPPP                        от имени администратора: разрешить библиотеке открывать модель
+                                                    считывателя (её код диспетчер устройств показывает как VID_VVVV&amp;PID_PPPP)
+</translation>
+    </message>
+    <message>
+        <source>allow needs the reader model&apos;s USB ID, VVVV:PPPP (Device Manager shows it as VID_VVVV&amp;PID_PPPP)</source>
+        <translation>allow нужен код USB модели считывателя, VVVV:PPPP (диспетчер устройств показывает его как VID_VVVV&amp;PID_PPPP)</translation>
+    </message>
+    <message>
+        <source>  reader-cli allow VVVV:PPPP                        as root: let the bridge open a reader model (lsusb shows
+                                                    its ID) and udev give the user access to it
+</source>
+        <translation>  reader-cli allow VVVV:PPPP                        от имени root: разрешить библиотеке открывать модель считывателя
+                                                    (её код показывает lsusb), а udev — дать пользователю доступ к ней
+</translation>
     </message>
 </context>
 </TS>

@@ -683,6 +683,42 @@ Write the table to the reader?</translation>
         <source>Порт %1 (устройство %2) не открыт: список разрешённых устройств %3 не читается (%4); сделайте его обычным файлом, доступным для чтения всем («sudo chmod 644 %3»), и переподключите считыватель</source>
         <translation>Port %1 (device %2) not opened: the allow-list %3 cannot be read (%4); make it a regular file everyone can read (&quot;sudo chmod 644 %3&quot;) and plug the reader in again</translation>
     </message>
+    <message>
+        <source>выполните «reader-cli allow %1» в командной строке, запущенной от имени администратора</source>
+        <translation>run &quot;reader-cli allow %1&quot; in a command prompt started as administrator</translation>
+    </message>
+    <message>
+        <source>Порт %1 (устройство %2) не открыт: его нет в списке разрешённых устройств %3; если это считыватель, </source>
+        <translation>Port %1 (device %2) not opened: it is not in the allow-list %3; if it is the reader, </translation>
+    </message>
+    <message>
+        <source>, и переподключите его</source>
+        <translation> and plug it in again</translation>
+    </message>
+    <message>
+        <source>Порт %1 (устройство %2) не открыт: нет списка разрешённых устройств %3; установите программу заново или </source>
+        <translation>Port %1 (device %2) not opened: there is no allow-list %3; install the program again or </translation>
+    </message>
+    <message>
+        <source>, и переподключите считыватель</source>
+        <translation> and plug the reader in again</translation>
+    </message>
+    <message>
+        <source>Порт %1 (устройство %2) не открыт: список разрешённых устройств %3 не читается (%4); это должен быть обычный файл, который пользователи могут читать (его свойства, вкладка «Безопасность»); исправьте это от имени администратора и переподключите считыватель</source>
+        <translation>Port %1 (device %2) not opened: the allow-list %3 cannot be read (%4); it must be a regular file the users may read (its Properties, the Security tab); mend that as administrator and plug the reader in again</translation>
+    </message>
+    <message>
+        <source>Нет доступа к %1 (считыватель %2): Windows не дала открыть порт; переподключите считыватель, а если это не поможет, проверьте его в диспетчере устройств</source>
+        <translation>No access to %1 (reader %2): Windows refused to open the port; plug the reader in again, and if that does not help, look at it in Device Manager</translation>
+    </message>
+    <message>
+        <source>Порт %1 (считыватель %2) занят другой программой: закройте программу, которая держит %1 открытым (терминал, другую программу настройки), и переподключите считыватель</source>
+        <translation>Port %1 (reader %2) is held by another program: close the program that has %1 open (a terminal, another configuration tool) and plug the reader in again</translation>
+    </message>
+    <message>
+        <source>Считыватель %1 подключён, но у него нет COM-порта: для него не установлен драйвер или драйвер не работает; откройте диспетчер устройств, найдите устройство с жёлтым значком (в «Других устройствах» или в «Портах (COM и LPT)»), установите драйвер адаптера («Обновить драйвер») и переподключите считыватель</source>
+        <translation>The reader %1 is plugged in but has no COM port: no driver is installed for it or its driver does not work; open Device Manager, find the device with a yellow mark (under &quot;Other devices&quot; or &quot;Ports (COM &amp; LPT)&quot;), install the adapter&apos;s driver (&quot;Update driver&quot;) and plug the reader in again</translation>
+    </message>
 </context>
 <context>
     <name>EventLogFile</name>

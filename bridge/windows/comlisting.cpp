@@ -255,10 +255,13 @@ std::optional<InstanceIds> parseInstanceId(const std::string &instanceId)
 
 std::string allowListPath()
 {
+    // Where reader-cli allow writes it, in the system's own separators.
+    std::string belowProgramData = OVUSB_WINDOWS_ALLOWLIST;
+    std::replace(belowProgramData.begin(), belowProgramData.end(), '/', '\\');
     PWSTR folder = nullptr;
     std::string path;
     if (SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &folder) == S_OK)
-        path = toUtf8(folder) + "\\reader-config\\ovusb-allow.list";
+        path = toUtf8(folder) + '\\' + belowProgramData;
     CoTaskMemFree(folder);
     return path;
 }

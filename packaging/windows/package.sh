@@ -6,7 +6,8 @@
 # the programs, the bridge, the Qt libraries and the plugins the window loads
 # (the windows platform and the Windows style; no Test, no offscreen), the
 # mingw-w64 runtime and zlib, translations/ (the tool's own and Qt's
-# qtbase_ru.qm, which qt.conf points Qt at) and help/. Every program and
+# qtbase_ru.qm, which qt.conf points Qt at), help/ with the pictures its
+# pages show, and the licences (licenses/, THIRD-PARTY-NOTICES.txt). Every program and
 # library in it is stripped, and every DLL that one of them imports is either
 # in the tree or Windows' own.
 #
@@ -44,13 +45,53 @@ fi
 install -m 644 "$qt"/bin/Qt6{Core,Gui,Widgets}.dll "$stage/"
 install -m 644 "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 install -m 644 "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+declare -A runtime_dll # where each was taken from
 for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll zlib1.dll; do
     found=$(${target}-g++-posix -print-file-name="$dll")
     [[ $found == /* && -f $found ]] || found=/usr/$target/lib/$dll
     install -m 644 "$found" "$stage/"
+    runtime_dll[$dll]=$found
 done
 install -m 644 "$here/qt.conf" "$stage/"
 install -m 644 "$here/../../LICENSE" "$stage/LICENSE.txt"
+
+# The licences of what the tree holds of others: Debian's copyright file of
+# each part (the package that holds the file shipped, or whose source the
+# part was built from), the LGPL and GPL texts, and the notices that name
+# each part with its licence and source package (third-party-notices.txt.in).
+# Each with Windows' line ends, for Notepad.
+install -d "$stage/licenses"
+as_windows_text() { sed 's/\r*$/\r/' "$1" > "$2"; chmod 644 "$2"; }
+package_of() { dpkg -S "$(realpath "$1")" 2>/dev/null | head -n 1 | cut -d: -f1; }
+notices=(-e "s/@VERSION@/$version/g")
+# license NAME KEY PACKAGE: licenses/NAME.copyright.txt from PACKAGE, whose
+# source package and version fill @KEY_SOURCE@ and @KEY_SOURCE_VERSION@.
+license() {
+    local name=$1 key=$2 package=$3 copyright=/usr/share/doc/$3/copyright source
+    [[ -n $package && -f $copyright ]] || { echo "package.sh: no copyright file of ${package:-the package} for $name" >&2; exit 1; }
+    as_windows_text "$copyright" "$stage/licenses/$name.copyright.txt"
+    source=$(dpkg-query -W -f='${source:Package} ${source:Version}' "$package")
+    notices+=(-e "s/@${key}_SOURCE@/${source% *}/g" -e "s/@${key}_SOURCE_VERSION@/${source#* }/g")
+}
+license qt6-base QT qt6-base-dev
+license qt6-translations QTTRANSLATIONS "$(package_of /usr/share/qt6/translations/qtbase_ru.qm)"
+license gcc-runtime GCC "$(package_of "${runtime_dll[libstdc++-6.dll]}")"
+license mingw-w64 MINGW "$(package_of "${runtime_dll[libwinpthread-1.dll]}")"
+license zlib ZLIB "$(package_of "${runtime_dll[zlib1.dll]}")"
+license minizip MINIZIP libminizip-dev
+license libxlsxwriter XLSXWRITER libxlsxwriter-dev
+qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev); qt_version=${qt_version#*:}
+notices+=(-e "s/@QT_VERSION@/${qt_version%%+*}/g")
+for text in LGPL-3 GPL-3; do
+    as_windows_text "/usr/share/common-licenses/$text" "$stage/licenses/$text.txt"
+done
+sed "${notices[@]}" "$here/third-party-notices.txt.in" > "$stage/THIRD-PARTY-NOTICES.txt.lf"
+as_windows_text "$stage/THIRD-PARTY-NOTICES.txt.lf" "$stage/THIRD-PARTY-NOTICES.txt"
+rm "$stage/THIRD-PARTY-NOTICES.txt.lf"
+if grep -q '@[A-Z_]*@' "$stage/THIRD-PARTY-NOTICES.txt"; then
+    echo "package.sh: THIRD-PARTY-NOTICES.txt has unfilled fields: $(grep -o '@[A-Z_]*@' "$stage/THIRD-PARTY-NOTICES.txt" | sort -u | tr '\n' ' ')" >&2
+    exit 1
+fi
 
 for qm in reader-config_en reader-cli_ru reader-config-qt_ru; do
     install -m 644 "$bin/translations/$qm.qm" "$stage/translations/"
@@ -62,8 +103,16 @@ qtbase_ru=/usr/share/qt6/translations/qtbase_ru.qm
 install -m 644 "$qtbase_ru" "$stage/translations/"
 
 cp -R "$bin/help/." "$stage/help/"
-if [[ ! -d $stage/help/pictures ]]; then
-    echo "package.sh: the help goes without its pictures of the window (a cross build does not render them)"
+# Every picture the help pages show stands beside them.
+missing_pictures=()
+for page in "$stage"/help/*.html; do
+    while IFS= read -r picture; do
+        [[ -f $stage/help/$picture ]] || missing_pictures+=("$picture")
+    done < <(grep -o '<img [^>]*src="[^"]*"' "$page" | sed 's/.*src="//; s/"$//')
+done
+if ((${#missing_pictures[@]})); then
+    echo "package.sh: the help lacks its pictures ${missing_pictures[*]}; scripts/windows.sh renders them into $bin/help/pictures" >&2
+    exit 1
 fi
 
 find "$stage" -name '*.exe' -o -name '*.dll' | xargs ${target}-strip --strip-unneeded
@@ -83,36 +132,11 @@ if ((${#missing[@]})); then
     exit 1
 fi
 
-# The uninstaller removes what the installer put there and nothing else, so
-# that the user's files beside the programs stay (and with them the folder).
-(
-    cd "$stage"
-    {
-        find . -type d | sort | while IFS= read -r dir; do
-            rel=${dir#.}; rel=${rel#/}
-            echo "SetOutPath \"\$INSTDIR${rel:+\\${rel//\//\\}}\""
-            find "$dir" -maxdepth 1 -type f | sort | while IFS= read -r f; do
-                echo "File \"$stage/${f#./}\""
-            done
-        done
-    } > "$build/package/install-files.nsh"
-    {
-        find . -type f | sort | while IFS= read -r f; do
-            f=${f#./}
-            echo "Delete \"\$INSTDIR\\${f//\//\\}\""
-        done
-        find . -mindepth 1 -type d | sort -r | while IFS= read -r dir; do
-            dir=${dir#./}
-            echo "RMDir \"\$INSTDIR\\${dir//\//\\}\""
-        done
-    } > "$build/package/uninstall-files.nsh"
-)
-
-size_kb=$(du -sk "$stage" | cut -f1)
-makensis -V2 -INPUTCHARSET UTF8 \
-    -DVERSION="$version" -DOUTFILE="$installer" -DSIZE_KB="$size_kb" \
-    -DINSTALL_FILES="$build/package/install-files.nsh" -DUNINSTALL_FILES="$build/package/uninstall-files.nsh" \
-    "$here/reader-config.nsi"
+# The bridge's allow-list of the reader models, which the installer puts into
+# ProgramData where none is; the zip's user runs reader-cli allow.
+allowlist=$build/packaging/windows/ovusb-allow.list
+[[ -f $allowlist ]] || { echo "package.sh: $allowlist is not made (configure the build again)" >&2; exit 1; }
+"$here/makeinstaller.sh" "$stage" "$version" "$installer" -DALLOWLIST="$allowlist"
 
 rm -f "$zipfile"
 (cd "$build/package" && zip -q -9 -r "$zipfile" "$name")

@@ -26,8 +26,7 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "  reader-cli cards compare FILE [--reader SERIAL] [--json]\n"
     "  reader-cli cards diff A B [--json]                each a FILE or reader:SERIAL: cards added, removed, changed\n"
     "  reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line\n"
-    "  reader-cli allow VVVV:PPPP                        as root: let the bridge open a reader model (lsusb shows\n"
-    "                                                    its ID) and udev give the user access to it\n"
+    "%2"
     "  reader-cli --help | --version\n"
     "\n"
     "Options of every command:\n"
@@ -47,6 +46,22 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "found differences, 2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile;\n"
     "129, 130, 143 a card table write stopped by SIGHUP, SIGINT, SIGTERM (the reader's table unchanged);\n"
     "with --all the gravest of the readers' statuses.\n");
+
+// The lines of allow in the usage, in this system's words: Windows has no
+// root, lsusb or udev.
+#ifdef Q_OS_WIN
+const char *const AllowUsage = QT_TRANSLATE_NOOP("ReaderCli",
+    "  reader-cli allow VVVV:PPPP                        as administrator: let the bridge open a reader model (Device\n"
+    "                                                    Manager shows its ID as VID_VVVV&PID_PPPP)\n");
+const char *const AllowNeedsId = QT_TRANSLATE_NOOP("ReaderCli",
+    "allow needs the reader model's USB ID, VVVV:PPPP (Device Manager shows it as VID_VVVV&PID_PPPP)");
+#else
+const char *const AllowUsage = QT_TRANSLATE_NOOP("ReaderCli",
+    "  reader-cli allow VVVV:PPPP                        as root: let the bridge open a reader model (lsusb shows\n"
+    "                                                    its ID) and udev give the user access to it\n");
+const char *const AllowNeedsId = QT_TRANSLATE_NOOP("ReaderCli",
+    "allow needs the reader model's USB ID, VVVV:PPPP (lsusb shows it)");
+#endif
 
 struct CommandRule
 {
@@ -146,7 +161,7 @@ void TakeOperands(const QCommandLineParser &parser, const CommandRule &rule, QSt
 {
     if (request.command == QLatin1String("allow")) {
         if (words.isEmpty())
-            BadUsage(ReaderCli::tr("allow needs the reader model's USB ID, VVVV:PPPP (lsusb shows it)"));
+            BadUsage(ReaderCli::tr(AllowNeedsId));
         const QString id = words.takeFirst();
         request.usbId = ParseUsbId(id);
         if (request.usbId.isEmpty())
@@ -273,7 +288,7 @@ void ReadSpeedOption(const QCommandLineParser &parser, CliRequest &request)
 
 QString HelpText()
 {
-    return ReaderCli::tr(Usage).arg(ReaderSpeedsText());
+    return ReaderCli::tr(Usage).arg(ReaderSpeedsText(), ReaderCli::tr(AllowUsage));
 }
 
 CliRequest ParseCommandLine(const QStringList &arguments)

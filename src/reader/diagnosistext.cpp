@@ -94,41 +94,140 @@ QString BusyText(const DiagnosisLine &line)
         + QCoreApplication::translate("DiagnosisText", ": закройте их и переподключите считыватель");
 }
 
+QString NotAllowedText(const DiagnosisLine &line)
+{
+    // The allow-list's line alone would leave the port refused for access
+    // and probed by ModemManager: the command adds the udev rule too.
+    return QCoreApplication::translate("DiagnosisText", "Порт %1 (устройство %2) не открыт: его нет в списке разрешённых устройств %3; "
+                          "если это считыватель, выполните «sudo reader-cli allow %4» (строка в %3 и правило udev) "
+                          "и переподключите его")
+        .arg(line.field("port"), DeviceName(line), line.field("allowlist"), line.field("id"));
+}
+
+QString NoAllowListText(const DiagnosisLine &line)
+{
+    return QCoreApplication::translate("DiagnosisText", "Порт %1 (устройство %2) не открыт: нет списка разрешённых устройств %3; "
+                          "установите пакет или выполните «sudo reader-cli allow %4» и переподключите считыватель")
+        .arg(line.field("port"), DeviceName(line), line.field("allowlist"), line.field("id"));
+}
+
+QString UnreadableAllowListText(const DiagnosisLine &line)
+{
+    return QCoreApplication::translate("DiagnosisText", "Порт %1 (устройство %2) не открыт: список разрешённых устройств %3 не читается (%4); "
+                          "сделайте его обычным файлом, доступным для чтения всем "
+                          "(«sudo chmod 644 %3»), и переподключите считыватель")
+        .arg(line.field("port"), DeviceName(line), line.field("allowlist"), line.field("reason"));
+}
+
+QString ModemManagerText(const DiagnosisLine &line)
+{
+    return QCoreApplication::translate("DiagnosisText", "ModemManager может опрашивать порт %1 (считыватель %2) и мешать обмену: "
+                          "установите правило udev из пакета (оно задаёт ID_MM_DEVICE_IGNORE=1), ")
+               .arg(line.field("port"), line.field("id"))
+        + ReloadAndReplug();
+}
+
+QString BrlttyText(const DiagnosisLine &line)
+{
+    return QCoreApplication::translate("DiagnosisText", "Порт считывателя %1 появился и сразу пропал: адаптер забирает brltty; удалите "
+                          "brltty («sudo apt remove brltty») или его правило udev для этого адаптера и "
+                          "переподключите считыватель").arg(DeviceName(line));
+}
+
+// Windows: the allow-list lies in %ProgramData%, which only an administrator
+// may change; reader-cli allow writes it from a command prompt started so.
+QString WindowsAllowCommand(const DiagnosisLine &line)
+{
+    return QCoreApplication::translate("DiagnosisText", "выполните «reader-cli allow %1» в командной строке, запущенной от имени "
+                          "администратора").arg(line.field("id"));
+}
+
+QString WindowsNotAllowedText(const DiagnosisLine &line)
+{
+    return QCoreApplication::translate("DiagnosisText", "Порт %1 (устройство %2) не открыт: его нет в списке разрешённых устройств %3; "
+                          "если это считыватель, ").arg(line.field("port"), DeviceName(line), line.field("allowlist"))
+        + WindowsAllowCommand(line) + QCoreApplication::translate("DiagnosisText", ", и переподключите его");
+}
+
+QString WindowsNoAllowListText(const DiagnosisLine &line)
+{
+    return QCoreApplication::translate("DiagnosisText", "Порт %1 (устройство %2) не открыт: нет списка разрешённых устройств %3; "
+                          "установите программу заново или ").arg(line.field("port"), DeviceName(line), line.field("allowlist"))
+        + WindowsAllowCommand(line) + QCoreApplication::translate("DiagnosisText", ", и переподключите считыватель");
+}
+
+QString WindowsUnreadableAllowListText(const DiagnosisLine &line)
+{
+    return QCoreApplication::translate("DiagnosisText", "Порт %1 (устройство %2) не открыт: список разрешённых устройств %3 не читается (%4); "
+                          "это должен быть обычный файл, который пользователи могут читать (его свойства, "
+                          "вкладка «Безопасность»); исправьте это от имени администратора и переподключите "
+                          "считыватель")
+        .arg(line.field("port"), DeviceName(line), line.field("allowlist"), line.field("reason"));
+}
+
+QString WindowsNoAccessText(const DiagnosisLine &line)
+{
+    return QCoreApplication::translate("DiagnosisText", "Нет доступа к %1 (считыватель %2): Windows не дала открыть порт; переподключите "
+                          "считыватель, а если это не поможет, проверьте его в диспетчере устройств")
+        .arg(line.field("port"), line.field("id"));
+}
+
+// Windows does not tell who holds a COM port: the user is told which port to
+// look for among the programs that may have it open.
+QString WindowsBusyText(const DiagnosisLine &line)
+{
+    if (!line.holders.isEmpty())
+        return BusyText(line);
+    return QCoreApplication::translate("DiagnosisText", "Порт %1 (считыватель %2) занят другой программой: закройте программу, "
+                          "которая держит %1 открытым (терминал, другую программу настройки), и переподключите "
+                          "считыватель").arg(line.field("port"), line.field("id"));
+}
+
+// A USB device of an allowed model that Windows holds without a working
+// driver: it has no COM port until one is installed.
+QString WindowsNoDriverText(const DiagnosisLine &line)
+{
+    return QCoreApplication::translate("DiagnosisText", "Считыватель %1 подключён, но у него нет COM-порта: для него не установлен "
+                          "драйвер или драйвер не работает; откройте диспетчер устройств, найдите устройство "
+                          "с жёлтым значком (в «Других устройствах» или в «Портах (COM и LPT)»), установите "
+                          "драйвер адаптера («Обновить драйвер») и переподключите считыватель").arg(DeviceName(line));
+}
+
+using TextOf = QString (*)(const DiagnosisLine &);
+
+// Each kind of line with its message on each system; none where that
+// system's bridge never writes the kind (the line is then shown as written).
+struct KindTexts
+{
+    const char *kind;
+    TextOf linuxText;
+    TextOf windowsText;
+};
+
+constexpr KindTexts Texts[] = {
+    {"notallowed", NotAllowedText, WindowsNotAllowedText},
+    {"noallowlist", NoAllowListText, WindowsNoAllowListText},
+    {"unreadableallowlist", UnreadableAllowListText, WindowsUnreadableAllowListText},
+    {"noaccess", NoAccessText, WindowsNoAccessText},
+    {"busy", BusyText, WindowsBusyText},
+    {"modemmanager", ModemManagerText, nullptr},
+    {"brltty", BrlttyText, nullptr},
+    {"nodriver", nullptr, WindowsNoDriverText},
+};
+
 } // namespace
 
-QString DiagnosisText(const QString &bridgeLine)
+QString DiagnosisText(const QString &bridgeLine, DiagnosisPlatform platform)
 {
     const DiagnosisLine line = Parse(bridgeLine);
-    const QString &kind = line.kind;
-    if (kind == QLatin1String("notallowed"))
-        // The allow-list's line alone would leave the port refused for access
-        // and probed by ModemManager: the command adds the udev rule too.
-        return QCoreApplication::translate("DiagnosisText", "Порт %1 (устройство %2) не открыт: его нет в списке разрешённых устройств %3; "
-                              "если это считыватель, выполните «sudo reader-cli allow %4» (строка в %3 и правило udev) "
-                              "и переподключите его")
-            .arg(line.field("port"), DeviceName(line), line.field("allowlist"), line.field("id"));
-    if (kind == QLatin1String("noallowlist"))
-        return QCoreApplication::translate("DiagnosisText", "Порт %1 (устройство %2) не открыт: нет списка разрешённых устройств %3; "
-                              "установите пакет или выполните «sudo reader-cli allow %4» и переподключите считыватель")
-            .arg(line.field("port"), DeviceName(line), line.field("allowlist"), line.field("id"));
-    if (kind == QLatin1String("unreadableallowlist"))
-        return QCoreApplication::translate("DiagnosisText", "Порт %1 (устройство %2) не открыт: список разрешённых устройств %3 не читается (%4); "
-                              "сделайте его обычным файлом, доступным для чтения всем "
-                              "(«sudo chmod 644 %3»), и переподключите считыватель")
-            .arg(line.field("port"), DeviceName(line), line.field("allowlist"), line.field("reason"));
-    if (kind == QLatin1String("noaccess"))
-        return NoAccessText(line);
-    if (kind == QLatin1String("busy"))
-        return BusyText(line);
-    if (kind == QLatin1String("modemmanager"))
-        return QCoreApplication::translate("DiagnosisText", "ModemManager может опрашивать порт %1 (считыватель %2) и мешать обмену: "
-                              "установите правило udev из пакета (оно задаёт ID_MM_DEVICE_IGNORE=1), ")
-                   .arg(line.field("port"), line.field("id"))
-            + ReloadAndReplug();
-    if (kind == QLatin1String("brltty"))
-        return QCoreApplication::translate("DiagnosisText", "Порт считывателя %1 появился и сразу пропал: адаптер забирает brltty; удалите "
-                              "brltty («sudo apt remove brltty») или его правило udev для этого адаптера и "
-                              "переподключите считыватель").arg(DeviceName(line));
+    for (const KindTexts &texts : Texts) {
+        if (line.kind != QLatin1String(texts.kind))
+            continue;
+        const TextOf text = platform == DiagnosisPlatform::Windows ? texts.windowsText : texts.linuxText;
+        if (text)
+            return text(line);
+        break;
+    }
     QString text = bridgeLine;
     return text.replace(QLatin1Char('\t'), QLatin1Char(' ')).trimmed();
 }

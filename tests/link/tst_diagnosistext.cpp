@@ -38,6 +38,27 @@ const QString Busy = QStringLiteral("busy\tport=/dev/ttyACM0\tid=1209:0001\tprod
 const QString BusyText = QStringLiteral("Порт /dev/ttyACM0 (считыватель 1209:0001) занят программой minicom "
                                         "(pid 4242): закройте её и переподключите считыватель");
 
+// What the Windows bridge writes: COM ports, the allow-list in ProgramData.
+const QString WindowsAllowList = QStringLiteral("C:\\ProgramData\\reader-config\\ovusb-allow.list");
+const QString WindowsPort = QStringLiteral("port=COM5\tid=1a86:7523\tproduct=USB-SERIAL CH340");
+
+// Every kind of line either bridge writes, as the Windows bridge would write it.
+QStringList WindowsLinesOfEveryKind()
+{
+    return {
+        "notallowed\t" + WindowsPort + "\tallowlist=" + WindowsAllowList,
+        "noallowlist\t" + WindowsPort + "\tallowlist=" + WindowsAllowList,
+        "unreadableallowlist\t" + WindowsPort + "\tallowlist=" + WindowsAllowList + "\treason=Access is denied.",
+        "noaccess\t" + WindowsPort + "\tgroup=\tfix=rule",
+        "noaccess\t" + WindowsPort + "\tgroup=dialout\tfix=group",
+        "busy\t" + WindowsPort,
+        "busy\t" + WindowsPort + "\tserial=A12345",
+        "modemmanager\t" + WindowsPort,
+        "brltty\tid=1a86:7523\tproduct=USB-SERIAL CH340",
+        "nodriver\tid=1a86:7523\tproduct=USB-SERIAL CH340",
+    };
+}
+
 } // namespace
 
 class tst_DiagnosisText : public QObject
@@ -46,6 +67,10 @@ class tst_DiagnosisText : public QObject
 private slots:
     void messages_data();
     void messages();
+    void windowsMessages_data();
+    void windowsMessages();
+    void windowsNamesNoLinuxFix_data();
+    void windowsNamesNoLinuxFix();
     void fetchesThroughTheEntryPoint_data();
     void fetchesThroughTheEntryPoint();
     void bridgeWithoutDiagnosis();
@@ -124,7 +149,97 @@ void tst_DiagnosisText::messages()
 {
     QFETCH(QString, line);
     QFETCH(QString, message);
-    QCOMPARE(DiagnosisText(line), message);
+    QCOMPARE(DiagnosisText(line, DiagnosisPlatform::Linux), message);
+}
+
+void tst_DiagnosisText::windowsMessages_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("message");
+
+    const QString admin = QStringLiteral("в командной строке, запущенной от имени администратора");
+    QTest::newRow("not in the allow-list")
+        << "notallowed\t" + WindowsPort + "\tallowlist=" + WindowsAllowList
+        << "Порт COM5 (устройство 1a86:7523 «USB-SERIAL CH340») не открыт: его нет в списке разрешённых устройств "
+               + WindowsAllowList + "; если это считыватель, выполните «reader-cli allow 1a86:7523» " + admin
+               + ", и переподключите его";
+    QTest::newRow("no allow-list")
+        << "noallowlist\tport=COM5\tid=1a86:7523\tproduct=\tallowlist=" + WindowsAllowList
+        << "Порт COM5 (устройство 1a86:7523) не открыт: нет списка разрешённых устройств " + WindowsAllowList
+               + "; установите программу заново или выполните «reader-cli allow 1a86:7523» " + admin
+               + ", и переподключите считыватель";
+    QTest::newRow("allow-list that cannot be read")
+        << "unreadableallowlist\tport=COM5\tid=1a86:7523\tproduct=\tallowlist=" + WindowsAllowList
+               + "\treason=Access is denied."
+        << "Порт COM5 (устройство 1a86:7523) не открыт: список разрешённых устройств " + WindowsAllowList
+               + " не читается (Access is denied.); это должен быть обычный файл, который пользователи могут читать "
+                 "(его свойства, вкладка «Безопасность»); исправьте это от имени администратора и переподключите "
+                 "считыватель";
+    QTest::newRow("no access")
+        << "noaccess\t" + WindowsPort + "\tgroup=dialout\tfix=group"
+        << QStringLiteral("Нет доступа к COM5 (считыватель 1a86:7523): Windows не дала открыть порт; переподключите "
+                          "считыватель, а если это не поможет, проверьте его в диспетчере устройств");
+    const QString busy = QStringLiteral("Порт COM5 (считыватель 1a86:7523) занят другой программой: закройте программу, "
+                                        "которая держит COM5 открытым (терминал, другую программу настройки), и "
+                                        "переподключите считыватель");
+    QTest::newRow("busy, a listing's line") << "busy\t" + WindowsPort << busy;
+    QTest::newRow("busy, a refused open's line") << "busy\t" + WindowsPort + "\tserial=A12345" << busy;
+    // Another bridge that does name the holder: the holder is named.
+    QTest::newRow("busy, holder named")
+        << "busy\t" + WindowsPort + "\tholder=4242/terminal.exe"
+        << QStringLiteral("Порт COM5 (считыватель 1a86:7523) занят программой terminal.exe (pid 4242): закройте её и "
+                          "переподключите считыватель");
+    QTest::newRow("no driver")
+        << "nodriver\tid=1a86:7523\tproduct=USB-SERIAL CH340"
+        << QStringLiteral("Считыватель 1a86:7523 «USB-SERIAL CH340» подключён, но у него нет COM-порта: для него не "
+                          "установлен драйвер или драйвер не работает; откройте диспетчер устройств, найдите "
+                          "устройство с жёлтым значком (в «Других устройствах» или в «Портах (COM и LPT)»), "
+                          "установите драйвер адаптера («Обновить драйвер») и переподключите считыватель");
+    QTest::newRow("no driver, no product")
+        << "nodriver\tid=1a86:7523\tproduct="
+        << QStringLiteral("Считыватель 1a86:7523 подключён, но у него нет COM-порта: для него не установлен драйвер "
+                          "или драйвер не работает; откройте диспетчер устройств, найдите устройство с жёлтым "
+                          "значком (в «Других устройствах» или в «Портах (COM и LPT)»), установите драйвер адаптера "
+                          "(«Обновить драйвер») и переподключите считыватель");
+    QTest::newRow("placeholders in values stay text")
+        << "busy\tport=COM%2\tid=%1"
+        << QStringLiteral("Порт COM%2 (считыватель %1) занят другой программой: закройте программу, которая держит "
+                          "COM%2 открытым (терминал, другую программу настройки), и переподключите считыватель");
+    // Kinds only Linux has stand as written.
+    QTest::newRow("ModemManager, a Linux line") << "modemmanager\t" + WindowsPort
+                                                << "modemmanager port=COM5 id=1a86:7523 product=USB-SERIAL CH340";
+}
+
+void tst_DiagnosisText::windowsMessages()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, message);
+    QCOMPARE(DiagnosisText(line, DiagnosisPlatform::Windows), message);
+}
+
+// No line of either bridge gets a Linux fix on Windows, and no Windows fix
+// on Linux: no path of a Linux system, no Linux command, nothing of
+// Windows' where the other system's message stands.
+void tst_DiagnosisText::windowsNamesNoLinuxFix_data()
+{
+    QTest::addColumn<QString>("line");
+    for (const QString &line : WindowsLinesOfEveryKind())
+        QTest::newRow(qPrintable(line.section(QLatin1Char('\t'), 0, 0) + QLatin1Char(' ') + QString::number(line.size())))
+            << line;
+}
+
+void tst_DiagnosisText::windowsNamesNoLinuxFix()
+{
+    QFETCH(QString, line);
+    const QString windows = DiagnosisText(line, DiagnosisPlatform::Windows);
+    for (const char *linuxWord : {"/etc", "/dev", "/usr", "/lib", "sudo", "udev", "usermod", "chmod", "fuser", "apt ",
+                                  "группу", "$USER", "войдите в систему", "пакет"}) {
+        QVERIFY2(!windows.contains(QLatin1String(linuxWord), Qt::CaseInsensitive),
+                 qPrintable(QStringLiteral("«%1» in %2").arg(QLatin1String(linuxWord), windows)));
+    }
+    const QString linuxText = DiagnosisText(line, DiagnosisPlatform::Linux);
+    for (const char *windowsWord : {"администратора", "диспетчер", "COM-порт", "«Безопасность»", "терминал"})
+        QVERIFY2(!linuxText.contains(QString::fromUtf8(windowsWord)), qPrintable(linuxText));
 }
 
 void tst_DiagnosisText::fetchesThroughTheEntryPoint_data()
@@ -142,10 +257,15 @@ void tst_DiagnosisText::fetchesThroughTheEntryPoint_data()
     // Past the first buffer: the tool asks again with the room it was told.
     QByteArray many;
     QStringList manyMessages;
+    // The messages are this system's: Windows names the port to look for.
     for (int i = 0; i < 200; ++i) {
         many += "busy\tport=/dev/ttyUSB" + QByteArray::number(i) + "\tid=1209:0001\n";
-        manyMessages << QStringLiteral("Порт /dev/ttyUSB%1 (считыватель 1209:0001) занят другой программой: "
-                                       "закройте её и переподключите считыватель").arg(i);
+        manyMessages << (ThisDiagnosisPlatform == DiagnosisPlatform::Windows
+                             ? QStringLiteral("Порт /dev/ttyUSB%1 (считыватель 1209:0001) занят другой программой: "
+                                              "закройте программу, которая держит /dev/ttyUSB%1 открытым (терминал, "
+                                              "другую программу настройки), и переподключите считыватель")
+                             : QStringLiteral("Порт /dev/ttyUSB%1 (считыватель 1209:0001) занят другой программой: "
+                                              "закройте её и переподключите считыватель")).arg(i);
     }
     QTest::newRow("longer than the first buffer") << many << 0 << manyMessages << 2;
     QTest::newRow("the bridge fails") << busy << 3 << QStringList{} << 1;

@@ -747,10 +747,18 @@ namespace {
 const QByteArray BusyLine = "busy\tport=/dev/ttyACM0\tid=1209:0001\tholder=4242/minicom\n";
 const QString BusyMessage = QStringLiteral("Порт /dev/ttyACM0 (считыватель 1209:0001) занят программой minicom "
                                            "(pid 4242): закройте её и переподключите считыватель");
+// The message of this system: Windows has its own fix.
+#ifdef Q_OS_WIN
+const QString NotAllowedMessage =
+    QStringLiteral("Порт /dev/ttyUSB0 (устройство 1a86:7523) не открыт: его нет в списке разрешённых устройств "
+                   "/etc/ovusb/devices; если это считыватель, выполните «reader-cli allow 1a86:7523» в командной "
+                   "строке, запущенной от имени администратора, и переподключите его");
+#else
 const QString NotAllowedMessage =
     QStringLiteral("Порт /dev/ttyUSB0 (устройство 1a86:7523) не открыт: его нет в списке разрешённых устройств "
                    "/etc/ovusb/devices; если это считыватель, выполните «sudo reader-cli allow 1a86:7523» "
                    "(строка в /etc/ovusb/devices и правило udev) и переподключите его");
+#endif
 const QByteArray NotAllowedLine =
     "notallowed\tport=/dev/ttyUSB0\tid=1a86:7523\tproduct=\tallowlist=/etc/ovusb/devices\n";
 
