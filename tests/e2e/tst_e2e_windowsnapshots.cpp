@@ -10,14 +10,13 @@
 #include "readersettled.h"
 #include "recordingprompts.h"
 #include "testdatafolder.h"
+#include "windowclicks.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,7 +76,6 @@ private slots:
 private:
     void startWindow(const QStringList &arguments = {});
     void click(const char *button);
-    void choose(const QString &item);
     QString log() const { return m_window->findChild<QTextEdit *>("mLog")->toPlainText().trimmed(); }
     QString snapshotFolder() const { return m_runtime->filePath(QStringLiteral("snapshots")); }
     QStringList snapshots() const
@@ -137,24 +135,6 @@ void tst_E2eWindowSnapshots::click(const char *button)
     QVERIFY(ReaderSettled(*m_window));
 }
 
-void tst_E2eWindowSnapshots::choose(const QString &item)
-{
-    QMenuBar *bar = m_window->menuBar();
-    QMenu *menu = m_window->findChild<QMenu *>("N6");
-    QVERIFY(menu);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-    QTRY_VERIFY(menu->isVisible());
-    QAction *chosen = nullptr;
-    for (QAction *action : menu->actions()) {
-        if (QString(action->text()).remove(QLatin1Char('&')) == item)
-            chosen = action;
-    }
-    QVERIFY2(chosen, qPrintable(item));
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
-    QTRY_VERIFY(!menu->isVisible());
-    QVERIFY(ReaderSettled(*m_window));
-}
-
 QJsonObject tst_E2eWindowSnapshots::snapshot(const QString &name) const
 {
     QFile file(snapshotFolder() + QLatin1Char('/') + Serial + QLatin1Char('/') + name);
@@ -196,7 +176,7 @@ void tst_E2eWindowSnapshots::writesKeepWhatTheReaderHeld()
     QCOMPARE(kept["records"].toString(), WrittenRecords);
     QCOMPARE(kept["settings"].toObject(), (QJsonObject{{"mode", 1}, {"address", "0A"}, {"speed", 57600}}));
 
-    choose(QStringLiteral("Записать и проверить"));
+    ChooseMenuItem(*m_window, "N6", QStringLiteral("Записать и проверить"));
     QVERIFY2(log().contains(QStringLiteral("Проверено: таблица считывателя совпадает (2 карты)")), qPrintable(log()));
     files = snapshots();
     QCOMPARE(files.size(), 3);
