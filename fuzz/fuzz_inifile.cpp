@@ -7,7 +7,7 @@
 // value written, and writing it again changes nothing.
 #include "fuzzcheck.h"
 #include "state/inifile.h"
-#include "state/windowstate.h"
+#include "state/windowstatetext.h"
 
 #include <QByteArray>
 
