@@ -1202,6 +1202,33 @@ Write without a snapshot?</translation>
     </message>
 </context>
 <context>
+    <name>ReaderHistory</name>
+    <message>
+        <source>добавлено %1, удалено %2, с другими выходами %3</source>
+        <translation>added %1, removed %2, other outputs %3</translation>
+    </message>
+    <message>
+        <source>Снимок не возвращён: %1</source>
+        <translation>The snapshot was not written back: %1</translation>
+    </message>
+    <message>
+        <source>у карты %1 в снимке выходы %2, а такие запись не передаёт</source>
+        <translation>the outputs of card %1 in the snapshot are %2, which no write sends</translation>
+    </message>
+    <message>
+        <source>в снимке нет карт, а пустую таблицу считыватель не примет</source>
+        <translation>the snapshot holds no cards, and a reader takes no empty table</translation>
+    </message>
+    <message>
+        <source>считыватель не подтвердил настройки; таблица не записана</source>
+        <translation>the reader did not confirm the settings; the table was not written</translation>
+    </message>
+    <message>
+        <source>таблица карт не записана или не сверена</source>
+        <translation>the card table was not written or not verified</translation>
+    </message>
+</context>
+<context>
     <name>ReaderSnapshot</name>
     <message>
         <source>Снимок считывателя не сделан: %1</source>
