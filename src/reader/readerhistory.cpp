@@ -72,8 +72,13 @@ QString ChangeText(const StateChange &change)
                        .arg(change.cards.onlyInReader.size())
                        .arg(change.cards.onlyInGrid.size())
                        .arg(change.cards.outputsDiffer.size());
-    for (const SettingChange &setting : change.settings)
-        text += QStringLiteral("; %1 %2 → %3").arg(setting.name, Shown(setting.from), Shown(setting.to));
+    for (const SettingChange &setting : change.settings) {
+        const QString name = setting.name == QLatin1String("mode")
+            ? QCoreApplication::translate("ReaderHistory", "режим")
+            : setting.name == QLatin1String("address") ? QCoreApplication::translate("ReaderHistory", "адрес")
+                                                       : QCoreApplication::translate("ReaderHistory", "скорость");
+        text += QStringLiteral("; %1 %2 → %3").arg(name, Shown(setting.from), Shown(setting.to));
+    }
     return text;
 }
 

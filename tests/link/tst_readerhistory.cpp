@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(older.settings,
                  QList<snapshots::SettingChange>({{QStringLiteral("speed"), QStringLiteral("9600"), QStringLiteral("19200")}}));
         QCOMPARE(snapshots::ChangeText(older),
-                 QStringLiteral("добавлено 1, удалено 1, с другими выходами 1; speed 9600 → 19200"));
+                 QStringLiteral("добавлено 1, удалено 1, с другими выходами 1; скорость 9600 → 19200"));
         // The newest against what the reader holds now; without it, nothing.
         QVERIFY(history[0].followed);
         QCOMPARE(history[0].followed->cards.onlyInReader.size(), 1);
