@@ -5,7 +5,8 @@
 // itself only shows and chooses.
 #pragma once
 
-#include "reader/readerhistory.h"
+// The history's entries come with the session, the window's one way to the reader.
+#include "reader/readersession.h"
 
 #include <QDialog>
 #include <QList>

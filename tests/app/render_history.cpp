@@ -1,6 +1,6 @@
 // Renders the dialog of "История считывателя…" offscreen, in the main
 // window's font, with a few snapshots of one reader, and saves the picture:
-// render-history OUT.png
+// render-history OUT.png [TRANSLATION.qm]
 #include "window/readerhistorydialog.h"
 #include "window/mainwindow.h"
 #include "reader/connectionsupervisor.h"
@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -17,9 +18,13 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        qWarning("usage: render-history OUT.png");
+        qWarning("usage: render-history OUT.png [TRANSLATION.qm]");
         return 2;
     }
+    // The English captions, to see that they fit as well.
+    QTranslator translation;
+    if (args.size() > 2 && translation.load(args[2]))
+        QCoreApplication::installTranslator(&translation);
     ScriptedBridge script;
     RecordingPrompts prompts;
     MainWindow window([&script] { return script.table(); }, TestDataFolder());
