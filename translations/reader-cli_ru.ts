@@ -536,6 +536,10 @@ Try &apos;reader-cli --help&apos;.</source>
   reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify] [--strict] [--no-snapshot]   each reader its own DIR/SERIAL file
   reader-cli cards compare FILE [--reader SERIAL] [--json]
   reader-cli cards diff A B [--json]                each a FILE or reader:SERIAL: cards added, removed, changed
+  reader-cli history [--reader SERIAL] [--json]     the snapshots kept of the reader, newest first: ID, cause,
+                                                    cards, fingerprint, what the write after it changed
+  reader-cli undo [--reader SERIAL] [--to ID] [--dry-run] [--no-snapshot]   write a snapshot back (the newest
+                                                    by default): settings that differ, then the table, verified
   reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line
 %2  reader-cli --help | --version
 
@@ -567,6 +571,10 @@ with --all the gravest of the readers&apos; statuses.
   reader-cli cards write --from ПАПКА [--reader СЕРИЙНЫЙ|--all] [--verify] [--strict] [--no-snapshot]   каждому считывателю свой файл ПАПКА/СЕРИЙНЫЙ
   reader-cli cards compare ФАЙЛ [--reader СЕРИЙНЫЙ] [--json]
   reader-cli cards diff A B [--json]                каждая — ФАЙЛ или reader:СЕРИЙНЫЙ: карты добавленные, убранные, изменённые
+  reader-cli history [--reader СЕРИЙНЫЙ] [--json]   снимки считывателя, новые первыми: ID, причина, карты,
+                                                    отпечаток, что изменила следующая за снимком запись
+  reader-cli undo [--reader СЕРИЙНЫЙ] [--to ID] [--dry-run] [--no-snapshot]   вернуть снимок в считыватель
+                                                    (по умолчанию последний): отличные настройки, затем таблицу, с проверкой
   reader-cli watch [--reader СЕРИЙНЫЙ] [--json]     печатать каждую поднесённую карту, по одной в строке
 %2  reader-cli --help | --version
 
@@ -661,6 +669,58 @@ with --all the gravest of the readers&apos; statuses.
         <translation>  reader-cli allow VVVV:PPPP                        от имени root: разрешить библиотеке открывать модель считывателя
                                                     (её код показывает lsusb), а udev — дать пользователю доступ к ней
 </translation>
+    </message>
+    <message>
+        <source>added %1, removed %2, other outputs %3</source>
+        <translation>добавлено %1, удалено %2, с другими выходами %3</translation>
+    </message>
+    <message>
+        <source>(not compared: the reader is not attached)</source>
+        <translation>(не сравнить: считыватель не подключён)</translation>
+    </message>
+    <message>
+        <source>%1: no snapshot kept</source>
+        <translation>%1: снимков нет</translation>
+    </message>
+    <message>
+        <source>%1: no snapshot kept, nothing to undo</source>
+        <translation>%1: снимков нет, отменять нечего</translation>
+    </message>
+    <message>
+        <source>%1: no snapshot &quot;%2&quot;; reader-cli history lists their IDs</source>
+        <translation>%1: нет снимка «%2»; их ID показывает reader-cli history</translation>
+    </message>
+    <message>
+        <source>%1: undo to %2 would change: %3; nothing was sent</source>
+        <translation>%1: возврат к %2 изменил бы: %3; ничего не отправлено</translation>
+    </message>
+    <message>
+        <source>%1: back to %2 (%3): %4</source>
+        <translation>%1: возвращён снимок %2 (%3): %4</translation>
+    </message>
+    <message>
+        <source>the reader held it already, nothing was sent</source>
+        <translation>считыватель уже хранит его, ничего не отправлено</translation>
+    </message>
+    <message>
+        <source>--to needs a snapshot&apos;s ID (reader-cli history lists them)</source>
+        <translation>--to нужен ID снимка (их показывает reader-cli history)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n card</source>
+        <translation>
+            <numerusform>%n карта</numerusform>
+            <numerusform>%n карты</numerusform>
+            <numerusform>%n карт</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n cards</source>
+        <translation>
+            <numerusform>%n карта</numerusform>
+            <numerusform>%n карты</numerusform>
+            <numerusform>%n карт</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -756,6 +756,36 @@ Write the table to the reader?</translation>
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Ис&amp;тория считывателя…</source>
+        <translation>Reader &amp;history…</translation>
+    </message>
+    <message>
+        <source>Вернуть в считыватель снимок от %1 (%2, карт: %3, отпечаток %4)?
+Настройки и таблица карт считывателя будут заменены; то, что в нём сейчас, сохранится снимком.</source>
+        <translation>Write the snapshot of %1 (%2, cards: %3, fingerprint %4) back to the reader?
+The reader&apos;s settings and card table will be replaced; what it holds now is kept as a snapshot.</translation>
+    </message>
+    <message>
+        <source>Возврат снимка отменён: считыватель не изменён</source>
+        <translation>Writing the snapshot back cancelled: the reader is unchanged</translation>
+    </message>
+    <message>
+        <source>Возврат снимка от %1</source>
+        <translation>Writing back the snapshot of %1</translation>
+    </message>
+    <message>
+        <source>Снимок возвращён: считыватель уже хранил его</source>
+        <translation>Snapshot written back: the reader held it already</translation>
+    </message>
+    <message>
+        <source>Снимок возвращён: %1</source>
+        <translation>Snapshot written back: %1</translation>
+    </message>
+    <message>
+        <source>Открыт снимок от %1: карт %2, отпечаток %3</source>
+        <translation>Opened the snapshot of %1: %2 cards, fingerprint %3</translation>
+    </message>
+    <message>
         <source>Записывать о&amp;бмен…</source>
         <translation>&amp;Record the exchange…</translation>
     </message>
@@ -1134,6 +1164,10 @@ Write without a snapshot?</translation>
 <context>
     <name>ReaderSession</name>
     <message>
+        <source>Вернуть снимок</source>
+        <translation>Write a snapshot back</translation>
+    </message>
+    <message>
         <source>Сохранить настройки</source>
         <translation>Save settings</translation>
     </message>
@@ -1199,6 +1233,104 @@ Write without a snapshot?</translation>
     <message>
         <source>ModBusSpeed: скорость %1 не из обычных пунктов списка; она показана, пока подключён этот считыватель</source>
         <translation>ModBusSpeed: the speed %1 is not one of the usual items; it is shown while this reader is connected</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderHistoryDialog</name>
+    <message>
+        <source>История считывателя</source>
+        <translation>Reader history</translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Причина</source>
+        <translation>Cause</translation>
+    </message>
+    <message>
+        <source>Карт</source>
+        <translation>Cards</translation>
+    </message>
+    <message>
+        <source>Отпечаток</source>
+        <translation>Fingerprint</translation>
+    </message>
+    <message>
+        <source>Что изменила следующая запись</source>
+        <translation>What the next write changed</translation>
+    </message>
+    <message>
+        <source>Вернуть</source>
+        <translation>Write back</translation>
+    </message>
+    <message>
+        <source>Записать выбранный снимок в считыватель: настройки, затем таблицу карт, с проверкой</source>
+        <translation>Write the chosen snapshot to the reader: the settings, then the card table, verified</translation>
+    </message>
+    <message>
+        <source>Открыть</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Показать таблицу карт выбранного снимка в таблице окна</source>
+        <translation>Show the chosen snapshot&apos;s card table in the window&apos;s grid</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Считыватель %1: снимков нет. Снимок делается перед каждой записью в считыватель.</source>
+        <translation>Reader %1: no snapshots. A snapshot is made before every write to the reader.</translation>
+    </message>
+    <message>
+        <source>Считыватель %1: снимков %2, новые сверху. Снимок хранит то, что было в считывателе перед записью.</source>
+        <translation>Reader %1: %2 snapshots, newest at the top. A snapshot holds what the reader held before a write.</translation>
+    </message>
+    <message>
+        <source>не сравнить: считыватель не ответил</source>
+        <translation>not compared: the reader did not answer</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderHistory</name>
+    <message>
+        <source>режим</source>
+        <translation>mode</translation>
+    </message>
+    <message>
+        <source>адрес</source>
+        <translation>address</translation>
+    </message>
+    <message>
+        <source>скорость</source>
+        <translation>speed</translation>
+    </message>
+    <message>
+        <source>добавлено %1, удалено %2, с другими выходами %3</source>
+        <translation>added %1, removed %2, other outputs %3</translation>
+    </message>
+    <message>
+        <source>Снимок не возвращён: %1</source>
+        <translation>The snapshot was not written back: %1</translation>
+    </message>
+    <message>
+        <source>у карты %1 в снимке выходы %2, а такие запись не передаёт</source>
+        <translation>the outputs of card %1 in the snapshot are %2, which no write sends</translation>
+    </message>
+    <message>
+        <source>в снимке нет карт, а пустую таблицу считыватель не примет</source>
+        <translation>the snapshot holds no cards, and a reader takes no empty table</translation>
+    </message>
+    <message>
+        <source>считыватель не подтвердил настройки; таблица не записана</source>
+        <translation>the reader did not confirm the settings; the table was not written</translation>
+    </message>
+    <message>
+        <source>таблица карт не записана или не сверена</source>
+        <translation>the card table was not written or not verified</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,8 @@ int RunCardsRead(const CliRequest &request);
 int RunCardsWrite(const CliRequest &request);
 int RunCardsCompare(const CliRequest &request);
 int RunCardsDiff(const CliRequest &request);
+int RunHistory(const CliRequest &request);
+int RunUndo(const CliRequest &request);
 int RunWatch(const CliRequest &request);
 int RunAllow(const CliRequest &request);
 

@@ -25,6 +25,10 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "  reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify] [--strict] [--no-snapshot]   each reader its own DIR/SERIAL file\n"
     "  reader-cli cards compare FILE [--reader SERIAL] [--json]\n"
     "  reader-cli cards diff A B [--json]                each a FILE or reader:SERIAL: cards added, removed, changed\n"
+    "  reader-cli history [--reader SERIAL] [--json]     the snapshots kept of the reader, newest first: ID, cause,\n"
+    "                                                    cards, fingerprint, what the write after it changed\n"
+    "  reader-cli undo [--reader SERIAL] [--to ID] [--dry-run] [--no-snapshot]   write a snapshot back (the newest\n"
+    "                                                    by default): settings that differ, then the table, verified\n"
     "  reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line\n"
     "%2"
     "  reader-cli --help | --version\n"
@@ -85,6 +89,9 @@ const QList<CommandRule> &CommandRules()
           QStringLiteral("strict"), QStringLiteral("no-snapshot")}},
         {QStringLiteral("cards compare"), true, {QStringLiteral("reader"), QStringLiteral("json")}},
         {QStringLiteral("cards diff"), true, {QStringLiteral("json")}},
+        {QStringLiteral("history"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
+        {QStringLiteral("undo"), false,
+         {QStringLiteral("reader"), QStringLiteral("to"), QStringLiteral("dry-run"), QStringLiteral("no-snapshot")}},
         {QStringLiteral("watch"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
         {QStringLiteral("allow"), false, {}},
     };
@@ -121,6 +128,8 @@ void ParseArguments(QCommandLineParser &parser, const QStringList &arguments)
         {QStringLiteral("force"), QString()},
         {QStringLiteral("strict"), QString()},
         {QStringLiteral("no-snapshot"), QString()},
+        {QStringLiteral("dry-run"), QString()},
+        {QStringLiteral("to"), QString(), QStringLiteral("ID")},
         {{QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("FILE")},
         {QStringLiteral("format"), QString(), QStringLiteral("FORMAT")},
         {QStringLiteral("mode"), QString(), QStringLiteral("MODE")},
@@ -218,6 +227,10 @@ void ReadCommonOptions(const QCommandLineParser &parser, CliRequest &request)
     request.force = parser.isSet(QStringLiteral("force"));
     request.strict = parser.isSet(QStringLiteral("strict"));
     request.noSnapshot = parser.isSet(QStringLiteral("no-snapshot"));
+    request.dryRun = parser.isSet(QStringLiteral("dry-run"));
+    request.to = parser.value(QStringLiteral("to"));
+    if (parser.isSet(QStringLiteral("to")) && request.to.isEmpty())
+        BadUsage(ReaderCli::tr("--to needs a snapshot's ID (reader-cli history lists them)"));
     if (request.force && !parser.isSet(QStringLiteral("address")))
         BadUsage(ReaderCli::tr("--force goes with --address"));
     request.output = parser.value(QStringLiteral("output"));

@@ -14,7 +14,7 @@ struct CliRequest
     bool help = false;
     bool version = false;
 
-    QString command;     // "list", "info", "settings", "cards read", "cards write", "cards compare", "cards diff", "watch", "allow"
+    QString command;     // "list", "info", "settings", "cards read", "cards write", "cards compare", "cards diff", "history", "undo", "watch", "allow"
     QString file;        // FILE of cards write and cards compare, A of cards diff; "-" is standard input
     QString otherFile;   // B of cards diff: a FILE or reader:SERIAL
     QString from;        // --from DIR of cards write: each reader's own file, SERIAL.<format>
@@ -25,6 +25,8 @@ struct CliRequest
     bool save = false;   // --save
     bool force = false;  // --force of settings: an address that is no station's goes out all the same
     bool strict = false; // --strict of cards write: repeated card numbers refuse the file too
+    bool dryRun = false;  // --dry-run of undo: print what would change, send nothing
+    QString to;           // --to ID of undo: the snapshot to go back to; empty, the newest
     bool noSnapshot = false; // --no-snapshot of cards write and settings: write without keeping what the reader held
     bool verbose = false;
     QString trace;       // --trace FILE: every exchange with the bridge, one JSON line each

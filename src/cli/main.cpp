@@ -31,6 +31,8 @@ int Dispatch(const cli::CliRequest &request)
         {QStringLiteral("cards write"), cli::RunCardsWrite},
         {QStringLiteral("cards compare"), cli::RunCardsCompare},
         {QStringLiteral("cards diff"), cli::RunCardsDiff},
+        {QStringLiteral("history"), cli::RunHistory},
+        {QStringLiteral("undo"), cli::RunUndo},
         {QStringLiteral("watch"), cli::RunWatch},
         {QStringLiteral("allow"), cli::RunAllow},
     };

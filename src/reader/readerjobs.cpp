@@ -122,6 +122,46 @@ SettingsRead ReadSettings(ReaderLink &link, LogSink &log, const QList<int> &usua
     return store.reported;
 }
 
+HeldRead ReadHeld(ReaderLink &link)
+{
+    HeldRead read;
+    if (!link.isLoaded() || !link.hasFlag(LinkOpen)) {
+        read.failure = QCoreApplication::translate("ReaderSnapshot", "считыватель не подключён");
+        return read;
+    }
+    // The read's own lines are not the user's business here: only whether
+    // the whole table came.
+    QuietLog quiet;
+    const std::optional<cards::ReaderTable> table = ReadTable(link, quiet);
+    if (!table || quiet.failure) {
+        read.failure = quiet.failure.value_or(
+            QCoreApplication::translate("ReaderSnapshot", "считыватель не прислал таблицу карт"));
+        return read;
+    }
+    // A setting the reader refuses to tell is one it does not hold: it is
+    // kept as unknown. Silence is no snapshot.
+    snapshots::ReaderSnapshot held;
+    SettingsValues settings;
+    const SettingStep mode = ReadDeviceMode(link, settings, quiet);
+    const SettingStep address = ReadModbusAddr(link, settings, quiet);
+    const SettingStep speed = ReadModbusSpeed(link, settings, quiet);
+    if (mode == SettingStep::NoReply || address == SettingStep::NoReply || speed == SettingStep::NoReply) {
+        read.failure = QCoreApplication::translate("ReaderSnapshot", "считыватель не ответил на запрос настроек");
+        return read;
+    }
+    if (mode == SettingStep::Ok)
+        held.mode = settings.mode;
+    if (address == SettingStep::Ok)
+        held.address = settings.address;
+    if (speed == SettingStep::Ok)
+        held.speed = settings.speed.toInt();
+    held.serial = link.ReaderSerial;
+    held.time = QDateTime::currentDateTimeUtc();
+    held.records = table->records;
+    read.held = held;
+    return read;
+}
+
 SnapshotTaken SnapshotReader(ReaderLink &link, LogSink &log, const SnapshotOrder &order)
 {
     SnapshotTaken taken;
@@ -131,40 +171,17 @@ SnapshotTaken SnapshotReader(ReaderLink &link, LogSink &log, const SnapshotOrder
                      LogColour::Red);
         return taken;
     };
-    if (!link.isLoaded() || !link.hasFlag(LinkOpen))
-        return fail(QCoreApplication::translate("ReaderSnapshot", "считыватель не подключён"));
-    // The read's own lines are not the user's business here: only whether
-    // the whole table came.
-    QuietLog quiet;
-    const std::optional<cards::ReaderTable> table = ReadTable(link, quiet);
-    if (!table || quiet.failure)
-        return fail(quiet.failure.value_or(
-            QCoreApplication::translate("ReaderSnapshot", "считыватель не прислал таблицу карт")));
-    // A setting the reader refuses to tell is one it does not hold: it is
-    // kept as unknown. Silence is no snapshot.
-    snapshots::ReaderSnapshot snapshot;
-    SettingsValues settings;
-    const SettingStep mode = ReadDeviceMode(link, settings, quiet);
-    const SettingStep address = ReadModbusAddr(link, settings, quiet);
-    const SettingStep speed = ReadModbusSpeed(link, settings, quiet);
-    if (mode == SettingStep::NoReply || address == SettingStep::NoReply || speed == SettingStep::NoReply)
-        return fail(QCoreApplication::translate("ReaderSnapshot", "считыватель не ответил на запрос настроек"));
-    if (mode == SettingStep::Ok)
-        snapshot.mode = settings.mode;
-    if (address == SettingStep::Ok)
-        snapshot.address = settings.address;
-    if (speed == SettingStep::Ok)
-        snapshot.speed = settings.speed.toInt();
-
-    snapshot.serial = link.ReaderSerial;
-    snapshot.time = QDateTime::currentDateTimeUtc();
+    const HeldRead read = ReadHeld(link);
+    if (read.failure)
+        return fail(*read.failure);
+    snapshots::ReaderSnapshot snapshot = *read.held;
     snapshot.cause = order.cause;
-    snapshot.records = table->records;
     const snapshots::SavedSnapshot saved = snapshots::SaveSnapshot(order.folder, snapshot, order.tag);
     if (saved.failure)
         return fail(*saved.failure);
     taken.path = saved.path;
     taken.fingerprint = cards::TableFingerprint(snapshot.records);
+    taken.held = snapshot;
     return taken;
 }
 

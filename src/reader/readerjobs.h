@@ -13,6 +13,7 @@
 #include "cards/newcardcapture.h"
 #include "cards/readertable.h"
 #include "reader/jobresults.h"
+#include "reader/readersnapshot.h"
 
 #include <QByteArray>
 #include <QList>
@@ -36,6 +37,17 @@ using SettingShown = std::function<void(const SettingsRead &one)>;
 SettingsRead ReadSettings(ReaderLink &link, LogSink &log, const QList<int> &usualSpeeds = {},
                           bool logFaults = true, const SettingShown &shown = {});
 
+// What the reader holds now, its table and its settings, read without a
+// line of the log (serial and time set, no cause); why not, when it could
+// not be read whole. SnapshotReader's read, and what a dry run of undo
+// compares with.
+struct HeldRead
+{
+    std::optional<snapshots::ReaderSnapshot> held;
+    std::optional<QString> failure;
+};
+HeldRead ReadHeld(ReaderLink &link);
+
 // What the reader holds, its table and its settings, read and kept as a
 // snapshot (readersnapshot.h) before a write replaces it. Every write of the
 // window and of reader-cli comes through here first. The read logs nothing;
@@ -47,6 +59,8 @@ struct SnapshotTaken
     QString path;
     QString fingerprint;
     std::optional<QString> failure;
+    // What was kept: the reader's table and settings as they were.
+    std::optional<snapshots::ReaderSnapshot> held;
 };
 SnapshotTaken SnapshotReader(ReaderLink &link, LogSink &log, const SnapshotOrder &order);
 

@@ -351,6 +351,41 @@ void ReaderSession::QueueWrite(const QList<cards::CardRow> &rows, bool verify, b
         true);
 }
 
+void ReaderSession::ReadHistory()
+{
+    struct Read
+    {
+        QByteArray serial;
+        QList<snapshots::HistoryEntry> history;
+    };
+    auto read = std::make_shared<Read>();
+    const QString folder = m_snapshotFolder;
+    Run(
+        [read, folder](ReaderLink &link) {
+            read->serial = link.ReaderSerial;
+            // What the newest snapshot's write led to: the reader now.
+            const jobs::HeldRead held = jobs::ReadHeld(link);
+            read->history = snapshots::ReadHistory(folder, read->serial, held.held);
+        },
+        [this, read](bool) { emit historyRead(read->serial, read->history); }, true);
+}
+
+void ReaderSession::WriteSnapshotBack(const snapshots::ReaderSnapshot &snapshot)
+{
+    auto back = std::make_shared<jobs::SnapshotWrittenBack>();
+    const std::optional<SnapshotOrder> order = SnapshotFor(tr("Вернуть снимок"), QStringLiteral("window-undo"), true);
+    emit progress(0, -1);
+    Run(
+        [this, snapshot, order, back](ReaderLink &link) {
+            *back = jobs::WriteSnapshotBack(link, m_parts->reports, snapshot, order);
+        },
+        [this, back](bool) {
+            emit progress(0, 0);
+            emit snapshotWrittenBack(*back);
+        },
+        true);
+}
+
 void ReaderSession::CompareTable(const QList<cards::CardRow> &rows)
 {
     auto comparison = std::make_shared<std::optional<cards::CardTableComparison>>();

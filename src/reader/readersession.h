@@ -15,6 +15,7 @@
 #include "cards/newcardcapture.h"
 #include "cards/readertable.h"
 #include "reader/jobresults.h"
+#include "reader/readerhistory.h"
 
 #include <QByteArray>
 #include <QList>
@@ -85,6 +86,12 @@ public:
     void WriteTable(const QList<cards::CardRow> &rows);
     void WriteAndVerify(const QList<cards::CardRow> &rows);
     void CompareTable(const QList<cards::CardRow> &rows);
+    // "Сервис > История считывателя…": the connected reader's snapshots,
+    // the newest compared with what it holds now (historyRead).
+    void ReadHistory();
+    // "Вернуть": the snapshot written back to the connected reader
+    // (jobs::WriteSnapshotBack), itself kept first (snapshotWrittenBack).
+    void WriteSnapshotBack(const snapshots::ReaderSnapshot &snapshot);
     // After snapshotFailed: the write that was held goes now without a
     // snapshot, or is dropped.
     void WriteHeldWithoutSnapshot();
@@ -133,6 +140,9 @@ signals:
     // A write's end; after an error that ended it the outcome is Unknown.
     void tableWritten(const TableWritten &written);
     void tableCompared(const std::optional<cards::CardTableComparison> &comparison);
+    // ReadHistory's end: the reader's serial and its history, newest first.
+    void historyRead(const QByteArray &serial, const QList<snapshots::HistoryEntry> &history);
+    void snapshotWrittenBack(const jobs::SnapshotWrittenBack &back);
     void cardPolled(const cards::PollResult &result);
     // Blocks of a table transfer done, of all; of -1 while a read runs (it
     // comes as one stream); 0 of 0 when it has ended.

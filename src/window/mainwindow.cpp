@@ -3,6 +3,7 @@
 #include "ui_mainwindow.h"
 
 #include "window/cardcomparisondialog.h"
+#include "window/readerhistorydialog.h"
 #include "window/cardgriddelegate.h"
 #include "window/cardgrideditor.h"
 #include "window/cardgridview.h"
@@ -170,6 +171,7 @@ void MainWindow::ConnectMenuCommands()
         if (!m_serviceCommands->RecordExchangeClick(m_ui->RecordExchange1->isChecked(), DataFolderPath))
             m_ui->RecordExchange1->setChecked(false);
     });
+    RouteReaderCommand(m_ui->ReaderHistory1, &QAction::triggered, [this] { m_session->ReadHistory(); });
     connect(m_serviceCommands.get(), &ServiceCommands::comparisonMade, this,
             [this](const cards::CardTableComparison &comparison) { CardComparisonDialog::ShowIn(this, comparison); });
 }
@@ -409,6 +411,12 @@ void MainWindow::ConnectReaderReports()
                 if (comparison)
                     RunRouted([&] { m_serviceCommands->ShowComparison(*comparison); });
             });
+    connect(session, &ReaderSession::historyRead, this,
+            [this](const QByteArray &serial, const QList<snapshots::HistoryEntry> &history) {
+                RunRouted([&] { ShowReaderHistory(serial, history); });
+            });
+    connect(session, &ReaderSession::snapshotWrittenBack, this,
+            [this](const jobs::SnapshotWrittenBack &back) { RunRouted([&] { ShowSnapshotWrittenBack(back); }); });
     connect(session, &ReaderSession::cardPolled, this, [this](const cards::PollResult &result) { PollCard(result); });
     connect(session, &ReaderSession::progress, this, [this](int done, int total) { ShowProgress(done, total); });
     connect(session, &ReaderSession::commandsHeldChanged, this, [this](bool held) { HoldReaderCommands(held); });
@@ -523,6 +531,71 @@ void MainWindow::WriteAndVerify()
 void MainWindow::CompareWithReader()
 {
     m_session->CompareTable(EntryRowsNow());
+}
+
+void MainWindow::ShowReaderHistory(const QByteArray &serial, const QList<snapshots::HistoryEntry> &history)
+{
+    ReaderHistoryDialog *dialog = ReaderHistoryDialog::ShowIn(this, serial, history);
+    // Made once; each showing refills it.
+    if (dialog->property("connected").toBool())
+        return;
+    dialog->setProperty("connected", true);
+    connect(dialog, &ReaderHistoryDialog::writeBackChosen, this,
+            [this](const snapshots::HistoryEntry &entry) { RunCommand([this, entry] { WriteSnapshotBack(entry); }); });
+    connect(dialog, &ReaderHistoryDialog::openChosen, this,
+            [this](const snapshots::HistoryEntry &entry) { RunCommand([this, entry] { OpenSnapshot(entry); }); });
+}
+
+// The reader is replaced by what it held then, so the user says so first;
+// what it holds now is kept as a snapshot of its own before anything goes.
+void MainWindow::WriteSnapshotBack(const snapshots::HistoryEntry &entry)
+{
+    const QString when = entry.snapshot.time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    if (!UserPrompts::Current().YesNoQuestion(
+            this, ApplicationTitle(),
+            tr("Вернуть в считыватель снимок от %1 (%2, карт: %3, отпечаток %4)?\n"
+               "Настройки и таблица карт считывателя будут заменены; то, что в нём сейчас, сохранится снимком.")
+                .arg(when, entry.snapshot.cause)
+                .arg(entry.snapshot.records.size())
+                .arg(entry.fingerprint))) {
+        ColorLog(tr("Возврат снимка отменён: считыватель не изменён"), LogColour::Black);
+        return;
+    }
+    ColorLog(tr("Возврат снимка от %1").arg(when), LogColour::Black);
+    m_session->WriteSnapshotBack(entry.snapshot);
+}
+
+void MainWindow::ShowSnapshotWrittenBack(const jobs::SnapshotWrittenBack &back)
+{
+    if (!back.done)
+        return; // the job's red line said why
+    ColorLog(back.change && back.change->same() ? tr("Снимок возвращён: считыватель уже хранил его")
+                                                : tr("Снимок возвращён: %1").arg(snapshots::ChangeText(*back.change)),
+             LogColour::Green);
+    // The history shown goes on from the reader as it is now.
+    if (auto *dialog = findChild<ReaderHistoryDialog *>(QString(), Qt::FindDirectChildrenOnly); dialog && dialog->isVisible())
+        m_session->ReadHistory();
+}
+
+// The snapshot's cards in the grid, to look at, edit or save; the reader is
+// not touched. A surname the grid holds for a card number stays with it.
+void MainWindow::OpenSnapshot(const snapshots::HistoryEntry &entry)
+{
+    m_ui->Family->CommitOpenEdit();
+    if (!m_cardListCommands->ConfirmTableLoss())
+        return;
+    QHash<QString, QString> surnames;
+    for (const cards::CardRow &row : cards::EntryRows(*m_cards))
+        surnames.insert(row[cards::ColumnCardNumber].trimmed(), row[cards::ColumnSurname]);
+    QList<cards::CardRow> rows = snapshots::SnapshotRows(entry.snapshot);
+    for (cards::CardRow &row : rows)
+        row[cards::ColumnSurname] = surnames.value(row[cards::ColumnCardNumber]);
+    m_cards->LoadRows(rows);
+    ColorLog(tr("Открыт снимок от %1: карт %2, отпечаток %3")
+                 .arg(entry.snapshot.time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")))
+                 .arg(rows.size())
+                 .arg(entry.fingerprint),
+             LogColour::Black);
 }
 
 void MainWindow::WriteSettings()

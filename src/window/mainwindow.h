@@ -156,6 +156,11 @@ private:
     // user is asked first. False, with a line, when the user said no.
     bool ConfirmTableToWrite(const QList<cards::CardRow> &rows);
     void CompareWithReader();
+    // "Сервис > История считывателя…" and its dialog's «Вернуть» and «Открыть».
+    void ShowReaderHistory(const QByteArray &serial, const QList<snapshots::HistoryEntry> &history);
+    void WriteSnapshotBack(const snapshots::HistoryEntry &entry);
+    void ShowSnapshotWrittenBack(const jobs::SnapshotWrittenBack &back);
+    void OpenSnapshot(const snapshots::HistoryEntry &entry);
     void WriteSettings();
     void ShowTableRead(const cards::ReaderTable &table, bool onConnect);
     // Blocks of a table transfer done of all; all < 0 for a read, whose

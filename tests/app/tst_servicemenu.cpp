@@ -169,7 +169,8 @@ void tst_ServiceMenu::menuStandsAfterChanges()
                                  "CompareWithReader1=Сравнить со считывателем", "CheckTable1=Проверить таблицу",
                                  "ExportCsv1=Экспорт CSV...", "ImportCsv1=Импорт CSV...",
                                  "ExportXlsx1=Экспорт в Excel...", "ImportXlsx1=Импорт из Excel...",
-                                 "RecordExchange1=Записывать обмен…", "ReaderMenu1=Считыватель"}));
+                                 "RecordExchange1=Записывать обмен…", "ReaderHistory1=История считывателя…",
+                                 "ReaderMenu1=Считыватель"}));
 }
 
 void tst_ServiceMenu::checkTable()

@@ -1,0 +1,189 @@
+// history and undo: the snapshots kept of a reader before its writes, and
+// the write of one of them back (readerhistory.h).
+#include "cli/clicommands.h"
+#include "cli/clitext.h"
+
+#include "cards/outputscode.h"
+#include "cli/clifailure.h"
+#include "cli/clilog.h"
+#include "cli/console.h"
+#include "cli/openreader.h"
+#include "cli/snapshotorder.h"
+#include "cli/writeinterruption.h"
+#include "platform/datafolder.h"
+#include "platform/showntext.h"
+#include "reader/readerhistory.h"
+#include "reader/readerjobs.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace cli {
+
+namespace {
+
+QJsonArray CardsAsJson(const QList<cards::CardDifference> &differences, bool earlier)
+{
+    QJsonArray list;
+    for (const cards::CardDifference &d : differences)
+        list.append(QJsonObject{{"number", cards::CardNumberText(d.number)},
+                                {"outputs", earlier ? d.gridOutputs : d.readerOutputs}});
+    return list;
+}
+
+QJsonObject ChangeAsJson(const snapshots::StateChange &change)
+{
+    QJsonArray changed;
+    for (const cards::CardDifference &d : change.cards.outputsDiffer)
+        changed.append(QJsonObject{{"number", cards::CardNumberText(d.number)}, {"from", d.gridOutputs}, {"to", d.readerOutputs}});
+    QJsonArray settings;
+    for (const snapshots::SettingChange &s : change.settings)
+        settings.append(QJsonObject{{"name", s.name},
+                                    {"from", s.from.isEmpty() ? QJsonValue() : QJsonValue(s.from)},
+                                    {"to", s.to.isEmpty() ? QJsonValue() : QJsonValue(s.to)}});
+    return QJsonObject{{"added", CardsAsJson(change.cards.onlyInReader, false)},
+                       {"removed", CardsAsJson(change.cards.onlyInGrid, true)},
+                       {"outputsDiffer", changed},
+                       {"sameRecords", change.sameRecords},
+                       {"settings", settings}};
+}
+
+QString Known(const QString &value)
+{
+    return value.isEmpty() ? QStringLiteral("?") : value;
+}
+
+QString ChangeSummary(const snapshots::StateChange &change)
+{
+    QString text = ReaderCli::tr("added %1, removed %2, other outputs %3")
+                       .arg(change.cards.onlyInReader.size())
+                       .arg(change.cards.onlyInGrid.size())
+                       .arg(change.cards.outputsDiffer.size());
+    for (const snapshots::SettingChange &s : change.settings)
+        text += QStringLiteral("; %1 %2 -> %3").arg(s.name, Known(s.from), Known(s.to));
+    return text;
+}
+
+// The change card by card, as cards diff prints it, and each setting.
+void PrintChange(const snapshots::StateChange &change)
+{
+    for (const cards::CardDifference &d : change.cards.onlyInReader)
+        console::Out(QStringLiteral("+ %1  %2").arg(cards::CardNumberText(d.number), d.readerOutputs));
+    for (const cards::CardDifference &d : change.cards.onlyInGrid)
+        console::Out(QStringLiteral("- %1  %2").arg(cards::CardNumberText(d.number), d.gridOutputs));
+    for (const cards::CardDifference &d : change.cards.outputsDiffer)
+        console::Out(QStringLiteral("~ %1  %2 -> %3").arg(cards::CardNumberText(d.number), d.gridOutputs, d.readerOutputs));
+    for (const snapshots::SettingChange &s : change.settings)
+        console::Out(QStringLiteral("~ %1  %2 -> %3").arg(s.name, Known(s.from), Known(s.to)));
+}
+
+QString SnapshotLine(const snapshots::HistoryEntry &entry)
+{
+    const int count = int(entry.snapshot.records.size());
+    return QStringLiteral("%1  %2  %3  %4  %5")
+        .arg(entry.id, ShownText(entry.snapshot.cause),
+             count == 1 ? ReaderCli::tr("%n card", nullptr, count) : ReaderCli::tr("%n cards", nullptr, count),
+             entry.fingerprint,
+             entry.followed ? ChangeSummary(*entry.followed) : ReaderCli::tr("(not compared: the reader is not attached)"));
+}
+
+} // namespace
+
+int RunHistory(const CliRequest &request)
+{
+    // What the newest snapshot is compared with: the reader's table and
+    // settings now. A reader asked for by its serial that is not attached
+    // still has its history.
+    QByteArray serial = request.reader.toLatin1();
+    std::optional<snapshots::ReaderSnapshot> heldNow;
+    int status = ExitDone;
+    try {
+        const ReaderBridge &bridge = LoadBridge();
+        OpenReader session(bridge, PickReader(bridge, request.reader), request.reader);
+        serial = session.reader().serial;
+        const jobs::HeldRead read = jobs::ReadHeld(session.link());
+        if (read.failure) {
+            console::Err(QStringLiteral("%1: %2").arg(session.serial(), *read.failure));
+            status = session.FailureStatus();
+        }
+        heldNow = read.held;
+    } catch (const CliFailure &failure) {
+        if (request.reader.isEmpty())
+            throw;
+    }
+    const QList<snapshots::HistoryEntry> history = snapshots::ReadHistory(SnapshotFolder(), serial, heldNow);
+    if (request.json) {
+        QJsonArray list;
+        for (const snapshots::HistoryEntry &entry : history) {
+            const snapshots::ReaderSnapshot &s = entry.snapshot;
+            list.append(QJsonObject{
+                {"id", entry.id},
+                {"time", s.time.toString(Qt::ISODateWithMs)},
+                {"cause", s.cause},
+                {"cards", int(s.records.size())},
+                {"fingerprint", entry.fingerprint},
+                {"settings", QJsonObject{{"mode", s.mode ? QJsonValue(*s.mode) : QJsonValue()},
+                                         {"address", s.address ? QJsonValue(*s.address) : QJsonValue()},
+                                         {"speed", s.speed ? QJsonValue(*s.speed) : QJsonValue()}}},
+                {"path", entry.path},
+                {"followed", entry.followed ? QJsonValue(ChangeAsJson(*entry.followed)) : QJsonValue()},
+            });
+        }
+        console::OutBytes(console::JsonText(QJsonDocument(list)));
+    } else {
+        for (const snapshots::HistoryEntry &entry : history)
+            console::Out(SnapshotLine(entry));
+        if (history.isEmpty())
+            console::Err(ReaderCli::tr("%1: no snapshot kept").arg(ShownText(QString::fromLatin1(serial))));
+    }
+    return status;
+}
+
+int RunUndo(const CliRequest &request)
+{
+    const ReaderBridge &bridge = LoadBridge();
+    OpenReader session(bridge, PickReader(bridge, request.reader), request.reader);
+    const QList<snapshots::HistoryEntry> history = snapshots::ReadHistory(SnapshotFolder(), session.reader().serial);
+    if (history.isEmpty())
+        throw CliFailure{ExitUsage, ReaderCli::tr("%1: no snapshot kept, nothing to undo").arg(session.serial())};
+    const snapshots::HistoryEntry *chosen = request.to.isEmpty() ? &history.first() : snapshots::FindSnapshot(history, request.to);
+    if (!chosen)
+        throw CliFailure{ExitUsage, ReaderCli::tr("%1: no snapshot \"%2\"; reader-cli history lists their IDs")
+                                        .arg(session.serial(), ShownValue(request.to))};
+
+    CliLog log(session.serial(), request.verbose);
+    jobs::SnapshotWrittenBack back;
+    {
+        const interruption::WriteScope writing;
+        back = jobs::WriteSnapshotBack(session.link(), log, chosen->snapshot,
+                                       SnapshotBeforeWrite(request, QStringLiteral("undo")), request.dryRun,
+                                       interruption::Requested);
+    }
+    if (back.change)
+        PrintChange(*back.change);
+    if (back.snapshotFailure) {
+        console::Err(NoSnapshotText(session.serial()));
+        return session.FailureStatus();
+    }
+    if (back.stopped) {
+        console::Err(ReaderCli::tr("%1: interrupted; the card table in the reader is unchanged").arg(session.serial()));
+        return interruption::ExitStatus();
+    }
+    if (back.failure) {
+        console::Err(QStringLiteral("%1: %2").arg(session.serial(), *back.failure));
+        return session.FailureStatus();
+    }
+    if (request.dryRun) {
+        console::Out(ReaderCli::tr("%1: undo to %2 would change: %3; nothing was sent")
+                         .arg(session.serial(), chosen->id, ChangeSummary(*back.change)));
+        return ExitDone;
+    }
+    console::Out(ReaderCli::tr("%1: back to %2 (%3): %4")
+                     .arg(session.serial(), chosen->id, chosen->fingerprint,
+                          back.change->same() ? ReaderCli::tr("the reader held it already, nothing was sent")
+                                              : ChangeSummary(*back.change)));
+    return ExitDone;
+}
+
+} // namespace cli
