@@ -760,32 +760,6 @@ Write the table to the reader?</translation>
         <translation>Reader &amp;history…</translation>
     </message>
     <message>
-        <source>Вернуть в считыватель снимок от %1 (%2, карт: %3, отпечаток %4)?
-Настройки и таблица карт считывателя будут заменены; то, что в нём сейчас, сохранится снимком.</source>
-        <translation>Write the snapshot of %1 (%2, cards: %3, fingerprint %4) back to the reader?
-The reader&apos;s settings and card table will be replaced; what it holds now is kept as a snapshot.</translation>
-    </message>
-    <message>
-        <source>Возврат снимка отменён: считыватель не изменён</source>
-        <translation>Writing the snapshot back cancelled: the reader is unchanged</translation>
-    </message>
-    <message>
-        <source>Возврат снимка от %1</source>
-        <translation>Writing back the snapshot of %1</translation>
-    </message>
-    <message>
-        <source>Снимок возвращён: считыватель уже хранил его</source>
-        <translation>Snapshot written back: the reader held it already</translation>
-    </message>
-    <message>
-        <source>Снимок возвращён: %1</source>
-        <translation>Snapshot written back: %1</translation>
-    </message>
-    <message>
-        <source>Открыт снимок от %1: карт %2, отпечаток %3</source>
-        <translation>Opened the snapshot of %1: %2 cards, fingerprint %3</translation>
-    </message>
-    <message>
         <source>Записывать о&amp;бмен…</source>
         <translation>&amp;Record the exchange…</translation>
     </message>
@@ -1084,20 +1058,6 @@ The reader&apos;s settings and card table will be replaced; what it holds now is
     <message>
         <source>Программа завершается по сигналу %1</source>
         <translation>The program is ending on signal %1</translation>
-    </message>
-    <message>
-        <source>Отпечаток таблицы карт: %1</source>
-        <translation>Card table fingerprint: %1</translation>
-    </message>
-    <message>
-        <source>Снимок считывателя перед записью не сделан: %1.
-Записать без снимка?</source>
-        <translation>No snapshot of the reader was made before the write: %1.
-Write without a snapshot?</translation>
-    </message>
-    <message>
-        <source>Запись отменена: считыватель не изменён</source>
-        <translation>Write cancelled: the reader is unchanged</translation>
     </message>
 </context>
 <context>
@@ -1516,6 +1476,49 @@ The same from the command line and scripts, with no display: reader-cli --help.
     <message>
         <source>Файл %1 не прочитан (%2): окно открыто с начальными размерами</source>
         <translation>File %1 was not read (%2): the window opened at its initial size</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderHistoryView</name>
+    <message>
+        <source>Вернуть в считыватель снимок от %1 (%2, карт: %3, отпечаток %4)?
+Настройки и таблица карт считывателя будут заменены; то, что в нём сейчас, сохранится снимком.</source>
+        <translation>Write the snapshot of %1 (%2, cards: %3, fingerprint %4) back to the reader?
+The reader&apos;s settings and card table will be replaced; what it holds now is kept as a snapshot.</translation>
+    </message>
+    <message>
+        <source>Возврат снимка отменён: считыватель не изменён</source>
+        <translation>Writing the snapshot back cancelled: the reader is unchanged</translation>
+    </message>
+    <message>
+        <source>Возврат снимка от %1</source>
+        <translation>Writing back the snapshot of %1</translation>
+    </message>
+    <message>
+        <source>Снимок возвращён: считыватель уже хранил его</source>
+        <translation>Snapshot written back: the reader held it already</translation>
+    </message>
+    <message>
+        <source>Снимок возвращён: %1</source>
+        <translation>Snapshot written back: %1</translation>
+    </message>
+    <message>
+        <source>Открыт снимок от %1: карт %2, отпечаток %3</source>
+        <translation>Opened the snapshot of %1: %2 cards, fingerprint %3</translation>
+    </message>
+    <message>
+        <source>Отпечаток таблицы карт: %1</source>
+        <translation>Card table fingerprint: %1</translation>
+    </message>
+    <message>
+        <source>Снимок считывателя перед записью не сделан: %1.
+Записать без снимка?</source>
+        <translation>No snapshot of the reader was made before the write: %1.
+Write without a snapshot?</translation>
+    </message>
+    <message>
+        <source>Запись отменена: считыватель не изменён</source>
+        <translation>Write cancelled: the reader is unchanged</translation>
     </message>
 </context>
 </TS>

@@ -3,7 +3,7 @@
 #include "ui_mainwindow.h"
 
 #include "window/cardcomparisondialog.h"
-#include "window/readerhistorydialog.h"
+#include "window/readerhistoryview.h"
 #include "window/cardgriddelegate.h"
 #include "window/cardgrideditor.h"
 #include "window/cardgridview.h"
@@ -87,6 +87,8 @@ MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QString eventLog
     m_router = std::make_unique<CommandRouter>(*this, *m_ui->Family, *m_editor, [this] { return ReaderConnected(); });
     m_cardListCommands = std::make_unique<CardListCommands>(this, *m_cards, *this, DataFolderPath);
     m_serviceCommands = std::make_unique<ServiceCommands>(this, *m_cards, *this);
+    m_historyView = std::make_unique<ReaderHistoryView>(*this, *m_session, *m_cards, *m_ui->Family,
+                                                        *m_cardListCommands, *m_router, *this);
     ConnectHandlers();
     m_end = std::make_unique<ProgramEnd>(*this, *m_cardListCommands, *this, [this] { m_editor->CommitTypedText(); });
     if (!m_watcher->StartFailure().isEmpty())
@@ -405,7 +407,7 @@ void MainWindow::ConnectReaderReports()
     connect(session, &ReaderSession::tableWritten, this,
             [this](const TableWritten &written) { RunRouted([&] { ShowTableWritten(written); }); });
     connect(session, &ReaderSession::snapshotFailed, this,
-            [this](const QString &why) { RunRouted([&] { AskWriteWithoutSnapshot(why); }); });
+            [this](const QString &why) { RunRouted([&] { m_historyView->AskWriteWithoutSnapshot(why); }); });
     connect(session, &ReaderSession::tableCompared, this,
             [this](const std::optional<cards::CardTableComparison> &comparison) {
                 if (comparison)
@@ -413,10 +415,10 @@ void MainWindow::ConnectReaderReports()
             });
     connect(session, &ReaderSession::historyRead, this,
             [this](const QByteArray &serial, const QList<snapshots::HistoryEntry> &history) {
-                RunRouted([&] { ShowReaderHistory(serial, history); });
+                RunRouted([&] { m_historyView->ShowReaderHistory(serial, history); });
             });
     connect(session, &ReaderSession::snapshotWrittenBack, this,
-            [this](const jobs::SnapshotWrittenBack &back) { RunRouted([&] { ShowSnapshotWrittenBack(back); }); });
+            [this](const jobs::SnapshotWrittenBack &back) { RunRouted([&] { m_historyView->ShowSnapshotWrittenBack(back); }); });
     connect(session, &ReaderSession::cardPolled, this, [this](const cards::PollResult &result) { PollCard(result); });
     connect(session, &ReaderSession::progress, this, [this](int done, int total) { ShowProgress(done, total); });
     connect(session, &ReaderSession::commandsHeldChanged, this, [this](bool held) { HoldReaderCommands(held); });
@@ -458,30 +460,7 @@ void MainWindow::ShowTableWritten(const TableWritten &written)
 {
     m_cards->NoteReaderWrite(written.rows, written.outcome);
     if (written.done)
-        LogTableFingerprint(cards::TableFingerprint(written.rows));
-}
-
-// The fingerprint ties what the log shows to the snapshots kept of the
-// reader, so it is told where they are kept: a window that keeps none (as
-// its tests build it) logs exactly the lines of the transfers themselves.
-void MainWindow::LogTableFingerprint(const QString &fingerprint)
-{
-    if (m_session->keepsSnapshots())
-        ColorLog(tr("Отпечаток таблицы карт: %1").arg(fingerprint), LogColour::Black);
-}
-
-// A write that could not keep what the reader held goes only when the user
-// says so; the reader is untouched until then.
-void MainWindow::AskWriteWithoutSnapshot(const QString &why)
-{
-    if (UserPrompts::Current().YesNoQuestion(
-            this, ApplicationTitle(),
-            tr("Снимок считывателя перед записью не сделан: %1.\nЗаписать без снимка?").arg(why))) {
-        m_session->WriteHeldWithoutSnapshot();
-        return;
-    }
-    m_session->DropHeldWrite();
-    ColorLog(tr("Запись отменена: считыватель не изменён"), LogColour::Black);
+        m_historyView->LogTableFingerprint(cards::TableFingerprint(written.rows));
 }
 
 bool MainWindow::ConfirmTableToWrite(const QList<cards::CardRow> &rows)
@@ -520,7 +499,7 @@ void MainWindow::ShowTableRead(const cards::ReaderTable &table, bool onConnect)
     }
     // Below the count of the cards read, which an empty table has not.
     if (shown && !table.records.isEmpty())
-        LogTableFingerprint(cards::TableFingerprint(table.records));
+        m_historyView->LogTableFingerprint(cards::TableFingerprint(table.records));
 }
 
 void MainWindow::WriteAndVerify()
@@ -531,71 +510,6 @@ void MainWindow::WriteAndVerify()
 void MainWindow::CompareWithReader()
 {
     m_session->CompareTable(EntryRowsNow());
-}
-
-void MainWindow::ShowReaderHistory(const QByteArray &serial, const QList<snapshots::HistoryEntry> &history)
-{
-    ReaderHistoryDialog *dialog = ReaderHistoryDialog::ShowIn(this, serial, history);
-    // Made once; each showing refills it.
-    if (dialog->property("connected").toBool())
-        return;
-    dialog->setProperty("connected", true);
-    connect(dialog, &ReaderHistoryDialog::writeBackChosen, this,
-            [this](const snapshots::HistoryEntry &entry) { RunCommand([this, entry] { WriteSnapshotBack(entry); }); });
-    connect(dialog, &ReaderHistoryDialog::openChosen, this,
-            [this](const snapshots::HistoryEntry &entry) { RunCommand([this, entry] { OpenSnapshot(entry); }); });
-}
-
-// The reader is replaced by what it held then, so the user says so first;
-// what it holds now is kept as a snapshot of its own before anything goes.
-void MainWindow::WriteSnapshotBack(const snapshots::HistoryEntry &entry)
-{
-    const QString when = entry.snapshot.time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    if (!UserPrompts::Current().YesNoQuestion(
-            this, ApplicationTitle(),
-            tr("Вернуть в считыватель снимок от %1 (%2, карт: %3, отпечаток %4)?\n"
-               "Настройки и таблица карт считывателя будут заменены; то, что в нём сейчас, сохранится снимком.")
-                .arg(when, entry.snapshot.cause)
-                .arg(entry.snapshot.records.size())
-                .arg(entry.fingerprint))) {
-        ColorLog(tr("Возврат снимка отменён: считыватель не изменён"), LogColour::Black);
-        return;
-    }
-    ColorLog(tr("Возврат снимка от %1").arg(when), LogColour::Black);
-    m_session->WriteSnapshotBack(entry.snapshot);
-}
-
-void MainWindow::ShowSnapshotWrittenBack(const jobs::SnapshotWrittenBack &back)
-{
-    if (!back.done)
-        return; // the job's red line said why
-    ColorLog(back.change && back.change->same() ? tr("Снимок возвращён: считыватель уже хранил его")
-                                                : tr("Снимок возвращён: %1").arg(snapshots::ChangeText(*back.change)),
-             LogColour::Green);
-    // The history shown goes on from the reader as it is now.
-    if (auto *dialog = findChild<ReaderHistoryDialog *>(QString(), Qt::FindDirectChildrenOnly); dialog && dialog->isVisible())
-        m_session->ReadHistory();
-}
-
-// The snapshot's cards in the grid, to look at, edit or save; the reader is
-// not touched. A surname the grid holds for a card number stays with it.
-void MainWindow::OpenSnapshot(const snapshots::HistoryEntry &entry)
-{
-    m_ui->Family->CommitOpenEdit();
-    if (!m_cardListCommands->ConfirmTableLoss())
-        return;
-    QHash<QString, QString> surnames;
-    for (const cards::CardRow &row : cards::EntryRows(*m_cards))
-        surnames.insert(row[cards::ColumnCardNumber].trimmed(), row[cards::ColumnSurname]);
-    QList<cards::CardRow> rows = snapshots::SnapshotRows(entry.snapshot);
-    for (cards::CardRow &row : rows)
-        row[cards::ColumnSurname] = surnames.value(row[cards::ColumnCardNumber]);
-    m_cards->LoadRows(rows);
-    ColorLog(tr("Открыт снимок от %1: карт %2, отпечаток %3")
-                 .arg(entry.snapshot.time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")))
-                 .arg(rows.size())
-                 .arg(entry.fingerprint),
-             LogColour::Black);
 }
 
 void MainWindow::WriteSettings()

@@ -17,6 +17,7 @@ class MainWindow;
 class CardGridDelegate;
 class CardGridEditor;
 class CardListCommands;
+class ReaderHistoryView;
 class ProgramEnd;
 class ServiceCommands;
 class DeviceWatcher;
@@ -149,18 +150,11 @@ private:
     void WriteAndVerify();
     void WriteTable(bool verify);
     void ShowTableWritten(const TableWritten &written);
-    void LogTableFingerprint(const QString &fingerprint);
-    void AskWriteWithoutSnapshot(const QString &why);
     // Before a table write: the table's findings in red, and when a card
     // number does not read as a number (the reader would get card 0) the
     // user is asked first. False, with a line, when the user said no.
     bool ConfirmTableToWrite(const QList<cards::CardRow> &rows);
     void CompareWithReader();
-    // "Сервис > История считывателя…" and its dialog's «Вернуть» and «Открыть».
-    void ShowReaderHistory(const QByteArray &serial, const QList<snapshots::HistoryEntry> &history);
-    void WriteSnapshotBack(const snapshots::HistoryEntry &entry);
-    void ShowSnapshotWrittenBack(const jobs::SnapshotWrittenBack &back);
-    void OpenSnapshot(const snapshots::HistoryEntry &entry);
     void WriteSettings();
     void ShowTableRead(const cards::ReaderTable &table, bool onConnect);
     // Blocks of a table transfer done of all; all < 0 for a read, whose
@@ -184,6 +178,8 @@ private:
     CardGridDelegate *m_gridDelegate = nullptr;
     std::unique_ptr<CardGridEditor> m_editor;
     std::unique_ptr<CommandRouter> m_router;
+    // The snapshots: fingerprint, the question of a write without one, history.
+    std::unique_ptr<ReaderHistoryView> m_historyView;
     std::unique_ptr<ProgramEnd> m_end;
     bool m_shown = false;
 };
