@@ -12,7 +12,6 @@
 #include "reader/readerjobs.h"
 #include "cards/cardfingerprint.h"
 #include "cli/snapshotorder.h"
-#include "platform/logsink.h"
 #include "reader/readersettings.h"
 #include "settings/settingrules.h"
 #include "settings/settingsvalues.h"
@@ -79,16 +78,10 @@ HeldSettings ReadHeldSettings(OpenReader &session, CliLog &log)
 // The read's own lines are left out: what info shows is this one value.
 std::optional<QString> ReadFingerprint(OpenReader &session)
 {
-    class Quiet final : public LogSink
-    {
-    public:
-        void ColorLog(const QString &, int colour) override { failed = failed || colour == LogColour::Red; }
-        bool failed = false;
-    } quiet;
-    const std::optional<cards::ReaderTable> table = jobs::ReadTable(session.link(), quiet);
-    if (!table || quiet.failed)
+    const jobs::QuietTable read = jobs::ReadTableQuietly(session.link());
+    if (!read.table)
         return std::nullopt;
-    return cards::TableFingerprint(table->records);
+    return cards::TableFingerprint(read.table->records);
 }
 
 QString ShownOrUnknown(bool known, const QString &text)

@@ -51,6 +51,14 @@ QString HolderName(const QString &holder)
     return name.isEmpty() ? QStringLiteral("pid %1").arg(pid) : QStringLiteral("%1 (pid %2)").arg(name, pid);
 }
 
+QStringList HolderNames(const DiagnosisLine &line)
+{
+    QStringList names;
+    for (const QString &holder : line.holders)
+        names << HolderName(holder);
+    return names;
+}
+
 QString ReloadAndReplug()
 {
     return QCoreApplication::translate("DiagnosisText", "выполните «sudo udevadm control --reload» и переподключите считыватель");
@@ -85,9 +93,7 @@ QString BusyText(const DiagnosisLine &line)
     const QString fix = QCoreApplication::translate("DiagnosisText", ": закройте её и переподключите считыватель");
     if (line.holders.isEmpty())
         return head + QCoreApplication::translate("DiagnosisText", "другой программой") + fix;
-    QStringList names;
-    for (const QString &holder : line.holders)
-        names << HolderName(holder);
+    const QStringList names = HolderNames(line);
     if (names.size() == 1)
         return head + QCoreApplication::translate("DiagnosisText", "программой ") + names.first() + fix;
     return head + QCoreApplication::translate("DiagnosisText", "программами ") + names.join(QStringLiteral(", "))
@@ -237,8 +243,5 @@ std::optional<QStringList> BusyHolders(const QString &bridgeLine, const QString 
     const DiagnosisLine line = Parse(bridgeLine);
     if (line.kind != QLatin1String("busy") || line.field("serial") != serial)
         return std::nullopt;
-    QStringList names;
-    for (const QString &holder : line.holders)
-        names << HolderName(holder);
-    return names;
+    return HolderNames(line);
 }

@@ -122,6 +122,19 @@ SettingsRead ReadSettings(ReaderLink &link, LogSink &log, const QList<int> &usua
     return store.reported;
 }
 
+QuietTable ReadTableQuietly(ReaderLink &link)
+{
+    QuietLog quiet;
+    QuietTable read;
+    read.table = ReadTable(link, quiet);
+    if (!read.table || quiet.failure) {
+        read.table.reset();
+        read.failure = quiet.failure.value_or(
+            QCoreApplication::translate("ReaderSnapshot", "считыватель не прислал таблицу карт"));
+    }
+    return read;
+}
+
 HeldRead ReadHeld(ReaderLink &link)
 {
     HeldRead read;
@@ -129,15 +142,12 @@ HeldRead ReadHeld(ReaderLink &link)
         read.failure = QCoreApplication::translate("ReaderSnapshot", "считыватель не подключён");
         return read;
     }
-    // The read's own lines are not the user's business here: only whether
-    // the whole table came.
-    QuietLog quiet;
-    const std::optional<cards::ReaderTable> table = ReadTable(link, quiet);
-    if (!table || quiet.failure) {
-        read.failure = quiet.failure.value_or(
-            QCoreApplication::translate("ReaderSnapshot", "считыватель не прислал таблицу карт"));
+    const QuietTable table = ReadTableQuietly(link);
+    if (!table.table) {
+        read.failure = table.failure;
         return read;
     }
+    QuietLog quiet;
     // A setting the reader refuses to tell is one it does not hold: it is
     // kept as unknown. Silence is no snapshot.
     snapshots::ReaderSnapshot held;
@@ -157,7 +167,7 @@ HeldRead ReadHeld(ReaderLink &link)
         held.speed = settings.speed.toInt();
     held.serial = link.ReaderSerial;
     held.time = QDateTime::currentDateTimeUtc();
-    held.records = table->records;
+    held.records = table.table->records;
     read.held = held;
     return read;
 }

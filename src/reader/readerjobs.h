@@ -37,6 +37,16 @@ using SettingShown = std::function<void(const SettingsRead &one)>;
 SettingsRead ReadSettings(ReaderLink &link, LogSink &log, const QList<int> &usualSpeeds = {},
                           bool logFaults = true, const SettingShown &shown = {});
 
+// The reader's table read without a line of the log (what info and a
+// snapshot show of it is the table itself); why not, when it did not come
+// whole: the first red line the read would have logged.
+struct QuietTable
+{
+    std::optional<cards::ReaderTable> table;
+    std::optional<QString> failure;
+};
+QuietTable ReadTableQuietly(ReaderLink &link);
+
 // What the reader holds now, its table and its settings, read without a
 // line of the log (serial and time set, no cause); why not, when it could
 // not be read whole. SnapshotReader's read, and what a dry run of undo
