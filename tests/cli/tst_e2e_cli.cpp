@@ -118,36 +118,10 @@ Run RunCliOnTerminal(const QStringList &arguments, const QString &outPath)
     return run;
 }
 
-// Runs reader-cli as a shell with "ulimit -f" runs it: files cannot grow past
-// fileSizeLimit bytes (0: no limit) and SIGXFSZ has its default action, which
-// ends a program that does not ignore it. Standard output goes to outPath when
-// given.
+// reader-cli as a shell with "ulimit -f" runs it (programrun.h).
 Run RunCliLimited(const QStringList &arguments, rlim_t fileSizeLimit, const QString &outPath = QString())
 {
-    QProcess process;
-    process.setChildProcessModifier([fileSizeLimit] {
-        std::signal(SIGXFSZ, SIG_DFL);
-        if (fileSizeLimit > 0) {
-            rlimit limit{};
-            getrlimit(RLIMIT_FSIZE, &limit);
-            limit.rlim_cur = fileSizeLimit;
-            setrlimit(RLIMIT_FSIZE, &limit);
-        }
-    });
-    if (!outPath.isEmpty())
-        process.setStandardOutputFile(outPath);
-    process.start(ReaderCli(), arguments);
-    Run run;
-    process.closeWriteChannel();
-    if (!process.waitForFinished(RunTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return RunWithFileSizeLimit(ReaderCli(), arguments, fileSizeLimit, outPath, RunTimeoutMs);
 }
 
 // A card list file of count cards, numbers above 2^32, outputs of every kind.

@@ -78,28 +78,7 @@ QString FingerprintOf(QList<Card> cards)
 
 ProgramRun RunCli(const QStringList &arguments, rlim_t fileSizeLimit = 0)
 {
-    QProcess process;
-    process.setChildProcessModifier([fileSizeLimit] {
-        if (fileSizeLimit > 0) {
-            std::signal(SIGXFSZ, SIG_DFL);
-            rlimit limit{};
-            getrlimit(RLIMIT_FSIZE, &limit);
-            limit.rlim_cur = fileSizeLimit;
-            setrlimit(RLIMIT_FSIZE, &limit);
-        }
-    });
-    process.start(QStringLiteral(READER_CLI_PATH), arguments);
-    ProgramRun run;
-    process.closeWriteChannel();
-    if (!process.waitForFinished(RunTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return RunWithFileSizeLimit(QStringLiteral(READER_CLI_PATH), arguments, fileSizeLimit, QString(), RunTimeoutMs);
 }
 
 } // namespace

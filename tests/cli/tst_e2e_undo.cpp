@@ -30,19 +30,7 @@ const QByteArray Foreign = "mode=1\naddress=0A\nspeed=57600\ncard=4294967296,526
 
 ProgramRun RunCli(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(READER_CLI_PATH), arguments);
-    ProgramRun run;
-    process.closeWriteChannel();
-    if (!process.waitForFinished(RunTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return RunProgram(QStringLiteral(READER_CLI_PATH), arguments, {}, RunTimeoutMs);
 }
 
 } // namespace
