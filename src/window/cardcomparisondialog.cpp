@@ -1,11 +1,11 @@
 #include "window/cardcomparisondialog.h"
 
 #include "window/cardcomparisonmodel.h"
+#include "window/windowdesign.h"
 #include "cards/cardcomparison.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -32,15 +32,8 @@ CardComparisonDialog::CardComparisonDialog(QWidget *parent)
     m_summary->setWordWrap(true);
     m_view->setObjectName(QStringLiteral("tvCompare"));
     m_view->setModel(m_model);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setWordWrap(false);
-    m_view->setAlternatingRowColors(true);
-    m_view->verticalHeader()->hide();
     // The codes and numbers take what they need; the surname the rest.
-    QHeaderView *header = m_view->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(CardComparisonModel::ColumnSurname, QHeaderView::Stretch);
+    ApplyListLook(*m_view, CardComparisonModel::ColumnSurname);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(QCoreApplication::translate("CardComparisonDialog", "Закрыть"));

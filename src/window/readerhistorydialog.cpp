@@ -1,8 +1,8 @@
 #include "window/readerhistorydialog.h"
+#include "window/windowdesign.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -36,15 +36,8 @@ ReaderHistoryDialog::ReaderHistoryDialog(QWidget *parent)
     m_view->setColumnCount(ColumnCount);
     m_view->setHorizontalHeaderLabels(
         {Tr("Время"), Tr("Причина"), Tr("Карт"), Tr("Отпечаток"), Tr("Что изменила следующая запись")});
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ApplyListLook(*m_view, ColumnChange);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setWordWrap(false);
-    m_view->setAlternatingRowColors(true);
-    m_view->verticalHeader()->hide();
-    QHeaderView *header = m_view->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(ColumnChange, QHeaderView::Stretch);
 
     m_writeBack->setObjectName(QStringLiteral("btHistoryWriteBack"));
     m_writeBack->setText(Tr("Вернуть"));

@@ -7,11 +7,13 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTableView>
 
 namespace {
 
@@ -142,4 +144,16 @@ void AddTabSwitchKeys(QWidget &window, QTabWidget &tabs)
 void ShowVersionInTitle(QWidget &window)
 {
     window.setWindowTitle(ApplicationVersionTitle());
+}
+
+void ApplyListLook(QTableView &view, int stretchedColumn)
+{
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view.setWordWrap(false);
+    view.setAlternatingRowColors(true);
+    view.verticalHeader()->hide();
+    QHeaderView *header = view.horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(stretchedColumn, QHeaderView::Stretch);
 }

@@ -11,6 +11,7 @@ class QMainWindow;
 class QMenu;
 class QProgressBar;
 class QTabWidget;
+class QTableView;
 class QWidget;
 
 // The controls keep their designed places and sizes on a client area of the
@@ -41,3 +42,9 @@ void AddTabSwitchKeys(QWidget &window, QTabWidget &tabs);
 
 // The window's title: the tool's version.
 void ShowVersionInTitle(QWidget &window);
+
+// A dialog's list of rows to read and choose from (the comparison, the
+// history): whole rows selected, nothing edited or wrapped, rows striped, no
+// row numbers; the columns as wide as their contents, stretchedColumn the
+// rest.
+void ApplyListLook(QTableView &view, int stretchedColumn);
