@@ -107,6 +107,9 @@ void tst_ReaderSession::connectReader()
     m_session->supervisor().Timer1Timer();
     QVERIFY(settle());
     QVERIFY(m_session->readerOpen());
+    // The poll that the check's end started would put its reports among the
+    // request's on a slow run; these cases look at the request's alone.
+    m_session->supervisor().Timer2.stop();
     m_events.clear();
 }
 
