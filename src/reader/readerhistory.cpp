@@ -237,6 +237,7 @@ SnapshotWrittenBack WriteSnapshotBack(ReaderLink &link, LogSink &log, const snap
         options.verify = true;
         options.stopRequested = stopRequested;
         const TableWritten written = WriteTable(link, log, snapshots::SnapshotRows(snapshot), options);
+        back.table = written;
         back.stopped = written.stopped;
         if (!written.done)
             return fail(QCoreApplication::translate("ReaderHistory", "таблица карт не записана или не сверена"));

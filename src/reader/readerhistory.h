@@ -97,6 +97,9 @@ struct SnapshotWrittenBack
     bool done = false;
     bool tableWritten = false;
     bool settingsWritten = false;
+    // The table write, once one began: what was sent and what the reader
+    // acknowledged of it, as for any write of the grid.
+    std::optional<TableWritten> table;
     // A stop was asked for during the table write, which then ended so.
     bool stopped = false;
     // Why it stopped: the reader not read, a setting or the table not

@@ -370,18 +370,29 @@ void ReaderSession::ReadHistory()
         [this, read](bool) { emit historyRead(read->serial, read->history); }, true);
 }
 
-void ReaderSession::WriteSnapshotBack(const snapshots::ReaderSnapshot &snapshot)
+void ReaderSession::QueueSnapshotBack(const snapshots::ReaderSnapshot &snapshot, bool snapshotWanted)
 {
     auto back = std::make_shared<jobs::SnapshotWrittenBack>();
-    const std::optional<SnapshotOrder> order = SnapshotFor(tr("Вернуть снимок"), QStringLiteral("window-undo"), true);
+    const std::optional<SnapshotOrder> order =
+        SnapshotFor(tr("Вернуть снимок"), QStringLiteral("window-undo"), snapshotWanted);
     emit progress(0, -1);
     Run(
         [this, snapshot, order, back](ReaderLink &link) {
             *back = jobs::WriteSnapshotBack(link, m_parts->reports, snapshot, order);
         },
-        [this, back](bool) {
+        [this, back, snapshot](bool completed) {
             emit progress(0, 0);
+            // A job that an error ended may have left the table anywhere.
+            if (!completed) {
+                if (!back->table)
+                    back->table = TableWritten{snapshots::SnapshotRows(snapshot)};
+                back->table->outcome = cards::ReaderWriteOutcome::Unknown;
+            }
             emit snapshotWrittenBack(*back);
+            if (back->snapshotFailure) {
+                m_heldWrite = [this, snapshot] { QueueSnapshotBack(snapshot, false); };
+                emit snapshotFailed(*back->snapshotFailure);
+            }
         },
         true);
 }

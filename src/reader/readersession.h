@@ -91,7 +91,7 @@ public:
     void ReadHistory();
     // "Вернуть": the snapshot written back to the connected reader
     // (jobs::WriteSnapshotBack), itself kept first (snapshotWrittenBack).
-    void WriteSnapshotBack(const snapshots::ReaderSnapshot &snapshot);
+    void WriteSnapshotBack(const snapshots::ReaderSnapshot &snapshot) { QueueSnapshotBack(snapshot, true); }
     // After snapshotFailed: the write that was held goes now without a
     // snapshot, or is dropped.
     void WriteHeldWithoutSnapshot();
@@ -164,6 +164,7 @@ private:
     void Hold(int change);
     void CheckLink(const QByteArray &chosenReader);
     void Poll();
+    void QueueSnapshotBack(const snapshots::ReaderSnapshot &snapshot, bool snapshotWanted);
     void QueueWrite(const QList<cards::CardRow> &rows, bool verify, bool snapshot);
     void QueueSettingsWrite(const SettingsSnapshot &settings, bool snapshot);
     // The snapshot a write asks for; nothing without a folder or when not wanted.

@@ -91,6 +91,10 @@ void ReaderHistoryView::WriteSnapshotBack(const snapshots::HistoryEntry &entry)
 
 void ReaderHistoryView::ShowSnapshotWrittenBack(const jobs::SnapshotWrittenBack &back)
 {
+    // The reader's table is now the snapshot's (or, after a failed write,
+    // unknown): the grid no longer counts as kept in the reader.
+    if (back.table)
+        m_cards.NoteReaderWrite(back.table->rows, back.table->outcome);
     if (!back.done)
         return; // the job's red line said why
     m_log.ColorLog(back.change && back.change->same()

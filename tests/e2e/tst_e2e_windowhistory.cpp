@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -46,6 +47,8 @@ private slots:
     void writeBackTheEarlierSnapshot_data();
     void writeBackTheEarlierSnapshot();
     void openLoadsTheSnapshotIntoTheGrid();
+    void writeBackWithoutSnapshotAsksFirst_data();
+    void writeBackWithoutSnapshotAsksFirst();
 
 private:
     void startWindow();
@@ -185,6 +188,8 @@ void tst_E2eWindowHistory::writeBackTheEarlierSnapshot()
     QTRY_VERIFY2(log().contains(QStringLiteral("Снимок возвращён: ")), qPrintable(log()));
     QVERIFY(ReaderSettled(*m_window));
     QCOMPARE(state(), HeldState);
+    // The grid's cards are no longer the reader's: closing it now asks.
+    QCOMPARE(m_window->cardTable().Unkept(), cards::UnkeptPart::Cards);
     // What the reader held before the undo is a snapshot of its own, at the top.
     QTRY_COMPARE(view->rowCount(), 3);
     QCOMPARE(view->item(0, ReaderHistoryDialog::ColumnCause)->text(), QStringLiteral("Вернуть снимок"));
@@ -212,6 +217,56 @@ void tst_E2eWindowHistory::openLoadsTheSnapshotIntoTheGrid()
     QCOMPARE(rows[1][cards::ColumnOutputs], QStringLiteral("2000"));
     QVERIFY2(log().contains(QStringLiteral("Открыт снимок от ")), qPrintable(log()));
     QCOMPARE(state(), afterWrites);
+}
+
+// A snapshot of what the reader holds cannot be kept (a file stands where
+// the snapshots go): the undo waits for a second answer, "Да" writes it back
+// without one, "Нет" leaves the reader as it was.
+void tst_E2eWindowHistory::writeBackWithoutSnapshotAsksFirst_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Да") << true;
+    QTest::newRow("Нет") << false;
+}
+
+void tst_E2eWindowHistory::writeBackWithoutSnapshotAsksFirst()
+{
+    QFETCH(bool, answer);
+    startWindow();
+    writeTable(First);
+    const QByteArray afterWrite = state();
+    ReaderHistoryDialog *dialog = openHistory();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->history().size(), 1);
+    QVERIFY(QDir(snapshotFolder()).removeRecursively());
+    QFile blocking(snapshotFolder());
+    QVERIFY(blocking.open(QIODevice::WriteOnly));
+    blocking.close();
+
+    chooseRow(dialog, 0);
+    m_prompts->questionAnswer = true;
+    QByteArray stateWhenAsked;
+    m_prompts->onQuestion = [&] {
+        if (m_prompts->boxes.size() == 2) {
+            stateWhenAsked = state();
+            m_prompts->questionAnswer = answer;
+        }
+    };
+    click(dialog, "btHistoryWriteBack");
+    QTRY_COMPARE(m_prompts->boxes.size(), 2);
+    QVERIFY(ReaderSettled(*m_window));
+    QVERIFY2(m_prompts->boxes[1].text.startsWith(QStringLiteral("Снимок считывателя перед записью не сделан: ")),
+             qPrintable(m_prompts->boxes[1].text));
+    QCOMPARE(stateWhenAsked, afterWrite);
+    if (answer) {
+        QTRY_VERIFY2(log().contains(QStringLiteral("Снимок возвращён: ")), qPrintable(log()));
+        QVERIFY(ReaderSettled(*m_window));
+        QCOMPARE(state(), HeldState);
+    } else {
+        QVERIFY2(log().endsWith(QStringLiteral("Запись отменена: считыватель не изменён")), qPrintable(log()));
+        QCOMPARE(state(), afterWrite);
+    }
+    QVERIFY(QFileInfo(snapshotFolder()).isFile());
 }
 
 QTEST_MAIN(tst_E2eWindowHistory)
