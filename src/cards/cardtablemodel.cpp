@@ -68,6 +68,11 @@ UnkeptPart CardTableModel::Unkept() const
     return UnkeptPart::Cards;
 }
 
+bool CardTableModel::keptInFile() const
+{
+    return m_fileRows && InFile(m_rows.mid(0, entryCount())) == *m_fileRows;
+}
+
 void CardTableModel::MarkSavedToFile()
 {
     m_fileRows = InFile(m_rows.mid(0, entryCount()));

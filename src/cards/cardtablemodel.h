@@ -120,6 +120,8 @@ public:
     // alone is no entry. An empty table has nothing to lose.
     UnkeptPart Unkept() const;
     bool isModified() const { return Unkept() != UnkeptPart::None; }
+    // The entries are those of the file last read or saved, surnames and all.
+    bool keptInFile() const;
 
     // The entries as they stand are in a card list file: just loaded from
     // it or saved to it.

@@ -1,11 +1,8 @@
 #include "cli/cardfiles.h"
 #include "cli/clitext.h"
 
-#include "files/cardjson.h"
-#include "files/cardcsv.h"
-#include "files/cardlistformat.h"
+#include "files/cardfile.h"
 #include "cards/cardtablecheck.h"
-#include "files/cardxlsx.h"
 #include "files/wholefile.h"
 #include "cli/clifailure.h"
 #include "cli/console.h"
@@ -19,10 +16,6 @@
 namespace cli {
 
 namespace {
-
-// More than a full table of any of the formats needs, so that a wrong file
-// given by mistake cannot fill the memory.
-constexpr qint64 MaxCardFileBytes = 16 * 1024 * 1024;
 
 QByteArray ReadAll(const QString &path)
 {
@@ -42,7 +35,7 @@ QByteArray ReadAll(const QString &path)
         if (piece.isEmpty())
             return bytes;
         bytes += piece;
-        if (bytes.size() > MaxCardFileBytes)
+        if (bytes.size() > cards::MaxCardFileBytes)
             throw CliFailure{ExitUsage, ReaderCli::tr("%1 is too large for a card file").arg(ShownCardFile(path))};
     }
 }
@@ -95,20 +88,17 @@ void RefuseEntriesWithoutCard(const QList<cards::CardRow> &rows, const QString &
 
 QList<cards::CardRow> ReadCardFile(const QString &path)
 {
-    const QByteArray bytes = ReadAll(path);
-    if (cards::LooksLikeZipPackage(bytes))
-        return TakeCsv(cards::ParseCardXlsx(bytes), ShownCardFile(path));
+    cards::ParsedCardFile parsed = cards::ParseCardFile(ReadAll(path));
+    // The CSV import itself refuses entries without a card, line by line.
+    if (parsed.csv)
+        return TakeCsv(*parsed.csv, ShownCardFile(path));
     QList<cards::CardRow> rows;
-    if (std::optional<cards::ParsedCardJson> json = cards::ParseCardJson(bytes)) {
+    if (parsed.json) {
         // What cards read --format json gave, taken back.
-        RefuseIfAny(json->problems, ShownCardFile(path));
-        rows = std::move(json->rows);
+        RefuseIfAny(parsed.json->problems, ShownCardFile(path));
+        rows = std::move(parsed.json->rows);
     } else {
-        const cards::ParsedCardCsv csv = cards::ParseCardCsv(bytes);
-        // The CSV import itself refuses entries without a card, line by line.
-        if (!csv.separator.isNull())
-            return TakeCsv(csv, ShownCardFile(path));
-        rows = cards::ParseCardList(bytes).rows;
+        rows = std::move(parsed.list->rows);
     }
     if (rows.size() > cards::MaxCards) {
         throw CliFailure{ExitUsage, ReaderCli::tr("%1 holds more than %2 cards, more than a reader takes")

@@ -73,6 +73,9 @@ int WriteToReader(const ReaderBridge &bridge, const AttachedReader &reader, cons
         options.verify = request.verify;
         options.stopRequested = interruption::Requested;
         options.snapshot = SnapshotBeforeWrite(request, QStringLiteral("cards write"));
+        // Standard input leaves no file to find the surnames in later.
+        if (options.snapshot && request.file != QLatin1String("-"))
+            options.snapshot->writtenFrom = QFileInfo(request.file).absoluteFilePath();
         TableWritten written;
         {
             const interruption::WriteScope writing;

@@ -48,6 +48,10 @@ struct SnapshotOrder
     QString folder; // the snapshots' folder, one folder per reader below it
     QString cause;  // kept in the snapshot: the command that writes
     QString tag;    // the cause in the file's name: ASCII letters, digits, '-'
+    // The card file the write sends, as an absolute path, when the cards
+    // are that file's; kept in the snapshot so that the table it puts in
+    // the reader can later be shown with the file's surnames.
+    QString writtenFrom = QString();
 };
 
 // A table write (or write and verify): the rows given and what the reader

@@ -3,6 +3,7 @@
 #include "cards/cardfingerprint.h"
 #include "cards/cardtext.h"
 #include "cards/outputscode.h"
+#include "files/cardfile.h"
 #include "platform/logsink.h"
 #include "reader/readerjobs.h"
 #include "reader/readerlink.h"
@@ -160,6 +161,19 @@ std::optional<cards::CardRecord> UnwritableRecord(const ReaderSnapshot &snapshot
             return snapshot.records[i];
     }
     return std::nullopt;
+}
+
+std::optional<QHash<quint64, QString>> FileSurnames(const QList<HistoryEntry> &history, int index)
+{
+    if (index < 0 || index + 1 >= history.size())
+        return std::nullopt;
+    const std::optional<cards::CardFileSurnames> file =
+        cards::ReadCardFileSurnames(history.at(index + 1).snapshot.writtenFrom);
+    // A file edited since may name other cards; its surnames then belong to
+    // another table.
+    if (!file || cards::TableFingerprint(file->rows) != history.at(index).fingerprint)
+        return std::nullopt;
+    return file->surnames;
 }
 
 } // namespace snapshots

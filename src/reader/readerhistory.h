@@ -12,6 +12,7 @@
 #include "reader/jobresults.h"
 #include "reader/readersnapshot.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -81,6 +82,13 @@ QList<cards::CardRow> SnapshotRows(const ReaderSnapshot &snapshot);
 // no code of the grid's, which another program may have written); nothing
 // when a write of SnapshotRows puts every record back byte for byte.
 std::optional<cards::CardRecord> UnwritableRecord(const ReaderSnapshot &snapshot);
+
+// The surnames, by card number, for the cards of history[index]: those of
+// the card file whose write put that table in the reader (the writtenFrom of
+// the next older snapshot), while that file still holds those very cards.
+// Nothing when that is not known: the oldest snapshot, a write of no file,
+// a file gone, changed or unreadable.
+std::optional<QHash<quint64, QString>> FileSurnames(const QList<HistoryEntry> &history, int index);
 
 } // namespace snapshots
 

@@ -186,6 +186,7 @@ SnapshotTaken SnapshotReader(ReaderLink &link, LogSink &log, const SnapshotOrder
         return fail(*read.failure);
     snapshots::ReaderSnapshot snapshot = *read.held;
     snapshot.cause = order.cause;
+    snapshot.writtenFrom = order.writtenFrom;
     const snapshots::SavedSnapshot saved = snapshots::SaveSnapshot(order.folder, snapshot, order.tag);
     if (saved.failure)
         return fail(*saved.failure);

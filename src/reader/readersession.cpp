@@ -312,22 +312,24 @@ void ReaderSession::ReadTable()
         true);
 }
 
-void ReaderSession::WriteTable(const QList<cards::CardRow> &rows)
+void ReaderSession::WriteTable(const QList<cards::CardRow> &rows, const QString &source)
 {
-    QueueWrite(rows, false, true);
+    QueueWrite(rows, false, true, source);
 }
 
-void ReaderSession::WriteAndVerify(const QList<cards::CardRow> &rows)
+void ReaderSession::WriteAndVerify(const QList<cards::CardRow> &rows, const QString &source)
 {
-    QueueWrite(rows, true, true);
+    QueueWrite(rows, true, true, source);
 }
 
-void ReaderSession::QueueWrite(const QList<cards::CardRow> &rows, bool verify, bool snapshot)
+void ReaderSession::QueueWrite(const QList<cards::CardRow> &rows, bool verify, bool snapshot, const QString &source)
 {
     auto written = std::make_shared<TableWritten>(TableWritten{rows});
-    const std::optional<SnapshotOrder> order =
+    std::optional<SnapshotOrder> order =
         verify ? SnapshotFor(tr("Записать и проверить"), QStringLiteral("window-write-and-verify"), snapshot)
                : SnapshotFor(tr("Сохранить карты"), QStringLiteral("window-cards"), snapshot);
+    if (order)
+        order->writtenFrom = source;
     Run(
         [this, rows, written, verify, order](ReaderLink &link) {
             jobs::TableWriteOptions options;
@@ -344,7 +346,7 @@ void ReaderSession::QueueWrite(const QList<cards::CardRow> &rows, bool verify, b
                 written->outcome = cards::ReaderWriteOutcome::Unknown;
             emit tableWritten(*written);
             if (written->snapshotFailure) {
-                m_heldWrite = [this, rows, verify] { QueueWrite(rows, verify, false); };
+                m_heldWrite = [this, rows, verify] { QueueWrite(rows, verify, false, {}); };
                 emit snapshotFailed(*written->snapshotFailure);
             }
         },

@@ -83,8 +83,10 @@ public:
     void ReadTable();
     // rows: a copy of the grid's entries taken when the command was given,
     // their findings logged already.
-    void WriteTable(const QList<cards::CardRow> &rows);
-    void WriteAndVerify(const QList<cards::CardRow> &rows);
+    // source: the card file the rows are, when they are one's (kept in the
+    // snapshot, SnapshotOrder::writtenFrom).
+    void WriteTable(const QList<cards::CardRow> &rows, const QString &source = QString());
+    void WriteAndVerify(const QList<cards::CardRow> &rows, const QString &source = QString());
     void CompareTable(const QList<cards::CardRow> &rows);
     // "Сервис > История считывателя…": the connected reader's snapshots,
     // the newest compared with what it holds now (historyRead).
@@ -165,7 +167,7 @@ private:
     void CheckLink(const QByteArray &chosenReader);
     void Poll();
     void QueueSnapshotBack(const snapshots::ReaderSnapshot &snapshot, bool snapshotWanted);
-    void QueueWrite(const QList<cards::CardRow> &rows, bool verify, bool snapshot);
+    void QueueWrite(const QList<cards::CardRow> &rows, bool verify, bool snapshot, const QString &source);
     void QueueSettingsWrite(const SettingsSnapshot &settings, bool snapshot);
     // The snapshot a write asks for; nothing without a folder or when not wanted.
     std::optional<SnapshotOrder> SnapshotFor(const QString &cause, const QString &tag, bool wanted) const;

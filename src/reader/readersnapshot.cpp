@@ -54,7 +54,7 @@ QByteArray FormatSnapshot(const ReaderSnapshot &snapshot)
     const QJsonObject settings{{"mode", snapshot.mode ? QJsonValue(*snapshot.mode) : QJsonValue()},
                                {"address", snapshot.address ? QJsonValue(*snapshot.address) : QJsonValue()},
                                {"speed", snapshot.speed ? QJsonValue(*snapshot.speed) : QJsonValue()}};
-    const QJsonObject object{
+    QJsonObject object{
         {"serial", QString::fromLatin1(snapshot.serial)},
         {"time", snapshot.time.toUTC().toString(Qt::ISODateWithMs)},
         {"cause", snapshot.cause},
@@ -63,6 +63,8 @@ QByteArray FormatSnapshot(const ReaderSnapshot &snapshot)
         {"cards", QJsonDocument::fromJson(cards::FormatCardJson(RowsOf(snapshot.records))).array()},
         {"records", QString::fromLatin1(RecordBytes(snapshot.records).toHex())},
     };
+    if (!snapshot.writtenFrom.isEmpty())
+        object.insert("writtenFrom", snapshot.writtenFrom);
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
@@ -81,6 +83,7 @@ std::optional<ReaderSnapshot> ParseSnapshot(const QByteArray &bytes)
     snapshot.serial = object.value("serial").toString().toLatin1();
     snapshot.time = QDateTime::fromString(object.value("time").toString(), Qt::ISODateWithMs).toUTC();
     snapshot.cause = object.value("cause").toString();
+    snapshot.writtenFrom = object.value("writtenFrom").toString();
     for (qsizetype at = 0; at < records.size(); at += cards::CardRecordSize) {
         const auto *start = reinterpret_cast<const quint8 *>(records.constData() + at);
         snapshot.records << cards::DecodeCardRecord(std::span<const quint8, cards::CardRecordSize>(start, cards::CardRecordSize));

@@ -10,7 +10,8 @@
 // for a setting the reader refused to tell), cards
 // (the table in the JSON card format of cards read, in the reader's order)
 // and records (the 12-byte records as the reader sent them, hexadecimal, so
-// that the table comes back byte for byte).
+// that the table comes back byte for byte); and, when the write that
+// followed sent the cards of a file, writtenFrom: that file's path.
 //
 // Taking one is jobs::SnapshotReader; these are its pure parts and its store.
 #pragma once
@@ -43,6 +44,8 @@ struct ReaderSnapshot
     std::optional<int> mode;
     std::optional<QString> address;
     std::optional<int> speed;
+    // The card file the write after this snapshot sent; empty when none.
+    QString writtenFrom;
 };
 
 QByteArray FormatSnapshot(const ReaderSnapshot &snapshot);

@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -450,10 +451,13 @@ void MainWindow::WriteTable(bool verify)
     const QList<cards::CardRow> rows = EntryRowsNow();
     if (!ConfirmTableToWrite(rows))
         return;
+    // Rows that are the card file's, surnames and all, come from it.
+    const QString source = m_cards->keptInFile() ? QFileInfo(m_cardListCommands->CardListPath).absoluteFilePath()
+                                                 : QString();
     if (verify)
-        m_session->WriteAndVerify(rows);
+        m_session->WriteAndVerify(rows, source);
     else
-        m_session->WriteTable(rows);
+        m_session->WriteTable(rows, source);
 }
 
 void MainWindow::ShowTableWritten(const TableWritten &written)

@@ -11,6 +11,8 @@
 #include "window/readerhistorydialog.h"
 
 #include <QHash>
+
+#include <algorithm>
 #include <QWidget>
 
 namespace {
@@ -57,6 +59,7 @@ void ReaderHistoryView::AskWriteWithoutSnapshot(const QString &why)
 
 void ReaderHistoryView::ShowReaderHistory(const QByteArray &serial, const QList<snapshots::HistoryEntry> &history)
 {
+    m_history = history;
     ReaderHistoryDialog *dialog = ReaderHistoryDialog::ShowIn(&m_window, serial, history);
     // Made once; each showing refills it.
     if (dialog->property("connected").toBool())
@@ -108,18 +111,25 @@ void ReaderHistoryView::ShowSnapshotWrittenBack(const jobs::SnapshotWrittenBack 
 }
 
 // The snapshot's cards in the grid, to look at, edit or save; the reader is
-// not touched. A surname the grid holds for a card number stays with it.
+// not touched. The surnames are those of the card file the table was written
+// from, while it holds those cards; otherwise a surname the grid holds for a
+// card number stays with it.
 void ReaderHistoryView::OpenSnapshot(const snapshots::HistoryEntry &entry)
 {
     m_grid.CommitOpenEdit();
     if (!m_cardListCommands.ConfirmTableLoss())
         return;
-    QHash<QString, QString> surnames;
-    for (const cards::CardRow &row : cards::EntryRows(m_cards))
-        surnames.insert(row[cards::ColumnCardNumber].trimmed(), row[cards::ColumnSurname]);
+    const auto at = std::find_if(m_history.cbegin(), m_history.cend(),
+                                 [&entry](const snapshots::HistoryEntry &e) { return e.path == entry.path; });
+    std::optional<QHash<quint64, QString>> surnames = snapshots::FileSurnames(m_history, int(at - m_history.cbegin()));
+    if (!surnames) {
+        surnames.emplace();
+        for (const cards::CardRow &row : cards::EntryRows(m_cards))
+            surnames->insert(cards::CardRecordOfRow(row).CardNumber, row[cards::ColumnSurname]);
+    }
     QList<cards::CardRow> rows = snapshots::SnapshotRows(entry.snapshot);
     for (cards::CardRow &row : rows)
-        row[cards::ColumnSurname] = surnames.value(row[cards::ColumnCardNumber]);
+        row[cards::ColumnSurname] = surnames->value(cards::CardRecordOfRow(row).CardNumber);
     m_cards.LoadRows(rows);
     m_log.ColorLog(tr("Открыт снимок от %1: карт %2, отпечаток %3")
                        .arg(ShownTime(entry.snapshot.time))

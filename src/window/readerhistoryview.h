@@ -49,4 +49,6 @@ private:
     CardListCommands &m_cardListCommands;
     CommandRouter &m_router;
     LogSink &m_log;
+    // What the dialog shows, for the file a snapshot's table came from.
+    QList<snapshots::HistoryEntry> m_history;
 };

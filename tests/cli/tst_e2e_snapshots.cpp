@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -179,6 +180,9 @@ void tst_E2eSnapshots::writeKeepsWhatTheReaderHeld()
     QCOMPARE(kept["settings"].toObject(), (QJsonObject{{"mode", 1}, {"address", "0A"}, {"speed", 57600}}));
     QCOMPARE(kept["cards"].toArray().size(), Held.size());
     QCOMPARE(kept["cards"].toArray()[0].toObject()["number"].toString(), QStringLiteral("4294967296"));
+    // The file the write sends, where the surnames of the table it puts in
+    // the reader are found again.
+    QCOMPARE(kept["writtenFrom"].toString(), QFileInfo(cardFile()).absoluteFilePath());
     const QDateTime time = QDateTime::fromString(kept["time"].toString(), Qt::ISODateWithMs);
     QVERIFY(time.isValid());
     QVERIFY(qAbs(time.secsTo(QDateTime::currentDateTimeUtc())) < 60);
@@ -201,6 +205,7 @@ void tst_E2eSnapshots::settingsSaveKeepsWhatTheReaderHeld()
     QCOMPARE(snapshots().size(), 1);
     const QJsonObject kept = snapshot(snapshots().first());
     QCOMPARE(kept["cause"].toString(), QStringLiteral("settings"));
+    QVERIFY(!kept.contains("writtenFrom"));
     QCOMPARE(kept["settings"].toObject(), (QJsonObject{{"mode", 1}, {"address", "0A"}, {"speed", 57600}}));
     QCOMPARE(kept["records"].toString(), RecordsHex(Held));
 

@@ -8,6 +8,7 @@
 #include "reader/readersession.h"
 #include "cards/cardtablecheck.h"
 #include "cards/cardtablemodel.h"
+#include "files/cardlistfile.h"
 #include "readersettled.h"
 #include "recordingprompts.h"
 #include "testdatafolder.h"
@@ -47,6 +48,7 @@ private slots:
     void writeBackTheEarlierSnapshot_data();
     void writeBackTheEarlierSnapshot();
     void openLoadsTheSnapshotIntoTheGrid();
+    void openNamesTheCardsAfterTheFileWritten();
     void writeBackWithoutSnapshotAsksFirst_data();
     void writeBackWithoutSnapshotAsksFirst();
 
@@ -217,6 +219,37 @@ void tst_E2eWindowHistory::openLoadsTheSnapshotIntoTheGrid()
     QCOMPARE(rows[1][cards::ColumnOutputs], QStringLiteral("2000"));
     QVERIFY2(log().contains(QStringLiteral("Открыт снимок от ")), qPrintable(log()));
     QCOMPARE(state(), afterWrites);
+}
+
+// A table written from a card file opened with «Открыть...»: its snapshot,
+// opened later, names the cards as that file does, whatever the grid holds.
+void tst_E2eWindowHistory::openNamesTheCardsAfterTheFileWritten()
+{
+    startWindow();
+    const QString file = m_runtime->filePath(QStringLiteral("staff.txt"));
+    {
+        cards::CardTableModel table;
+        table.LoadRows(First);
+        QVERIFY(cards::WriteCardListFile(file, table).ok);
+    }
+    m_prompts->openAnswer = file;
+    ChooseMenuItem(*m_window, "N1", QStringLiteral("Открыть..."));
+    QCOMPARE(cards::EntryRows(m_window->cardTable()).size(), First.size());
+    click(m_window, "btSort");
+    QVERIFY2(log().contains(QStringLiteral("Записано карт - 2")), qPrintable(log()));
+    writeTable(Second);
+    m_window->cardTable().LoadRows({{"  1", "Кузнецов", "0001", "666"}});
+
+    ReaderHistoryDialog *dialog = openHistory();
+    chooseRow(dialog, 0); // before the second write: the file's table
+    m_prompts->questionAnswer = true; // the grid's unsaved cards may go
+    click(dialog, "btHistoryOpen");
+    const QList<cards::CardRow> rows = cards::EntryRows(m_window->cardTable());
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0][cards::ColumnCardNumber], QStringLiteral("555"));
+    QCOMPARE(rows[0][cards::ColumnSurname], QStringLiteral("Петров"));
+    QCOMPARE(rows[1][cards::ColumnCardNumber], QStringLiteral("666"));
+    QCOMPARE(rows[1][cards::ColumnSurname], QStringLiteral("Иванов"));
 }
 
 // A snapshot of what the reader holds cannot be kept (a file stands where

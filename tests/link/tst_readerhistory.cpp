@@ -3,9 +3,14 @@
 #include "reader/readerhistory.h"
 
 #include "cards/cardfingerprint.h"
+#include "files/cardcsv.h"
+#include "files/cardlistformat.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -123,6 +128,81 @@ private slots:
         // would come back otherwise: named.
         snapshot.records << cards::CardRecord{42, 5266} << cards::CardRecord{43, 10000};
         QCOMPARE(snapshots::UnwritableRecord(snapshot), std::optional<cards::CardRecord>(cards::CardRecord{42, 5266}));
+    }
+
+    // «Открыть» names the cards of a snapshot after the file whose write put
+    // them in the reader, the file the older snapshot recorded, as long as
+    // that file still holds those very cards.
+    void fileSurnamesComeFromTheWrittenFile_data()
+    {
+        QTest::addColumn<QString>("format");   // of the file: "list", "json", "csv"; "" for no file named
+        QTest::addColumn<QString>("change");   // what happened to it since: "", "cards", "gone"
+        QTest::addColumn<int>("index");        // of the snapshot opened
+        QTest::addColumn<bool>("known");
+
+        QTest::newRow("card list") << "list" << "" << 0 << true;
+        QTest::newRow("JSON") << "json" << "" << 0 << true;
+        QTest::newRow("CSV") << "csv" << "" << 0 << true;
+        QTest::newRow("only the surnames edited since") << "list" << "surnames" << 0 << true;
+        QTest::newRow("a card edited since") << "list" << "cards" << 0 << false;
+        QTest::newRow("file gone") << "list" << "gone" << 0 << false;
+        QTest::newRow("written from no file") << "" << "" << 0 << false;
+        QTest::newRow("the oldest: no write before it known") << "list" << "" << 1 << false;
+    }
+
+    void fileSurnamesComeFromTheWrittenFile()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, change);
+        QFETCH(int, index);
+        QFETCH(bool, known);
+
+        QTemporaryDir folder;
+        // The table the second snapshot holds was written from the file.
+        ReaderSnapshot older = State({{5, 0}}, 9600, 0);
+        const ReaderSnapshot newer = State({{77, 1}, {4294967296ULL, 1024}}, 9600, 5);
+        QList<cards::CardRow> rows = snapshots::SnapshotRows(newer);
+        rows[0][cards::ColumnSurname] = QStringLiteral("Иванов");
+        rows[1][cards::ColumnSurname] = QStringLiteral("Петров");
+        rows[1][cards::ColumnCardNumber] = QStringLiteral("04294967296"); // read as the same card
+        const QString file = folder.filePath(QStringLiteral("cards.") + format);
+        if (!format.isEmpty()) {
+            older.writtenFrom = file;
+            QList<cards::CardRow> inFile = rows;
+            if (change == QLatin1String("surnames"))
+                inFile[0][cards::ColumnSurname] = QStringLiteral("Иванова");
+            if (change == QLatin1String("cards"))
+                inFile[0][cards::ColumnOutputs] = QStringLiteral("0002");
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            if (format == QLatin1String("json")) {
+                // As cards write takes it, with the surname reader-cli's own output leaves out.
+                QJsonArray entries;
+                for (const cards::CardRow &row : inFile)
+                    entries.append(QJsonObject{{"number", row[cards::ColumnCardNumber]},
+                                               {"outputs", row[cards::ColumnOutputs]},
+                                               {"surname", row[cards::ColumnSurname]}});
+                out.write(QJsonDocument(entries).toJson());
+            } else {
+                out.write(format == QLatin1String("csv") ? cards::FormatCardCsv(inFile) : cards::FormatCardList(inFile).bytes);
+            }
+            out.close();
+            if (change == QLatin1String("gone"))
+                QVERIFY(QFile::remove(file));
+        }
+        QVERIFY(!snapshots::SaveSnapshot(folder.filePath("s"), older, QStringLiteral("cards-write")).failure);
+        QVERIFY(!snapshots::SaveSnapshot(folder.filePath("s"), newer, QStringLiteral("cards-write")).failure);
+        const QList<HistoryEntry> history = snapshots::ReadHistory(folder.filePath("s"), "OV/7");
+        QCOMPARE(history.size(), 2);
+        QCOMPARE(history[1].snapshot.writtenFrom, older.writtenFrom);
+
+        const std::optional<QHash<quint64, QString>> surnames = snapshots::FileSurnames(history, index);
+        QCOMPARE(bool(surnames), known);
+        if (known) {
+            QCOMPARE(surnames->value(77),
+                     change == QLatin1String("surnames") ? QStringLiteral("Иванова") : QStringLiteral("Иванов"));
+            QCOMPARE(surnames->value(4294967296ULL), QStringLiteral("Петров"));
+        }
     }
 };
 
