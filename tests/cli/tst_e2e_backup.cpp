@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,6 +62,7 @@ private slots:
     void backupLeavesOutAReaderNotReadWhole();
     void restoreSendsNothing_data();
     void restoreSendsNothing();
+    void russianRun();
 
 private:
     QString path(const QString &name) const { return m_folder->filePath(name); }
@@ -351,6 +353,30 @@ void tst_E2eBackup::restoreSendsNothing()
     QCOMPARE(stateA(), beforeA);
     QCOMPARE(stateB(), beforeB);
     QCOMPARE(snapshots(), kept);
+}
+
+// A Russian user gets backup's and restore's lines, and their help, in Russian.
+void tst_E2eBackup::russianRun()
+{
+    const QByteArray saved = qgetenv("LANG");
+    const auto restore = qScopeGuard([&] { qputenv("LANG", saved); });
+    for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        qunsetenv(name);
+    qputenv("LANG", "ru_RU.UTF-8");
+
+    const ProgramRun help = RunCli({"--help"});
+    QVERIFY2(help.out.startsWith(QByteArray("Использование:\n")), help.out);
+    QVERIFY2(help.out.contains("  reader-cli backup [--reader СЕРИЙНЫЙ|--all] -o ПАПКА [--json]   сохранить таблицу")
+                 && help.out.contains("  reader-cli restore --from ПАПКА|ФАЙЛ [--reader СЕРИЙНЫЙ|--all] [--dry-run]"),
+             help.out);
+    const ProgramRun backup = RunCli({"backup", "--reader", SerialA, "-o", backups()});
+    QCOMPARE(backup.exitCode, 0);
+    QVERIFY2(backup.out.startsWith("CLIBAKA: 4 карты сохранены (отпечаток "), backup.out);
+    const ProgramRun other = RunCli({"restore", "--from", backupOf(SerialA), "--reader", SerialB, "--dry-run"});
+    QCOMPARE(other.exitCode, 0);
+    QVERIFY2(other.err.contains("CLIBAKA.json — резервная копия CLIBAKA; она записывается в CLIBAKB"), other.err);
+    QVERIFY2(other.out.contains("CLIBAKB: восстановление из ") && other.out.contains("; ничего не отправлено\n"), other.out);
+    QCOMPARE(stateB(), HeldB);
 }
 
 QTEST_GUILESS_MAIN(tst_E2eBackup)
