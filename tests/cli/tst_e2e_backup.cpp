@@ -57,7 +57,7 @@ private slots:
     void cleanup();
     void backupAndRestoreEveryReader();
     void restoreAllNamesStrays();
-    void namedFileOfAnotherReader();
+    void restoreOfANamedFile();
     void backupLeavesOutAReaderNotReadWhole_data();
     void backupLeavesOutAReaderNotReadWhole();
     void restoreSendsNothing_data();
@@ -215,9 +215,10 @@ void tst_E2eBackup::restoreAllNamesStrays()
 }
 
 // A file named by its path goes to a reader named by --reader, though it is
-// another reader's: the way to give a replaced reader its predecessor's
+// another reader's: the way to give a replacement reader its predecessor's
 // table and settings. It is said, and the reader then holds them exactly.
-void tst_E2eBackup::namedFileOfAnotherReader()
+// Any snapshot file is taken so.
+void tst_E2eBackup::restoreOfANamedFile()
 {
     QCOMPARE(RunCli({"backup", "--reader", SerialA, "-o", backups()}).exitCode, 0);
     QVERIFY(!QFile::exists(backupOf(SerialB)));
@@ -228,6 +229,14 @@ void tst_E2eBackup::namedFileOfAnotherReader()
                               .arg(backupOf(SerialA))
                               .toUtf8());
     QCOMPARE(stateB(), HeldA);
+
+    // A snapshot is a backup too: the one the restore kept gives B its own back.
+    const QStringList kept = snapshots();
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(kept.first().contains(QStringLiteral("/CLIBAKB/")));
+    const ProgramRun back = RunCli({"restore", "--from", kept.first(), "--reader", SerialB, "--no-snapshot"});
+    QVERIFY2(back.exitCode == 0 && back.err.isEmpty(), back.err);
+    QCOMPARE(stateB(), HeldB);
 }
 
 // A reader whose table or settings do not come whole gets no file (an older
