@@ -540,6 +540,10 @@ Try &apos;reader-cli --help&apos;.</source>
                                                     cards, fingerprint, what the write after it changed
   reader-cli undo [--reader SERIAL] [--to ID] [--dry-run] [--no-snapshot]   write a snapshot back (the newest
                                                     by default): settings that differ, then the table, verified
+  reader-cli backup [--reader SERIAL|--all] -o DIR [--json]   keep the table and settings of each reader
+                                                    in DIR/SERIAL.json, a snapshot file, with the fingerprint
+  reader-cli restore --from DIR|FILE [--reader SERIAL|--all] [--dry-run] [--no-snapshot]   write each reader&apos;s
+                                                    backup back: settings that differ, then the table, verified
   reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line
 %2  reader-cli --help | --version
 
@@ -556,6 +560,9 @@ Without --reader the only attached reader is used; --all works on every reader a
   card 0 or more than 250 cards), naming each row; without it repeated numbers are warnings.
 Before every write the reader&apos;s table and settings are kept as a snapshot in the user&apos;s data folder
   (reader-config/snapshots/SERIAL/); when none can be made nothing is written, unless --no-snapshot.
+restore takes each reader&apos;s file only when it holds that reader&apos;s serial; a FILE of another reader
+  goes only to the reader --reader names. With --all a reader without a file and a file without
+  a reader are named and left alone.
 Exit status: 0 done, 1 a reader refused or reported a value no reader holds, or a verify/compare
 found differences, 2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile;
 129, 130, 143 a card table write stopped by SIGHUP, SIGINT, SIGTERM (the reader&apos;s table unchanged);
@@ -575,6 +582,10 @@ with --all the gravest of the readers&apos; statuses.
                                                     отпечаток, что изменила следующая за снимком запись
   reader-cli undo [--reader СЕРИЙНЫЙ] [--to ID] [--dry-run] [--no-snapshot]   вернуть снимок в считыватель
                                                     (по умолчанию последний): отличные настройки, затем таблицу, с проверкой
+  reader-cli backup [--reader СЕРИЙНЫЙ|--all] -o ПАПКА [--json]   сохранить таблицу и настройки каждого
+                                                    считывателя в ПАПКА/СЕРИЙНЫЙ.json, файлом снимка, с отпечатком
+  reader-cli restore --from ПАПКА|ФАЙЛ [--reader СЕРИЙНЫЙ|--all] [--dry-run] [--no-snapshot]   вернуть каждому
+                                                    считывателю его копию: отличные настройки, затем таблицу, с проверкой
   reader-cli watch [--reader СЕРИЙНЫЙ] [--json]     печатать каждую поднесённую карту, по одной в строке
 %2  reader-cli --help | --version
 
@@ -591,6 +602,9 @@ with --all the gravest of the readers&apos; statuses.
   карту 0 или больше 250 карт), называя каждую такую строку; без него повторы номеров — предупреждения.
 Перед каждой записью таблица и настройки считывателя сохраняются снимком в папке данных пользователя
   (reader-config/snapshots/СЕРИЙНЫЙ/); если снимок не сделать, ничего не записывается, разве что с --no-snapshot.
+restore берёт файл считывателя, только если в нём серийный номер этого считывателя; ФАЙЛ другого
+  считывателя идёт лишь в тот, что назван в --reader. С --all считыватель без файла и файл без
+  считывателя называются и остаются нетронутыми.
 Код возврата: 0 сделано, 1 считыватель отказал или сообщил значение, которого у считывателей не бывает,
 или проверка/сравнение нашли различия, 2 неверный вызов или нечитаемый файл, 3 нет считывателя,
 нужный не найден или отключился во время работы;
@@ -721,6 +735,86 @@ with --all the gravest of the readers&apos; statuses.
             <numerusform>%n карты</numerusform>
             <numerusform>%n карт</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1: %2; no backup was written</source>
+        <translation>%1: %2; резервная копия не записана</translation>
+    </message>
+    <message>
+        <source>%1: the reader did not tell its %2; no backup was written</source>
+        <translation>%1: считыватель не сообщил настройки %2; резервная копия не записана</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: backed up %n card (fingerprint %2) into %3</source>
+        <translation>
+            <numerusform>%1: %n карта сохранена (отпечаток %2) в %3</numerusform>
+            <numerusform>%1: %n карты сохранены (отпечаток %2) в %3</numerusform>
+            <numerusform>%1: %n карт сохранено (отпечаток %2) в %3</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: backed up %n cards (fingerprint %2) into %3</source>
+        <translation>
+            <numerusform>%1: %n карта сохранена (отпечаток %2) в %3</numerusform>
+            <numerusform>%1: %n карты сохранены (отпечаток %2) в %3</numerusform>
+            <numerusform>%1: %n карт сохранено (отпечаток %2) в %3</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 is no backup: not a file that reader-cli backup writes</source>
+        <translation>%1 — не резервная копия: не такой файл, какой пишет reader-cli backup</translation>
+    </message>
+    <message>
+        <source>%1: its records have the fingerprint %2, not the %3 it was written with: the file was changed or is damaged</source>
+        <translation>%1: отпечаток его записей %2, а не %3, с которым он записан: файл изменён или повреждён</translation>
+    </message>
+    <message>
+        <source>%1 is the backup of %2, not of %3; nothing was sent</source>
+        <translation>%1 — резервная копия %2, а не %3; ничего не отправлено</translation>
+    </message>
+    <message>
+        <source>restore --all needs --from DIR, a folder of backups; %1 is a file</source>
+        <translation>restore --all нужна --from ПАПКА, папка резервных копий; %1 — файл</translation>
+    </message>
+    <message>
+        <source>; --reader %1 writes it all the same</source>
+        <translation>; с --reader %1 она всё равно будет записана</translation>
+    </message>
+    <message>
+        <source>reader-cli: %1: %2 is the backup of %3; it goes to %1 as --reader names it</source>
+        <translation>reader-cli: %1: %2 — резервная копия %3; она записывается в %1, как указано в --reader</translation>
+    </message>
+    <message>
+        <source>%1: no backup of it in %2 (%3)</source>
+        <translation>%1: в %2 нет его резервной копии (%3)</translation>
+    </message>
+    <message>
+        <source>reader-cli: %1: no backup of it in %2; it was left alone</source>
+        <translation>reader-cli: %1: в %2 нет его резервной копии; он не тронут</translation>
+    </message>
+    <message>
+        <source>no backup in %1 of any reader attached; nothing was sent</source>
+        <translation>в %1 нет резервной копии ни одного подключённого считывателя; ничего не отправлено</translation>
+    </message>
+    <message>
+        <source>no folder or file %1</source>
+        <translation>нет папки или файла %1</translation>
+    </message>
+    <message>
+        <source>%1: restore from %2 would change: %3; nothing was sent</source>
+        <translation>%1: восстановление из %2 изменило бы: %3; ничего не отправлено</translation>
+    </message>
+    <message>
+        <source>%1: restored from %2 (%3): %4</source>
+        <translation>%1: восстановлено из %2 (%3): %4</translation>
+    </message>
+    <message>
+        <source>backup needs -o DIR, the folder for one file per reader</source>
+        <translation>backup нужен -o ПАПКА, папка для файлов считывателей, по одному на каждый</translation>
+    </message>
+    <message>
+        <source>restore needs --from DIR, the folder of the backups (or one backup file)</source>
+        <translation>restore нужна --from ПАПКА, папка резервных копий (или один файл копии)</translation>
     </message>
 </context>
 </TS>

@@ -15,6 +15,8 @@ int RunCardsCompare(const CliRequest &request);
 int RunCardsDiff(const CliRequest &request);
 int RunHistory(const CliRequest &request);
 int RunUndo(const CliRequest &request);
+int RunBackup(const CliRequest &request);
+int RunRestore(const CliRequest &request);
 int RunWatch(const CliRequest &request);
 int RunAllow(const CliRequest &request);
 

@@ -29,6 +29,10 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "                                                    cards, fingerprint, what the write after it changed\n"
     "  reader-cli undo [--reader SERIAL] [--to ID] [--dry-run] [--no-snapshot]   write a snapshot back (the newest\n"
     "                                                    by default): settings that differ, then the table, verified\n"
+    "  reader-cli backup [--reader SERIAL|--all] -o DIR [--json]   keep the table and settings of each reader\n"
+    "                                                    in DIR/SERIAL.json, a snapshot file, with the fingerprint\n"
+    "  reader-cli restore --from DIR|FILE [--reader SERIAL|--all] [--dry-run] [--no-snapshot]   write each reader's\n"
+    "                                                    backup back: settings that differ, then the table, verified\n"
     "  reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line\n"
     "%2"
     "  reader-cli --help | --version\n"
@@ -46,6 +50,9 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "  card 0 or more than 250 cards), naming each row; without it repeated numbers are warnings.\n"
     "Before every write the reader's table and settings are kept as a snapshot in the user's data folder\n"
     "  (reader-config/snapshots/SERIAL/); when none can be made nothing is written, unless --no-snapshot.\n"
+    "restore takes each reader's file only when it holds that reader's serial; a FILE of another reader\n"
+    "  goes only to the reader --reader names. With --all a reader without a file and a file without\n"
+    "  a reader are named and left alone.\n"
     "Exit status: 0 done, 1 a reader refused or reported a value no reader holds, or a verify/compare\n"
     "found differences, 2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile;\n"
     "129, 130, 143 a card table write stopped by SIGHUP, SIGINT, SIGTERM (the reader's table unchanged);\n"
@@ -92,6 +99,11 @@ const QList<CommandRule> &CommandRules()
         {QStringLiteral("history"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
         {QStringLiteral("undo"), false,
          {QStringLiteral("reader"), QStringLiteral("to"), QStringLiteral("dry-run"), QStringLiteral("no-snapshot")}},
+        {QStringLiteral("backup"), false,
+         {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("output"), QStringLiteral("json")}},
+        {QStringLiteral("restore"), false,
+         {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("from"), QStringLiteral("dry-run"),
+          QStringLiteral("no-snapshot")}},
         {QStringLiteral("watch"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
         {QStringLiteral("allow"), false, {}},
     };
@@ -252,6 +264,15 @@ void ReadCardsReadOptions(const QCommandLineParser &parser, CliRequest &request)
         BadUsage(ReaderCli::tr("cards read --all needs -o DIR, the folder for one file per reader"));
 }
 
+// The folder of backup and restore: each reader's file is in it.
+void ReadBackupOptions(CliRequest &request)
+{
+    if (request.command == QLatin1String("backup") && (request.output.isEmpty() || request.output == QLatin1String("-")))
+        BadUsage(ReaderCli::tr("backup needs -o DIR, the folder for one file per reader"));
+    if (request.command == QLatin1String("restore") && request.from.isEmpty())
+        BadUsage(ReaderCli::tr("restore needs --from DIR, the folder of the backups (or one backup file)"));
+}
+
 void ReadModeOption(const QCommandLineParser &parser, CliRequest &request)
 {
     if (!parser.isSet(QStringLiteral("mode")))
@@ -322,6 +343,7 @@ CliRequest ParseCommandLine(const QStringList &arguments)
 
     ReadCommonOptions(parser, request);
     ReadCardsReadOptions(parser, request);
+    ReadBackupOptions(request);
     ReadModeOption(parser, request);
     ReadAddressOption(parser, request);
     ReadSpeedOption(parser, request);

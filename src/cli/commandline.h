@@ -14,10 +14,10 @@ struct CliRequest
     bool help = false;
     bool version = false;
 
-    QString command;     // "list", "info", "settings", "cards read", "cards write", "cards compare", "cards diff", "history", "undo", "watch", "allow"
+    QString command;     // "list", "info", "settings", "cards read", "cards write", "cards compare", "cards diff", "history", "undo", "backup", "restore", "watch", "allow"
     QString file;        // FILE of cards write and cards compare, A of cards diff; "-" is standard input
     QString otherFile;   // B of cards diff: a FILE or reader:SERIAL
-    QString from;        // --from DIR of cards write: each reader's own file, SERIAL.<format>
+    QString from;        // --from DIR of cards write: each reader's own file, SERIAL.<format>; of restore a DIR or FILE
     QString reader;      // --reader SERIAL; empty: the only reader attached
     bool all = false;    // --all
     bool verify = false; // --verify
@@ -25,12 +25,12 @@ struct CliRequest
     bool save = false;   // --save
     bool force = false;  // --force of settings: an address that is no station's goes out all the same
     bool strict = false; // --strict of cards write: repeated card numbers refuse the file too
-    bool dryRun = false;  // --dry-run of undo: print what would change, send nothing
+    bool dryRun = false;  // --dry-run of undo and restore: print what would change, send nothing
     QString to;           // --to ID of undo: the snapshot to go back to; empty, the newest
-    bool noSnapshot = false; // --no-snapshot of cards write and settings: write without keeping what the reader held
+    bool noSnapshot = false; // --no-snapshot of cards write, settings, undo and restore: write without keeping what the reader held
     bool verbose = false;
     QString trace;       // --trace FILE: every exchange with the bridge, one JSON line each
-    QString output;      // -o FILE of cards read; empty or "-": standard output; with --all a folder
+    QString output;      // -o FILE of cards read; empty or "-": standard output; with --all a folder; -o DIR of backup
     QString format;      // --format of cards read: one of CardFormats()
     std::optional<int> mode;
     std::optional<QString> address;

@@ -5,11 +5,9 @@
 
 #include "cards/outputscode.h"
 #include "cli/clifailure.h"
-#include "cli/clilog.h"
 #include "cli/console.h"
 #include "cli/openreader.h"
-#include "cli/snapshotorder.h"
-#include "cli/writeinterruption.h"
+#include "cli/writeback.h"
 #include "platform/datafolder.h"
 #include "platform/showntext.h"
 #include "reader/readerhistory.h"
@@ -47,35 +45,6 @@ QJsonObject ChangeAsJson(const snapshots::StateChange &change)
                        {"outputsDiffer", changed},
                        {"sameRecords", change.sameRecords},
                        {"settings", settings}};
-}
-
-QString Known(const QString &value)
-{
-    return value.isEmpty() ? QStringLiteral("?") : value;
-}
-
-QString ChangeSummary(const snapshots::StateChange &change)
-{
-    QString text = ReaderCli::tr("added %1, removed %2, other outputs %3")
-                       .arg(change.cards.onlyInReader.size())
-                       .arg(change.cards.onlyInGrid.size())
-                       .arg(change.cards.outputsDiffer.size());
-    for (const snapshots::SettingChange &s : change.settings)
-        text += QStringLiteral("; %1 %2 -> %3").arg(s.name, Known(s.from), Known(s.to));
-    return text;
-}
-
-// The change card by card, as cards diff prints it, and each setting.
-void PrintChange(const snapshots::StateChange &change)
-{
-    for (const cards::CardDifference &d : change.cards.onlyInReader)
-        console::Out(QStringLiteral("+ %1  %2").arg(cards::CardNumberText(d.number), d.readerOutputs));
-    for (const cards::CardDifference &d : change.cards.onlyInGrid)
-        console::Out(QStringLiteral("- %1  %2").arg(cards::CardNumberText(d.number), d.gridOutputs));
-    for (const cards::CardDifference &d : change.cards.outputsDiffer)
-        console::Out(QStringLiteral("~ %1  %2 -> %3").arg(cards::CardNumberText(d.number), d.gridOutputs, d.readerOutputs));
-    for (const snapshots::SettingChange &s : change.settings)
-        console::Out(QStringLiteral("~ %1  %2 -> %3").arg(s.name, Known(s.from), Known(s.to)));
 }
 
 QString SnapshotLine(const snapshots::HistoryEntry &entry)
@@ -152,38 +121,15 @@ int RunUndo(const CliRequest &request)
         throw CliFailure{ExitUsage, ReaderCli::tr("%1: no snapshot \"%2\"; reader-cli history lists their IDs")
                                         .arg(session.serial(), ShownValue(request.to))};
 
-    CliLog log(session.serial(), request.verbose);
-    jobs::SnapshotWrittenBack back;
-    {
-        const interruption::WriteScope writing;
-        back = jobs::WriteSnapshotBack(session.link(), log, chosen->snapshot,
-                                       SnapshotBeforeWrite(request, QStringLiteral("undo")), request.dryRun,
-                                       interruption::Requested);
-    }
-    if (back.change)
-        PrintChange(*back.change);
-    if (back.snapshotFailure) {
-        console::Err(NoSnapshotText(session.serial()));
-        return session.FailureStatus();
-    }
-    if (back.stopped) {
-        console::Err(ReaderCli::tr("%1: interrupted; the card table in the reader is unchanged").arg(session.serial()));
-        return interruption::ExitStatus();
-    }
-    if (back.failure) {
-        console::Err(QStringLiteral("%1: %2").arg(session.serial(), *back.failure));
-        return session.FailureStatus();
-    }
-    if (request.dryRun) {
-        console::Out(ReaderCli::tr("%1: undo to %2 would change: %3; nothing was sent")
-                         .arg(session.serial(), chosen->id, ChangeSummary(*back.change)));
-        return ExitDone;
-    }
-    console::Out(ReaderCli::tr("%1: back to %2 (%3): %4")
-                     .arg(session.serial(), chosen->id, chosen->fingerprint,
-                          back.change->same() ? ReaderCli::tr("the reader held it already, nothing was sent")
-                                              : ChangeSummary(*back.change)));
-    return ExitDone;
+    const QString serial = session.serial();
+    return WriteBack(session, request, chosen->snapshot, QStringLiteral("undo"),
+                     {[&](const QString &change) {
+                          return ReaderCli::tr("%1: undo to %2 would change: %3; nothing was sent")
+                              .arg(serial, chosen->id, change);
+                      },
+                      [&](const QString &change) {
+                          return ReaderCli::tr("%1: back to %2 (%3): %4").arg(serial, chosen->id, chosen->fingerprint, change);
+                      }});
 }
 
 } // namespace cli

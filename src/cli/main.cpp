@@ -33,6 +33,8 @@ int Dispatch(const cli::CliRequest &request)
         {QStringLiteral("cards diff"), cli::RunCardsDiff},
         {QStringLiteral("history"), cli::RunHistory},
         {QStringLiteral("undo"), cli::RunUndo},
+        {QStringLiteral("backup"), cli::RunBackup},
+        {QStringLiteral("restore"), cli::RunRestore},
         {QStringLiteral("watch"), cli::RunWatch},
         {QStringLiteral("allow"), cli::RunAllow},
     };

@@ -1621,6 +1621,9 @@ void tst_E2eCli::helpNamesEveryOption_data()
     QTest::newRow("address forced") << QByteArray("[--address HH [--force]]");
     QTest::newRow("address rule") << QByteArray("a Modbus station address, 01 to F7");
     QTest::newRow("strict write") << QByteArray("cards write FILE [--reader SERIAL|--all] [--verify] [--strict]");
+    QTest::newRow("backup with settings") << QByteArray("backup [--reader SERIAL|--all] -o DIR [--json]");
+    QTest::newRow("restore with settings")
+        << QByteArray("restore --from DIR|FILE [--reader SERIAL|--all] [--dry-run] [--no-snapshot]");
 }
 
 void tst_E2eCli::helpNamesEveryOption()
