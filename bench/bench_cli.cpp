@@ -16,6 +16,8 @@
 //    emulated readers at once, and to 8 of which one never answers: the
 //    readers are served side by side, so 32 take little longer than one, and
 //    a silent reader costs its reply time-out once, not after the others.
+// Every write goes with --force: the same table goes each run, and a reader
+// that holds it already would otherwise be skipped.
 // The first argument, when given, is the reader-cli to measure (another
 // build's, to compare); its bridge must sit beside it.
 // Linux only: the programs are started with posix_spawn.
@@ -233,7 +235,7 @@ Timings MeasureWriteAll(const std::string &readerCli, const std::string &tablePa
     ReaderBench readers;
     if (!readers.start(count, silent))
         return {};
-    return Measure(ScaleRuns, {readerCli, "cards", "write", tablePath, "--all", "--verify"}, silent > 0 ? 1 : 0);
+    return Measure(ScaleRuns, {readerCli, "cards", "write", tablePath, "--all", "--verify", "--force"}, silent > 0 ? 1 : 0);
 }
 
 // Bytes in the files and on the disk (allocated blocks) of the snapshots of
@@ -321,12 +323,12 @@ int main(int argc, char **argv)
         return 1;
     }
     const Timings writes = Measure(
-        WriteRuns, {readerCli, "cards", "write", tablePath.toStdString(), "--reader", EmulatorSerial, "--verbose"}, 0,
+        WriteRuns, {readerCli, "cards", "write", tablePath.toStdString(), "--reader", EmulatorSerial, "--verbose", "--force"}, 0,
         FirstBlockLine);
     const std::string tracePath = runtime.filePath(QStringLiteral("trace.jsonl")).toStdString();
     const Timings tracedWrites = Measure(WriteRuns,
                                          {readerCli, "--trace", tracePath, "cards", "write", tablePath.toStdString(),
-                                          "--reader", EmulatorSerial, "--verbose"},
+                                          "--reader", EmulatorSerial, "--verbose", "--force"},
                                          0, FirstBlockLine);
     QFile trace(QString::fromStdString(tracePath));
     const qint64 traceBytes = trace.size();
@@ -334,7 +336,7 @@ int main(int argc, char **argv)
 
     // The same write with the snapshot before it and without, in turn.
     const std::vector<std::string> plainWrite{readerCli, "cards", "write", tablePath.toStdString(), "--reader",
-                                              EmulatorSerial};
+                                              EmulatorSerial, "--force"};
     std::vector<std::string> unsnapshottedWrite = plainWrite;
     unsnapshottedWrite.push_back("--no-snapshot");
     const auto [withSnapshot, withoutSnapshot] = MeasureInTurn(WriteRuns, plainWrite, 0, unsnapshottedWrite, 0);

@@ -532,8 +532,9 @@ Try &apos;reader-cli --help&apos;.</source>
   reader-cli settings [--reader SERIAL] [--mode 0|1] [--address HH [--force]] [--speed N] [--save] [--no-snapshot]
   reader-cli cards read [--reader SERIAL] [-o FILE] [--format list|csv|json|xlsx]
   reader-cli cards read --all -o DIR [--format list|csv|json|xlsx]   one file per reader, DIR/SERIAL.txt|csv|json|xlsx
-  reader-cli cards write FILE [--reader SERIAL|--all] [--verify] [--strict] [--no-snapshot]
-  reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify] [--strict] [--no-snapshot]   each reader its own DIR/SERIAL file
+  reader-cli cards write FILE [--reader SERIAL|--all] [--verify] [--strict] [--dry-run] [--force] [--no-snapshot]
+  reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify] [--strict] [--dry-run] [--force] [--no-snapshot]
+                                                    each reader its own DIR/SERIAL file
   reader-cli cards compare FILE [--reader SERIAL] [--json]
   reader-cli cards diff A B [--json]                each a FILE or reader:SERIAL: cards added, removed, changed
   reader-cli history [--reader SERIAL] [--json]     the snapshots kept of the reader, newest first: ID, cause,
@@ -558,6 +559,8 @@ Without --reader the only attached reader is used; --all works on every reader a
   --force sends 00 or F8 to FF all the same.
 --strict refuses a card file with a card number in more than one row (and, as always,
   card 0 or more than 250 cards), naming each row; without it repeated numbers are warnings.
+cards write leaves a reader that holds those very cards already as it is (&quot;skipped: unchanged&quot;),
+  unless --force; --dry-run prints per reader what the write would change and sends nothing.
 Before every write the reader&apos;s table and settings are kept as a snapshot in the user&apos;s data folder
   (reader-config/snapshots/SERIAL/); when none can be made nothing is written, unless --no-snapshot.
 restore takes each reader&apos;s file only when it holds that reader&apos;s serial; a FILE of another reader
@@ -574,8 +577,9 @@ with --all the gravest of the readers&apos; statuses.
   reader-cli settings [--reader СЕРИЙНЫЙ] [--mode 0|1] [--address HH [--force]] [--speed N] [--save] [--no-snapshot]
   reader-cli cards read [--reader СЕРИЙНЫЙ] [-o ФАЙЛ] [--format list|csv|json|xlsx]
   reader-cli cards read --all -o ПАПКА [--format list|csv|json|xlsx]   по файлу на считыватель, ПАПКА/СЕРИЙНЫЙ.txt|csv|json|xlsx
-  reader-cli cards write ФАЙЛ [--reader СЕРИЙНЫЙ|--all] [--verify] [--strict] [--no-snapshot]
-  reader-cli cards write --from ПАПКА [--reader СЕРИЙНЫЙ|--all] [--verify] [--strict] [--no-snapshot]   каждому считывателю свой файл ПАПКА/СЕРИЙНЫЙ
+  reader-cli cards write ФАЙЛ [--reader СЕРИЙНЫЙ|--all] [--verify] [--strict] [--dry-run] [--force] [--no-snapshot]
+  reader-cli cards write --from ПАПКА [--reader СЕРИЙНЫЙ|--all] [--verify] [--strict] [--dry-run] [--force] [--no-snapshot]
+                                                    каждому считывателю свой файл ПАПКА/СЕРИЙНЫЙ
   reader-cli cards compare ФАЙЛ [--reader СЕРИЙНЫЙ] [--json]
   reader-cli cards diff A B [--json]                каждая — ФАЙЛ или reader:СЕРИЙНЫЙ: карты добавленные, убранные, изменённые
   reader-cli history [--reader СЕРИЙНЫЙ] [--json]   снимки считывателя, новые первыми: ID, причина, карты,
@@ -600,6 +604,8 @@ with --all the gravest of the readers&apos; statuses.
   с --force отправляются и 00, и F8–FF.
 --strict не принимает файл карт, где номер карты стоит больше чем в одной строке (и, как всегда,
   карту 0 или больше 250 карт), называя каждую такую строку; без него повторы номеров — предупреждения.
+cards write не трогает считыватель, в котором уже те же карты («пропущен: без изменений»),
+  разве что с --force; с --dry-run печатает для каждого считывателя, что изменит запись, и ничего не отправляет.
 Перед каждой записью таблица и настройки считывателя сохраняются снимком в папке данных пользователя
   (reader-config/snapshots/СЕРИЙНЫЙ/); если снимок не сделать, ничего не записывается, разве что с --no-snapshot.
 restore берёт файл считывателя, только если в нём серийный номер этого считывателя; ФАЙЛ другого
@@ -815,6 +821,18 @@ restore берёт файл считывателя, только если в н�
     <message>
         <source>restore needs --from DIR, the folder of the backups (or one backup file)</source>
         <translation>restore нужна --from ПАПКА, папка резервных копий (или один файл копии)</translation>
+    </message>
+    <message>
+        <source>%1: would skip: unchanged</source>
+        <translation>%1: был бы пропущен: без изменений</translation>
+    </message>
+    <message>
+        <source>%1: would write: %2</source>
+        <translation>%1: запись изменила бы: %2</translation>
+    </message>
+    <message>
+        <source>%1: skipped: unchanged</source>
+        <translation>%1: пропущен: без изменений</translation>
     </message>
 </context>
 </TS>

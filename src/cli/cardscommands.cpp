@@ -20,6 +20,7 @@
 #include "platform/showntext.h"
 #include "cli/writeinterruption.h"
 #include "cli/snapshotorder.h"
+#include "cli/writeback.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -58,6 +59,24 @@ QString SerialText(const AttachedReader &reader)
     return QString::fromLatin1(reader.serial);
 }
 
+// --dry-run: what the write would change of the reader's table, card by
+// card as cards diff prints it, each line after the reader's serial (with
+// --all the readers' lines come mixed), then the change in one line.
+int PrintWouldWrite(const QString &serial, const TableWritten &written)
+{
+    if (written.failure) {
+        console::Err(QStringLiteral("%1: %2").arg(serial, *written.failure));
+        return ExitRefused;
+    }
+    snapshots::StateChange change;
+    change.cards = *written.change;
+    change.sameRecords = written.sameRecords;
+    PrintChange(change, serial + QStringLiteral(": "));
+    console::Out(written.sameRecords ? ReaderCli::tr("%1: would skip: unchanged").arg(serial)
+                                     : ReaderCli::tr("%1: would write: %2").arg(serial, ChangeSummary(change)));
+    return ExitDone;
+}
+
 // Writes the table to one reader, verifying it when asked; the exit status
 // for that reader.
 int WriteToReader(const ReaderBridge &bridge, const AttachedReader &reader, const QList<CardRow> &rows,
@@ -73,6 +92,8 @@ int WriteToReader(const ReaderBridge &bridge, const AttachedReader &reader, cons
         options.verify = request.verify;
         options.stopRequested = interruption::Requested;
         options.snapshot = SnapshotBeforeWrite(request, QStringLiteral("cards write"));
+        options.dryRun = request.dryRun;
+        options.skipUnchanged = !request.force;
         // Standard input leaves no file to find the surnames in later.
         if (options.snapshot && request.file != QLatin1String("-"))
             options.snapshot->writtenFrom = QFileInfo(request.file).absoluteFilePath();
@@ -82,6 +103,12 @@ int WriteToReader(const ReaderBridge &bridge, const AttachedReader &reader, cons
             written = jobs::WriteTable(session.link(), log, rows, options);
         }
         log.EndWrite();
+        if (request.dryRun)
+            return PrintWouldWrite(session.serial(), written);
+        if (written.skipped) {
+            console::Out(ReaderCli::tr("%1: skipped: unchanged").arg(session.serial()));
+            return ExitDone;
+        }
         // Said first; the line that the write did not happen follows as for any failed write.
         if (written.snapshotFailure)
             console::Err(NoSnapshotText(session.serial()));

@@ -21,8 +21,9 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "  reader-cli settings [--reader SERIAL] [--mode 0|1] [--address HH [--force]] [--speed N] [--save] [--no-snapshot]\n"
     "  reader-cli cards read [--reader SERIAL] [-o FILE] [--format list|csv|json|xlsx]\n"
     "  reader-cli cards read --all -o DIR [--format list|csv|json|xlsx]   one file per reader, DIR/SERIAL.txt|csv|json|xlsx\n"
-    "  reader-cli cards write FILE [--reader SERIAL|--all] [--verify] [--strict] [--no-snapshot]\n"
-    "  reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify] [--strict] [--no-snapshot]   each reader its own DIR/SERIAL file\n"
+    "  reader-cli cards write FILE [--reader SERIAL|--all] [--verify] [--strict] [--dry-run] [--force] [--no-snapshot]\n"
+    "  reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify] [--strict] [--dry-run] [--force] [--no-snapshot]\n"
+    "                                                    each reader its own DIR/SERIAL file\n"
     "  reader-cli cards compare FILE [--reader SERIAL] [--json]\n"
     "  reader-cli cards diff A B [--json]                each a FILE or reader:SERIAL: cards added, removed, changed\n"
     "  reader-cli history [--reader SERIAL] [--json]     the snapshots kept of the reader, newest first: ID, cause,\n"
@@ -48,6 +49,8 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "  --force sends 00 or F8 to FF all the same.\n"
     "--strict refuses a card file with a card number in more than one row (and, as always,\n"
     "  card 0 or more than 250 cards), naming each row; without it repeated numbers are warnings.\n"
+    "cards write leaves a reader that holds those very cards already as it is (\"skipped: unchanged\"),\n"
+    "  unless --force; --dry-run prints per reader what the write would change and sends nothing.\n"
     "Before every write the reader's table and settings are kept as a snapshot in the user's data folder\n"
     "  (reader-config/snapshots/SERIAL/); when none can be made nothing is written, unless --no-snapshot.\n"
     "restore takes each reader's file only when it holds that reader's serial; a FILE of another reader\n"
@@ -93,7 +96,7 @@ const QList<CommandRule> &CommandRules()
          {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("output"), QStringLiteral("format")}},
         {QStringLiteral("cards write"), true,
          {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("verify"), QStringLiteral("from"),
-          QStringLiteral("strict"), QStringLiteral("no-snapshot")}},
+          QStringLiteral("strict"), QStringLiteral("no-snapshot"), QStringLiteral("dry-run"), QStringLiteral("force")}},
         {QStringLiteral("cards compare"), true, {QStringLiteral("reader"), QStringLiteral("json")}},
         {QStringLiteral("cards diff"), true, {QStringLiteral("json")}},
         {QStringLiteral("history"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
@@ -243,7 +246,7 @@ void ReadCommonOptions(const QCommandLineParser &parser, CliRequest &request)
     request.to = parser.value(QStringLiteral("to"));
     if (parser.isSet(QStringLiteral("to")) && request.to.isEmpty())
         BadUsage(ReaderCli::tr("--to needs a snapshot's ID (reader-cli history lists them)"));
-    if (request.force && !parser.isSet(QStringLiteral("address")))
+    if (request.command == QLatin1String("settings") && request.force && !parser.isSet(QStringLiteral("address")))
         BadUsage(ReaderCli::tr("--force goes with --address"));
     request.output = parser.value(QStringLiteral("output"));
     request.from = parser.value(QStringLiteral("from"));

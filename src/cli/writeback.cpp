@@ -32,16 +32,16 @@ QString ChangeSummary(const snapshots::StateChange &change)
     return text;
 }
 
-void PrintChange(const snapshots::StateChange &change)
+void PrintChange(const snapshots::StateChange &change, const QString &prefix)
 {
     for (const cards::CardDifference &d : change.cards.onlyInReader)
-        console::Out(QStringLiteral("+ %1  %2").arg(cards::CardNumberText(d.number), d.readerOutputs));
+        console::Out(prefix + QStringLiteral("+ %1  %2").arg(cards::CardNumberText(d.number), d.readerOutputs));
     for (const cards::CardDifference &d : change.cards.onlyInGrid)
-        console::Out(QStringLiteral("- %1  %2").arg(cards::CardNumberText(d.number), d.gridOutputs));
+        console::Out(prefix + QStringLiteral("- %1  %2").arg(cards::CardNumberText(d.number), d.gridOutputs));
     for (const cards::CardDifference &d : change.cards.outputsDiffer)
-        console::Out(QStringLiteral("~ %1  %2 -> %3").arg(cards::CardNumberText(d.number), d.gridOutputs, d.readerOutputs));
+        console::Out(prefix + QStringLiteral("~ %1  %2 -> %3").arg(cards::CardNumberText(d.number), d.gridOutputs, d.readerOutputs));
     for (const snapshots::SettingChange &s : change.settings)
-        console::Out(QStringLiteral("~ %1  %2 -> %3").arg(s.name, Known(s.from), Known(s.to)));
+        console::Out(prefix + QStringLiteral("~ %1  %2 -> %3").arg(s.name, Known(s.from), Known(s.to)));
 }
 
 int WriteBack(OpenReader &session, const CliRequest &request, const snapshots::ReaderSnapshot &snapshot,

@@ -17,8 +17,9 @@ class OpenReader;
 // "added 2, removed 1, other outputs 0; speed 9600 -> 19200": the change in one line.
 QString ChangeSummary(const snapshots::StateChange &change);
 
-// The change card by card, as cards diff prints it, and each setting.
-void PrintChange(const snapshots::StateChange &change);
+// The change card by card, as cards diff prints it, and each setting; each
+// line after the prefix.
+void PrintChange(const snapshots::StateChange &change, const QString &prefix = QString());
 
 // The last line of a write back, given the change in one line (or, when the
 // reader held the snapshot already, what says that nothing was sent).

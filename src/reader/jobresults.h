@@ -3,6 +3,7 @@
 // model or link is among them.
 #pragma once
 
+#include "cards/cardcomparison.h"
 #include "cards/cardtablemodel.h"
 
 #include <QList>
@@ -67,6 +68,16 @@ struct TableWritten
     bool stopped = false;
     // No snapshot of the reader could be made: nothing was sent (why).
     std::optional<QString> snapshotFailure = std::nullopt;
+    // Asked to compare first: what the write changes of the reader's table,
+    // as snapshots::ChangeBetween tells it (what the reader held where the
+    // grid stands: onlyInReader are the cards the write adds), and whether
+    // the reader held those very records already, in any order.
+    std::optional<cards::CardTableComparison> change = std::nullopt;
+    bool sameRecords = false;
+    // The reader held them already and was left as it was.
+    bool skipped = false;
+    // Why a dry run could not tell what would change: the table not read.
+    std::optional<QString> failure = std::nullopt;
 };
 
 // What a link check found that decides the next one.

@@ -8,6 +8,7 @@
 #include "reader/cardtransfer.h"
 #include "reader/readercommands.h"
 #include "reader/readerlink.h"
+#include "reader/readerhistory.h"
 #include "reader/readerlist.h"
 #include "reader/readersettings.h"
 #include "reader/readersnapshot.h"
@@ -172,7 +173,8 @@ HeldRead ReadHeld(ReaderLink &link)
     return read;
 }
 
-SnapshotTaken SnapshotReader(ReaderLink &link, LogSink &log, const SnapshotOrder &order)
+SnapshotTaken SnapshotReader(ReaderLink &link, LogSink &log, const SnapshotOrder &order,
+                             const std::optional<snapshots::ReaderSnapshot> &held)
 {
     SnapshotTaken taken;
     const auto fail = [&](const QString &why) {
@@ -181,7 +183,7 @@ SnapshotTaken SnapshotReader(ReaderLink &link, LogSink &log, const SnapshotOrder
                      LogColour::Red);
         return taken;
     };
-    const HeldRead read = ReadHeld(link);
+    const HeldRead read = held ? HeldRead{held, std::nullopt} : ReadHeld(link);
     if (read.failure)
         return fail(*read.failure);
     snapshots::ReaderSnapshot snapshot = *read.held;
@@ -237,9 +239,37 @@ TableWritten WriteTable(ReaderLink &link, LogSink &log, const QList<cards::CardR
     transfer.setStopRequest(options.stopRequested);
     transfer.setProgress(options.progress);
     TableWritten written{rows};
-    // An empty table is refused before anything is sent: nothing to keep.
+    // An empty table is refused before anything is sent: nothing to compare
+    // or keep.
+    std::optional<snapshots::ReaderSnapshot> held;
+    if ((options.dryRun || options.skipUnchanged) && !rows.isEmpty()) {
+        HeldRead read = ReadHeld(link);
+        if (read.failure && options.dryRun) {
+            written.failure = read.failure;
+            log.ColorLog(QCoreApplication::translate("ReaderSnapshot", "Таблица считывателя не прочитана: %1").arg(*read.failure),
+                         LogColour::Red);
+            return written;
+        }
+        held = std::move(read.held);
+    }
+    if (held) {
+        snapshots::ReaderSnapshot wanted = *held;
+        wanted.records.clear();
+        for (const cards::CardRow &row : rows)
+            wanted.records << cards::CardRecordOfRow(row);
+        const snapshots::StateChange change = snapshots::ChangeBetween(*held, wanted);
+        written.change = change.cards;
+        written.sameRecords = change.sameRecords;
+        if (options.dryRun)
+            return written;
+        if (change.sameRecords) {
+            written.skipped = true;
+            written.done = true;
+            return written;
+        }
+    }
     if (options.snapshot && !rows.isEmpty()) {
-        if (const SnapshotTaken taken = SnapshotReader(link, log, *options.snapshot); taken.failure) {
+        if (const SnapshotTaken taken = SnapshotReader(link, log, *options.snapshot, held); taken.failure) {
             written.snapshotFailure = taken.failure;
             return written;
         }

@@ -72,7 +72,9 @@ struct SnapshotTaken
     // What was kept: the reader's table and settings as they were.
     std::optional<snapshots::ReaderSnapshot> held;
 };
-SnapshotTaken SnapshotReader(ReaderLink &link, LogSink &log, const SnapshotOrder &order);
+// held: what the reader holds, when the caller has just read it (ReadHeld).
+SnapshotTaken SnapshotReader(ReaderLink &link, LogSink &log, const SnapshotOrder &order,
+                             const std::optional<snapshots::ReaderSnapshot> &held = std::nullopt);
 
 // The three writes of the snapshot's values and then the save; nothing
 // unless the link is ready. A refused or unreadable reply is a red line and
@@ -97,6 +99,13 @@ struct TableWriteOptions
     std::function<void(int done, int total)> progress;
     // SnapshotReader first; when it fails nothing is sent.
     std::optional<SnapshotOrder> snapshot;
+    // What the reader holds is read first and compared with the rows
+    // (TableWritten::change). With dryRun nothing is sent or kept. With
+    // skipUnchanged a reader that holds those very records already is left as
+    // it is, and nothing is kept of it either (TableWritten::skipped); one
+    // whose table cannot be read is written as asked.
+    bool dryRun = false;
+    bool skipUnchanged = false;
 };
 
 // The rows' entries sent as the reader's table (CardTransfer::WriteCardsToReader),

@@ -84,6 +84,8 @@ ProgramRun RunCli(const QStringList &arguments, rlim_t fileSizeLimit = 0)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Card)
+
 class tst_E2eSnapshots : public QObject
 {
     Q_OBJECT
@@ -97,6 +99,8 @@ private slots:
     void noSnapshotNoWrite_data();
     void noSnapshotNoWrite();
     void fingerprintIsTheTables();
+    void writeOfWhatIsHeldAndDryRun_data();
+    void writeOfWhatIsHeldAndDryRun();
 
 private:
     void startReader(const QList<Card> &cards, const QStringList &arguments = {});
@@ -340,6 +344,53 @@ void tst_E2eSnapshots::fingerprintIsTheTables()
     // The second reader's snapshot holds its table before that write.
     const QStringList kept = QDir(path(QStringLiteral("data/reader-config/snapshots/CLISNAQ"))).entryList(QDir::Files);
     QCOMPARE(kept.size(), 1);
+}
+
+// A reader that holds the file's cards already, in another order, is left as
+// it is: a write would put them in order, so the state file shows whether
+// one went. --force writes all the same; --dry-run only tells.
+void tst_E2eSnapshots::writeOfWhatIsHeldAndDryRun_data()
+{
+    QTest::addColumn<QList<Card>>("held");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<bool>("written");
+
+    const QList<Card> same{{666, 1024}, {555, 1}};
+    const QList<Card> other{{666, 1}, {77, 0}};
+    QTest::newRow("held already") << same << QStringList() << QByteArray("CLISNAP: skipped: unchanged\n") << false;
+    QTest::newRow("held already, --force") << same << QStringList{"--force"} << QByteArray("CLISNAP: wrote 2 cards\n")
+                                           << true;
+    QTest::newRow("held already, --dry-run") << same << QStringList{"--dry-run"}
+                                             << QByteArray("CLISNAP: would skip: unchanged\n") << false;
+    QTest::newRow("other cards, --dry-run")
+        << other << QStringList{"--dry-run"}
+        << QByteArray("CLISNAP: + 555  0001\nCLISNAP: - 77  0000\nCLISNAP: ~ 666  0001 -> 2000\n"
+                      "CLISNAP: would write: added 1, removed 1, other outputs 1\n")
+        << false;
+    QTest::newRow("other cards") << other << QStringList() << QByteArray("CLISNAP: wrote 2 cards\n") << true;
+}
+
+void tst_E2eSnapshots::writeOfWhatIsHeldAndDryRun()
+{
+    QFETCH(QList<Card>, held);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, out);
+    QFETCH(bool, written);
+
+    startReader(held);
+    const QByteArray before = state();
+    const ProgramRun write = RunCli(QStringList{"cards", "write", cardFile()} + options);
+    QCOMPARE(write.exitCode, 0);
+    QCOMPARE(write.err, QByteArray());
+    QCOMPARE(write.out, out);
+    if (written) {
+        QCOMPARE(state(), "# reader-emulator state\n" + StateOf({{555, 1}, {666, 1024}}));
+        QCOMPARE(snapshots().size(), 1);
+    } else {
+        QCOMPARE(state(), before);
+        QVERIFY(snapshots().isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_E2eSnapshots)
