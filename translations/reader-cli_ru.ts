@@ -538,6 +538,8 @@ Try &apos;reader-cli --help&apos;.</source>
   reader-cli cards diff A B [--json]                each a FILE or reader:SERIAL: cards added, removed, changed
   reader-cli history [--reader SERIAL] [--json]     the snapshots kept of the reader, newest first: ID, cause,
                                                     cards, fingerprint, what the write after it changed
+  reader-cli history --git-init                     make the snapshots&apos; folder a git repository: each snapshot
+                                                    a commit from then on, those kept so far the first
   reader-cli undo [--reader SERIAL] [--to ID] [--dry-run] [--no-snapshot]   write a snapshot back (the newest
                                                     by default): settings that differ, then the table, verified
   reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line
@@ -556,6 +558,7 @@ Without --reader the only attached reader is used; --all works on every reader a
   card 0 or more than 250 cards), naming each row; without it repeated numbers are warnings.
 Before every write the reader&apos;s table and settings are kept as a snapshot in the user&apos;s data folder
   (reader-config/snapshots/SERIAL/); when none can be made nothing is written, unless --no-snapshot.
+  Where that folder is in a git work tree, each snapshot is also a commit of its file alone.
 Exit status: 0 done, 1 a reader refused or reported a value no reader holds, or a verify/compare
 found differences, 2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile;
 129, 130, 143 a card table write stopped by SIGHUP, SIGINT, SIGTERM (the reader&apos;s table unchanged);
@@ -573,6 +576,8 @@ with --all the gravest of the readers&apos; statuses.
   reader-cli cards diff A B [--json]                каждая — ФАЙЛ или reader:СЕРИЙНЫЙ: карты добавленные, убранные, изменённые
   reader-cli history [--reader СЕРИЙНЫЙ] [--json]   снимки считывателя, новые первыми: ID, причина, карты,
                                                     отпечаток, что изменила следующая за снимком запись
+  reader-cli history --git-init                     сделать папку снимков репозиторием git: с этих пор каждый
+                                                    снимок — коммит, уже сохранённые — первый коммит
   reader-cli undo [--reader СЕРИЙНЫЙ] [--to ID] [--dry-run] [--no-snapshot]   вернуть снимок в считыватель
                                                     (по умолчанию последний): отличные настройки, затем таблицу, с проверкой
   reader-cli watch [--reader СЕРИЙНЫЙ] [--json]     печатать каждую поднесённую карту, по одной в строке
@@ -591,6 +596,7 @@ with --all the gravest of the readers&apos; statuses.
   карту 0 или больше 250 карт), называя каждую такую строку; без него повторы номеров — предупреждения.
 Перед каждой записью таблица и настройки считывателя сохраняются снимком в папке данных пользователя
   (reader-config/snapshots/СЕРИЙНЫЙ/); если снимок не сделать, ничего не записывается, разве что с --no-snapshot.
+  Если эта папка лежит в рабочем дереве git, каждый снимок ещё и коммит одного его файла.
 Код возврата: 0 сделано, 1 считыватель отказал или сообщил значение, которого у считывателей не бывает,
 или проверка/сравнение нашли различия, 2 неверный вызов или нечитаемый файл, 3 нет считывателя,
 нужный не найден или отключился во время работы;
@@ -720,6 +726,42 @@ with --all the gravest of the readers&apos; statuses.
             <numerusform>%n карта</numerusform>
             <numerusform>%n карты</numerusform>
             <numerusform>%n карт</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>--git-init takes no --reader or --json: the snapshots of every reader share one folder</source>
+        <translation>--git-init не принимает --reader и --json: снимки всех считывателей лежат в одной папке</translation>
+    </message>
+    <message>
+        <source>this build of reader-cli has no git support; the snapshots are kept without git</source>
+        <translation>эта сборка reader-cli не умеет работать с git; снимки сохраняются без git</translation>
+    </message>
+    <message>
+        <source>%1 was not made a git repository: %2</source>
+        <translation>%1 не сделана репозиторием git: %2</translation>
+    </message>
+    <message>
+        <source>%1 is in the git work tree %2 already; nothing was done</source>
+        <translation>%1 уже лежит в рабочем дереве git %2; ничего не сделано</translation>
+    </message>
+    <message>
+        <source>%1 is a git repository now; no snapshot is kept yet</source>
+        <translation>%1 теперь репозиторий git; снимков пока нет</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 is a git repository now; its first commit holds the %n snapshot kept so far</source>
+        <translation>
+            <numerusform>%1 теперь репозиторий git; в первом коммите %n уже сохранённый снимок</numerusform>
+            <numerusform>%1 теперь репозиторий git; в первом коммите %n уже сохранённых снимка</numerusform>
+            <numerusform>%1 теперь репозиторий git; в первом коммите %n уже сохранённых снимков</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 is a git repository now; its first commit holds the %n snapshots kept so far</source>
+        <translation>
+            <numerusform>%1 теперь репозиторий git; в первом коммите %n уже сохранённый снимок</numerusform>
+            <numerusform>%1 теперь репозиторий git; в первом коммите %n уже сохранённых снимка</numerusform>
+            <numerusform>%1 теперь репозиторий git; в первом коммите %n уже сохранённых снимков</numerusform>
         </translation>
     </message>
 </context>

@@ -27,6 +27,8 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "  reader-cli cards diff A B [--json]                each a FILE or reader:SERIAL: cards added, removed, changed\n"
     "  reader-cli history [--reader SERIAL] [--json]     the snapshots kept of the reader, newest first: ID, cause,\n"
     "                                                    cards, fingerprint, what the write after it changed\n"
+    "  reader-cli history --git-init                     make the snapshots' folder a git repository: each snapshot\n"
+    "                                                    a commit from then on, those kept so far the first\n"
     "  reader-cli undo [--reader SERIAL] [--to ID] [--dry-run] [--no-snapshot]   write a snapshot back (the newest\n"
     "                                                    by default): settings that differ, then the table, verified\n"
     "  reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line\n"
@@ -46,6 +48,7 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "  card 0 or more than 250 cards), naming each row; without it repeated numbers are warnings.\n"
     "Before every write the reader's table and settings are kept as a snapshot in the user's data folder\n"
     "  (reader-config/snapshots/SERIAL/); when none can be made nothing is written, unless --no-snapshot.\n"
+    "  Where that folder is in a git work tree, each snapshot is also a commit of its file alone.\n"
     "Exit status: 0 done, 1 a reader refused or reported a value no reader holds, or a verify/compare\n"
     "found differences, 2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile;\n"
     "129, 130, 143 a card table write stopped by SIGHUP, SIGINT, SIGTERM (the reader's table unchanged);\n"
@@ -89,7 +92,7 @@ const QList<CommandRule> &CommandRules()
           QStringLiteral("strict"), QStringLiteral("no-snapshot")}},
         {QStringLiteral("cards compare"), true, {QStringLiteral("reader"), QStringLiteral("json")}},
         {QStringLiteral("cards diff"), true, {QStringLiteral("json")}},
-        {QStringLiteral("history"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
+        {QStringLiteral("history"), false, {QStringLiteral("reader"), QStringLiteral("json"), QStringLiteral("git-init")}},
         {QStringLiteral("undo"), false,
          {QStringLiteral("reader"), QStringLiteral("to"), QStringLiteral("dry-run"), QStringLiteral("no-snapshot")}},
         {QStringLiteral("watch"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
@@ -129,6 +132,7 @@ void ParseArguments(QCommandLineParser &parser, const QStringList &arguments)
         {QStringLiteral("strict"), QString()},
         {QStringLiteral("no-snapshot"), QString()},
         {QStringLiteral("dry-run"), QString()},
+        {QStringLiteral("git-init"), QString()},
         {QStringLiteral("to"), QString(), QStringLiteral("ID")},
         {{QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("FILE")},
         {QStringLiteral("format"), QString(), QStringLiteral("FORMAT")},
@@ -228,6 +232,9 @@ void ReadCommonOptions(const QCommandLineParser &parser, CliRequest &request)
     request.strict = parser.isSet(QStringLiteral("strict"));
     request.noSnapshot = parser.isSet(QStringLiteral("no-snapshot"));
     request.dryRun = parser.isSet(QStringLiteral("dry-run"));
+    request.gitInit = parser.isSet(QStringLiteral("git-init"));
+    if (request.gitInit && (!request.reader.isEmpty() || request.json))
+        BadUsage(ReaderCli::tr("--git-init takes no --reader or --json: the snapshots of every reader share one folder"));
     request.to = parser.value(QStringLiteral("to"));
     if (parser.isSet(QStringLiteral("to")) && request.to.isEmpty())
         BadUsage(ReaderCli::tr("--to needs a snapshot's ID (reader-cli history lists them)"));
