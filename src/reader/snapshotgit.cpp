@@ -12,6 +12,10 @@
 #include <git2.h>
 
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 #endif
 
 namespace snapshots {
@@ -71,6 +75,33 @@ QString LastError(int code)
     if (error && error->message && *error->message)
         return QString::fromUtf8(error->message);
     return QStringLiteral("libgit2 error %1").arg(code);
+}
+
+// Whether a folder named .git, or a file of that name (a linked work tree's
+// or a submodule's), stands in folder or above it, on the same file system:
+// where git would look. Only then is libgit2 set up, whose start (its TLS
+// and hash back ends) costs more than a write's snapshot may.
+bool GitEntryAbove(const QString &folder)
+{
+    QString at = QFileInfo(folder).absoluteFilePath();
+#ifdef Q_OS_UNIX
+    struct stat first{};
+    const bool known = ::stat(QFile::encodeName(at).constData(), &first) == 0;
+#endif
+    while (!at.isEmpty()) {
+#ifdef Q_OS_UNIX
+        struct stat here{};
+        if (known && ::stat(QFile::encodeName(at).constData(), &here) == 0 && here.st_dev != first.st_dev)
+            return false;
+#endif
+        if (QFileInfo::exists(QDir(at).filePath(QStringLiteral(".git"))))
+            return true;
+        const QString up = QFileInfo(at).path();
+        if (up == at)
+            break;
+        at = up;
+    }
+    return false;
 }
 
 // The work tree folder lies in: nothing found is no failure.
@@ -222,6 +253,8 @@ GitCommitted CommitSnapshot(const QString &folder, const QString &added, const Q
                             const QString &message)
 {
     GitCommitted committed;
+    if (!GitEntryAbove(folder))
+        return committed;
     const Library library;
     Repository repository;
     const Opened opened = OpenWorkTree(folder, repository);
