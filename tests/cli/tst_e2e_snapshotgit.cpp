@@ -210,6 +210,8 @@ private slots:
     void gitInitCommitsTheSnapshotsKept();
     void eachSnapshotIsACommitOfItsFileAlone();
     void prunedSnapshotsAreCommittedAsRemovals();
+    void workTreeAboveTheFolder_data();
+    void workTreeAboveTheFolder();
     void failedCommitKeepsTheSnapshot_data();
     void failedCommitKeepsTheSnapshot();
 #else
@@ -396,6 +398,50 @@ void tst_E2eSnapshotGit::prunedSnapshotsAreCommittedAsRemovals()
     QCOMPARE(log.size(), 2);
     QCOMPARE(log.first().changes,
              (QStringList{"A CLIGIT/" + added, "D CLIGIT/" + old.at(0), "D CLIGIT/" + old.at(1)}));
+}
+
+// A work tree that holds the snapshots' folder deeper down takes the
+// commits as well, under the path from its top; one whose ignore rules leave
+// the folder out takes none, and nothing is said.
+void tst_E2eSnapshotGit::workTreeAboveTheFolder_data()
+{
+    QTest::addColumn<QByteArray>("ignore");
+    QTest::addColumn<bool>("committed");
+    QTest::newRow("tracked") << QByteArray("*.tmp\n") << true;
+    QTest::newRow("ignored") << QByteArray("reader-config/\n") << false;
+}
+
+void tst_E2eSnapshotGit::workTreeAboveTheFolder()
+{
+    QFETCH(QByteArray, ignore);
+    QFETCH(bool, committed);
+    startReader(Held);
+    const QString top = path(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(top));
+    git_repository *repository = nullptr;
+    QCOMPARE(git_repository_init(&repository, QFile::encodeName(top).constData(), 0), 0);
+    git_repository_free(repository);
+    QFile gitignore(QDir(top).filePath(QStringLiteral(".gitignore")));
+    QVERIFY(gitignore.open(QIODevice::WriteOnly));
+    gitignore.write(ignore);
+    gitignore.close();
+
+    const ProgramRun init = RunCli({"history", "--git-init"});
+    QCOMPARE(init.exitCode, 0);
+    QCOMPARE(init.out, (folder() + " is in the git work tree " + top + " already; nothing was done\n").toUtf8());
+    const ProgramRun write = RunCli({"cards", "write", cardFile()});
+    QCOMPARE(write.exitCode, 0);
+    QCOMPARE(write.err, QByteArray());
+    QCOMPARE(snapshots().size(), 1);
+    const QList<CommitSeen> log = LogOf(top);
+    if (!committed) {
+        QCOMPARE(log.size(), 0);
+        QCOMPARE(IndexOf(top), QStringList());
+        return;
+    }
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first().changes, QStringList{"A reader-config/snapshots/CLIGIT/" + snapshots().first()});
+    QCOMPARE(GitFoldersBelow(m_folder->path()), QStringList{top + "/.git"});
 }
 
 // A commit that cannot be made is said in one line; the snapshot is kept and
