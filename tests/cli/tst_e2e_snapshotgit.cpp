@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <unistd.h>
 
@@ -210,6 +211,7 @@ private slots:
     void gitInitCommitsTheSnapshotsKept();
     void eachSnapshotIsACommitOfItsFileAlone();
     void prunedSnapshotsAreCommittedAsRemovals();
+    void readersAtOnceEachTheirCommit();
     void workTreeAboveTheFolder_data();
     void workTreeAboveTheFolder();
     void failedCommitKeepsTheSnapshot_data();
@@ -398,6 +400,40 @@ void tst_E2eSnapshotGit::prunedSnapshotsAreCommittedAsRemovals()
     QCOMPARE(log.size(), 2);
     QCOMPARE(log.first().changes,
              (QStringList{"A CLIGIT/" + added, "D CLIGIT/" + old.at(0), "D CLIGIT/" + old.at(1)}));
+}
+
+// A write to several readers at once keeps a snapshot of each side by side:
+// each is its own commit, none lost to another's hold on the index or HEAD.
+void tst_E2eSnapshotGit::readersAtOnceEachTheirCommit()
+{
+    startReader(Held);
+    std::vector<std::unique_ptr<EmulatorProcess>> others;
+    for (const char *serial : {"CLIGIU", "CLIGIV", "CLIGIW"}) {
+        const QString state = path(QStringLiteral("%1.txt").arg(QLatin1String(serial)));
+        QFile file(state);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(StateOf(Held));
+        file.close();
+        others.push_back(std::make_unique<EmulatorProcess>());
+        QVERIFY2(others.back()->start({"--serial", serial, "--state", state}), others.back()->errorOutput());
+    }
+    QCOMPARE(RunCli({"history", "--git-init"}).exitCode, 0);
+
+    const ProgramRun write = RunCli({"cards", "write", cardFile(), "--all"});
+    QCOMPARE(write.exitCode, 0);
+    QCOMPARE(write.err, QByteArray());
+    const QList<CommitSeen> log = LogOf(folder());
+    QCOMPARE(log.size(), 4);
+    QStringList committed;
+    for (const CommitSeen &commit : log) {
+        QCOMPARE(commit.changes.size(), 1);
+        const QString serial = commit.changes.first().section(QLatin1Char('/'), 0, 0).mid(2);
+        QVERIFY2(commit.message.startsWith(serial + ": cards-write, table " + FingerprintOf(Held) + "\n"),
+                 qPrintable(commit.message));
+        committed << serial;
+    }
+    committed.sort();
+    QCOMPARE(committed, (QStringList{"CLIGIT", "CLIGIU", "CLIGIV", "CLIGIW"}));
 }
 
 // A work tree that holds the snapshots' folder deeper down takes the
