@@ -10,6 +10,9 @@
 //  - the same write with the snapshot each write first takes of the reader
 //    (its table and settings read and kept in a file) and with --no-snapshot,
 //    the two run in turn; and the disk that 100 snapshots of 250 cards take.
+//    In the benchmark's own process: the look for a git work tree each
+//    snapshot's save makes where there is none, and where there is one the
+//    commit of each of 100 snapshots and the repository's size after them.
 //  - "list" with no reader attached, next to the bare program, the two run
 //    in turn.
 //  - "cards write --all --verify" of a 250-card table to 1, 8 and 32
@@ -27,9 +30,11 @@
 #include "emulatorprocess.h"
 #include "pacingfloor.h"
 #include "reader/readersnapshot.h"
+#include "reader/snapshotgit.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -279,6 +284,82 @@ DiskUse MeasureSnapshotDiskUse()
     return use;
 }
 
+// What git adds to a snapshot's save (snapshotgit.h), in this process: the
+// look for a work tree where there is none, which every write pays, and
+// where the folder is a repository the commit of each of as many snapshots
+// as a reader keeps, and what the repository then holds.
+struct GitCost
+{
+    bool built = false;
+    Figures look;   // per look, in ms
+    Figures commit; // per commit, in ms
+    qint64 gitBytes = 0;
+    int commits = 0;
+    bool valid = false;
+};
+
+constexpr int GitLooks = 1000;
+
+GitCost MeasureGitCost()
+{
+    GitCost cost;
+    cost.built = snapshots::GitBuilt();
+    QTemporaryDir plain;
+    QTemporaryDir shared;
+    if (!plain.isValid() || !shared.isValid())
+        return cost;
+    snapshots::ReaderSnapshot snapshot;
+    snapshot.serial = EmulatorSerial;
+    snapshot.cause = QStringLiteral("cards write");
+    snapshot.mode = 1;
+    snapshot.address = QStringLiteral("F0");
+    snapshot.speed = 19200;
+    for (int i = 0; i < cards::MaxCards; ++i)
+        snapshot.records.append({1234567890123ull + quint64(i) * 7919, 1089});
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    snapshot.time = start;
+    const snapshots::SavedSnapshot unshared = snapshots::SaveSnapshot(plain.path(), snapshot, QStringLiteral("cards-write"));
+    if (unshared.failure)
+        return cost;
+    std::vector<double> looks;
+    for (int i = 0; i < GitLooks; ++i) {
+        const Clock::time_point from = Clock::now();
+        const snapshots::GitCommitted git = snapshots::CommitSnapshot(plain.path(), unshared.path, {}, QStringLiteral("x"));
+        looks.push_back(MsBetween(from, Clock::now()));
+        if (git.inWorkTree)
+            return cost; // the temporary folder lies in a work tree: no figure
+    }
+    cost.look = bench::Summarise(looks);
+    if (!cost.built) {
+        cost.valid = true;
+        return cost;
+    }
+    if (snapshots::InitSnapshotRepository(shared.path()).outcome != snapshots::GitInitialized::Outcome::Made)
+        return cost;
+    std::vector<double> commits;
+    for (int i = 0; i < KeptSnapshots; ++i) {
+        snapshot.time = start.addSecs(i);
+        const snapshots::SavedSnapshot saved = snapshots::SaveSnapshot(shared.path(), snapshot, QStringLiteral("cards-write"));
+        const Clock::time_point from = Clock::now();
+        const snapshots::GitCommitted git = snapshots::CommitSnapshot(
+            shared.path(), saved.path, saved.removed,
+            snapshots::SnapshotCommitMessage(snapshot.serial, QStringLiteral("cards-write"), QStringLiteral("0"), snapshot.time));
+        commits.push_back(MsBetween(from, Clock::now()));
+        if (saved.failure || !git.committed)
+            return cost;
+    }
+    cost.commit = bench::Summarise(commits);
+    cost.commits = KeptSnapshots;
+    QDirIterator files(QDir(shared.path()).filePath(QStringLiteral(".git")), QDir::Files | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        cost.gitBytes += files.fileInfo().size();
+    }
+    cost.valid = true;
+    return cost;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -287,7 +368,7 @@ int main(int argc, char **argv)
         "Usage: bench-cli [READER-CLI]\n"
         "Measures reader-cli as a script runs it, each run a whole process: a 250-card\n"
         "write next to the write's pacing floor, with --trace, with its snapshot and\n"
-        "without, its start-up next to a bare Qt Core\n"
+        "without (and what git adds to a snapshot), its start-up next to a bare Qt Core\n"
         "program, and cards write --all --verify to 1, 8 and 32 emulated readers and\n"
         "to 8 with one silent. READER-CLI is another build's reader-cli to measure,\n"
         "its bridge beside it (default: this build's). Exits 1 when a goal is missed.\n",
@@ -341,6 +422,7 @@ int main(int argc, char **argv)
     unsnapshottedWrite.push_back("--no-snapshot");
     const auto [withSnapshot, withoutSnapshot] = MeasureInTurn(WriteRuns, plainWrite, 0, unsnapshottedWrite, 0);
     const DiskUse disk = MeasureSnapshotDiskUse();
+    const GitCost git = MeasureGitCost();
 
     std::printf("reader-cli, each run a whole process; %d write runs, %d start-up runs, after %d warm-up\n",
                 WriteRuns, StartRuns, WarmUpRuns);
@@ -379,6 +461,19 @@ int main(int argc, char **argv)
     std::printf("%d snapshots of 250 cards: %lld bytes in files (%lld each), %lld bytes on disk\n", disk.files,
                 static_cast<long long>(disk.fileBytes), static_cast<long long>(disk.fileBytes / disk.files),
                 static_cast<long long>(disk.diskBytes));
+    if (!git.valid) {
+        std::printf("FAILED: the snapshots' git look or commits did not end as expected\n");
+        return 1;
+    }
+    std::printf("the git look of a snapshot's save, no repository, %d looks%s\n", GitLooks,
+                git.built ? "" : " (this build has no git)");
+    std::printf("%-44s median %8.1f us   min %8.1f us   max %8.1f us\n", "  per look", git.look.medianMs * 1000,
+                git.look.minMs * 1000, git.look.maxMs * 1000);
+    if (git.built) {
+        Print("a commit of each snapshot, in a repository", git.commit);
+        std::printf("%d commits of 250-card snapshots: %lld bytes in .git\n", git.commits,
+                    static_cast<long long>(git.gitBytes));
+    }
 
     // Readers side by side. The table file stays in the first runtime folder.
     std::printf("\ncards write --all --verify, 250 cards; %d runs each after %d warm-up\n", ScaleRuns, WarmUpRuns);

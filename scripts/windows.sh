@@ -317,7 +317,8 @@ else
 fi
 
 # The project, with the host's moc, uic, rcc and lrelease, the Windows Qt
-# and libraries from the cache, and zlib of the mingw-w64 sysroot.
+# and libraries from the cache, and zlib of the mingw-w64 sysroot. No
+# libgit2 is built for Windows: its snapshots are never git commits.
 step "configure $build"
 launcher=()
 if command -v ccache >/dev/null; then
@@ -329,7 +330,7 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$prefix" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
     -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
-    -DREADER_BUILD_BENCHMARKS=OFF "${launcher[@]}"
+    -DREADER_BUILD_BENCHMARKS=OFF -DREADER_WITH_GIT=OFF "${launcher[@]}"
 step "build $build ($jobs jobs)"
 cmake --build "$build" --parallel "$jobs"
 

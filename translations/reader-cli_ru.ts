@@ -539,6 +539,8 @@ Try &apos;reader-cli --help&apos;.</source>
   reader-cli cards diff A B [--json]                each a FILE or reader:SERIAL: cards added, removed, changed
   reader-cli history [--reader SERIAL] [--json]     the snapshots kept of the reader, newest first: ID, cause,
                                                     cards, fingerprint, what the write after it changed
+  reader-cli history --git-init                     make the snapshots&apos; folder a git repository: each snapshot
+                                                    a commit from then on, those kept so far the first
   reader-cli undo [--reader SERIAL] [--to ID] [--dry-run] [--no-snapshot]   write a snapshot back (the newest
                                                     by default): settings that differ, then the table, verified
   reader-cli backup [--reader SERIAL|--all] -o DIR [--json]   keep the table and settings of each reader
@@ -563,6 +565,7 @@ cards write leaves a reader that holds those very cards already as it is (&quot;
   unless --force; --dry-run prints per reader what the write would change and sends nothing.
 Before every write the reader&apos;s table and settings are kept as a snapshot in the user&apos;s data folder
   (reader-config/snapshots/SERIAL/); when none can be made nothing is written, unless --no-snapshot.
+  Where that folder is in a git work tree, each snapshot is also a commit of its file alone.
 restore takes each reader&apos;s file only when it holds that reader&apos;s serial; a FILE of another reader
   goes only to the reader --reader names. With --all a reader without a file and a file without
   a reader are named and left alone.
@@ -584,6 +587,8 @@ with --all the gravest of the readers&apos; statuses.
   reader-cli cards diff A B [--json]                каждая — ФАЙЛ или reader:СЕРИЙНЫЙ: карты добавленные, убранные, изменённые
   reader-cli history [--reader СЕРИЙНЫЙ] [--json]   снимки считывателя, новые первыми: ID, причина, карты,
                                                     отпечаток, что изменила следующая за снимком запись
+  reader-cli history --git-init                     сделать папку снимков репозиторием git: с этих пор каждый
+                                                    снимок — коммит, уже сохранённые — первый коммит
   reader-cli undo [--reader СЕРИЙНЫЙ] [--to ID] [--dry-run] [--no-snapshot]   вернуть снимок в считыватель
                                                     (по умолчанию последний): отличные настройки, затем таблицу, с проверкой
   reader-cli backup [--reader СЕРИЙНЫЙ|--all] -o ПАПКА [--json]   сохранить таблицу и настройки каждого
@@ -608,6 +613,7 @@ cards write не трогает считыватель, в котором уже
   разве что с --force; с --dry-run печатает для каждого считывателя, что изменит запись, и ничего не отправляет.
 Перед каждой записью таблица и настройки считывателя сохраняются снимком в папке данных пользователя
   (reader-config/snapshots/СЕРИЙНЫЙ/); если снимок не сделать, ничего не записывается, разве что с --no-snapshot.
+  Если эта папка лежит в рабочем дереве git, каждый снимок ещё и коммит одного его файла.
 restore берёт файл считывателя, только если в нём серийный номер этого считывателя; ФАЙЛ другого
   считывателя идёт лишь в тот, что назван в --reader. С --all считыватель без файла и файл без
   считывателя называются и остаются нетронутыми.
@@ -833,6 +839,42 @@ restore берёт файл считывателя, только если в н�
     <message>
         <source>%1: skipped: unchanged</source>
         <translation>%1: пропущен: без изменений</translation>
+    </message>
+    <message>
+        <source>--git-init takes no --reader or --json: the snapshots of every reader share one folder</source>
+        <translation>--git-init не принимает --reader и --json: снимки всех считывателей лежат в одной папке</translation>
+    </message>
+    <message>
+        <source>this build of reader-cli has no git support; the snapshots are kept without git</source>
+        <translation>эта сборка reader-cli не умеет работать с git; снимки сохраняются без git</translation>
+    </message>
+    <message>
+        <source>%1 was not made a git repository: %2</source>
+        <translation>%1 не сделана репозиторием git: %2</translation>
+    </message>
+    <message>
+        <source>%1 is in the git work tree %2 already; nothing was done</source>
+        <translation>%1 уже лежит в рабочем дереве git %2; ничего не сделано</translation>
+    </message>
+    <message>
+        <source>%1 is a git repository now; no snapshot is kept yet</source>
+        <translation>%1 теперь репозиторий git; снимков пока нет</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 is a git repository now; its first commit holds the %n snapshot kept so far</source>
+        <translation>
+            <numerusform>%1 теперь репозиторий git; в первом коммите %n уже сохранённый снимок</numerusform>
+            <numerusform>%1 теперь репозиторий git; в первом коммите %n уже сохранённых снимка</numerusform>
+            <numerusform>%1 теперь репозиторий git; в первом коммите %n уже сохранённых снимков</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 is a git repository now; its first commit holds the %n snapshots kept so far</source>
+        <translation>
+            <numerusform>%1 теперь репозиторий git; в первом коммите %n уже сохранённый снимок</numerusform>
+            <numerusform>%1 теперь репозиторий git; в первом коммите %n уже сохранённых снимка</numerusform>
+            <numerusform>%1 теперь репозиторий git; в первом коммите %n уже сохранённых снимков</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -1300,6 +1300,10 @@ Write the table to the reader?</translation>
         <translation>No snapshot of the reader was made: %1</translation>
     </message>
     <message>
+        <source>Снимок %1 сохранён, но в git не записан: %2</source>
+        <translation>The snapshot %1 was saved but not committed to git: %2</translation>
+    </message>
+    <message>
         <source>считыватель не подключён</source>
         <translation>no reader is connected</translation>
     </message>

@@ -28,6 +28,8 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "  reader-cli cards diff A B [--json]                each a FILE or reader:SERIAL: cards added, removed, changed\n"
     "  reader-cli history [--reader SERIAL] [--json]     the snapshots kept of the reader, newest first: ID, cause,\n"
     "                                                    cards, fingerprint, what the write after it changed\n"
+    "  reader-cli history --git-init                     make the snapshots' folder a git repository: each snapshot\n"
+    "                                                    a commit from then on, those kept so far the first\n"
     "  reader-cli undo [--reader SERIAL] [--to ID] [--dry-run] [--no-snapshot]   write a snapshot back (the newest\n"
     "                                                    by default): settings that differ, then the table, verified\n"
     "  reader-cli backup [--reader SERIAL|--all] -o DIR [--json]   keep the table and settings of each reader\n"
@@ -53,6 +55,7 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "  unless --force; --dry-run prints per reader what the write would change and sends nothing.\n"
     "Before every write the reader's table and settings are kept as a snapshot in the user's data folder\n"
     "  (reader-config/snapshots/SERIAL/); when none can be made nothing is written, unless --no-snapshot.\n"
+    "  Where that folder is in a git work tree, each snapshot is also a commit of its file alone.\n"
     "restore takes each reader's file only when it holds that reader's serial; a FILE of another reader\n"
     "  goes only to the reader --reader names. With --all a reader without a file and a file without\n"
     "  a reader are named and left alone.\n"
@@ -99,7 +102,7 @@ const QList<CommandRule> &CommandRules()
           QStringLiteral("strict"), QStringLiteral("no-snapshot"), QStringLiteral("dry-run"), QStringLiteral("force")}},
         {QStringLiteral("cards compare"), true, {QStringLiteral("reader"), QStringLiteral("json")}},
         {QStringLiteral("cards diff"), true, {QStringLiteral("json")}},
-        {QStringLiteral("history"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
+        {QStringLiteral("history"), false, {QStringLiteral("reader"), QStringLiteral("json"), QStringLiteral("git-init")}},
         {QStringLiteral("undo"), false,
          {QStringLiteral("reader"), QStringLiteral("to"), QStringLiteral("dry-run"), QStringLiteral("no-snapshot")}},
         {QStringLiteral("backup"), false,
@@ -144,6 +147,7 @@ void ParseArguments(QCommandLineParser &parser, const QStringList &arguments)
         {QStringLiteral("strict"), QString()},
         {QStringLiteral("no-snapshot"), QString()},
         {QStringLiteral("dry-run"), QString()},
+        {QStringLiteral("git-init"), QString()},
         {QStringLiteral("to"), QString(), QStringLiteral("ID")},
         {{QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("FILE")},
         {QStringLiteral("format"), QString(), QStringLiteral("FORMAT")},
@@ -243,6 +247,9 @@ void ReadCommonOptions(const QCommandLineParser &parser, CliRequest &request)
     request.strict = parser.isSet(QStringLiteral("strict"));
     request.noSnapshot = parser.isSet(QStringLiteral("no-snapshot"));
     request.dryRun = parser.isSet(QStringLiteral("dry-run"));
+    request.gitInit = parser.isSet(QStringLiteral("git-init"));
+    if (request.gitInit && (!request.reader.isEmpty() || request.json))
+        BadUsage(ReaderCli::tr("--git-init takes no --reader or --json: the snapshots of every reader share one folder"));
     request.to = parser.value(QStringLiteral("to"));
     if (parser.isSet(QStringLiteral("to")) && request.to.isEmpty())
         BadUsage(ReaderCli::tr("--to needs a snapshot's ID (reader-cli history lists them)"));

@@ -27,6 +27,7 @@ struct CliRequest
     bool strict = false; // --strict of cards write: repeated card numbers refuse the file too
     bool dryRun = false;  // --dry-run of cards write, undo and restore: print what would change, send nothing
     QString to;           // --to ID of undo: the snapshot to go back to; empty, the newest
+    bool gitInit = false; // --git-init of history: make the snapshots' folder a git repository
     bool noSnapshot = false; // --no-snapshot of cards write, settings, undo and restore: write without keeping what the reader held
     bool verbose = false;
     QString trace;       // --trace FILE: every exchange with the bridge, one JSON line each

@@ -12,7 +12,9 @@
 #include "platform/showntext.h"
 #include "reader/readerhistory.h"
 #include "reader/readerjobs.h"
+#include "reader/snapshotgit.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -57,10 +59,46 @@ QString SnapshotLine(const snapshots::HistoryEntry &entry)
              entry.followed ? ChangeSummary(*entry.followed) : ReaderCli::tr("(not compared: the reader is not attached)"));
 }
 
+// history --git-init: the snapshots' folder made a git repository, whose
+// first commit holds the snapshots kept so far; a folder in a work tree
+// already is left as it is.
+int InitGitHistory()
+{
+    const QString folder = SnapshotFolder();
+    const QString shown = QDir::toNativeSeparators(folder);
+    const snapshots::GitInitialized made = snapshots::InitSnapshotRepository(folder);
+    switch (made.outcome) {
+    case snapshots::GitInitialized::Outcome::NotBuilt:
+        throw CliFailure{ExitUsage, ReaderCli::tr("this build of reader-cli has no git support; "
+                                                  "the snapshots are kept without git")};
+    case snapshots::GitInitialized::Outcome::Failed:
+        throw CliFailure{ExitUsage, ReaderCli::tr("%1 was not made a git repository: %2")
+                                        .arg(shown, made.failure.value_or(QString()))};
+    case snapshots::GitInitialized::Outcome::AlreadyOne:
+        console::Out(ReaderCli::tr("%1 is in the git work tree %2 already; nothing was done")
+                         .arg(shown, QDir::toNativeSeparators(made.workTree)));
+        return ExitDone;
+    case snapshots::GitInitialized::Outcome::Made:
+        break;
+    }
+    const int count = made.committed;
+    console::Out(count == 0 ? ReaderCli::tr("%1 is a git repository now; no snapshot is kept yet").arg(shown)
+                 : count == 1
+                     ? ReaderCli::tr("%1 is a git repository now; its first commit holds the %n snapshot kept so far",
+                                     nullptr, count)
+                           .arg(shown)
+                     : ReaderCli::tr("%1 is a git repository now; its first commit holds the %n snapshots kept so far",
+                                     nullptr, count)
+                           .arg(shown));
+    return ExitDone;
+}
+
 } // namespace
 
 int RunHistory(const CliRequest &request)
 {
+    if (request.gitInit)
+        return InitGitHistory();
     // What the newest snapshot is compared with: the reader's table and
     // settings now. A reader asked for by its serial that is not attached
     // still has its history.

@@ -12,12 +12,14 @@
 #include "reader/readerlist.h"
 #include "reader/readersettings.h"
 #include "reader/readersnapshot.h"
+#include "reader/snapshotgit.h"
 #include "settings/settingsvalues.h"
 #include "reader/readertext.h"
 #include "reader/readerworker.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 
 namespace jobs {
 
@@ -194,6 +196,15 @@ SnapshotTaken SnapshotReader(ReaderLink &link, LogSink &log, const SnapshotOrder
         return fail(*saved.failure);
     taken.path = saved.path;
     taken.fingerprint = cards::TableFingerprint(snapshot.records);
+    // Kept in the folder's git work tree too, where it is one; a commit that
+    // fails is said and the write goes on: the snapshot stands.
+    const snapshots::GitCommitted git = snapshots::CommitSnapshot(
+        order.folder, saved.path, saved.removed,
+        snapshots::SnapshotCommitMessage(snapshot.serial, order.tag, taken.fingerprint, snapshot.time));
+    if (git.failure)
+        log.ColorLog(QCoreApplication::translate("ReaderSnapshot", "Снимок %1 сохранён, но в git не записан: %2")
+                         .arg(QDir::toNativeSeparators(saved.path), *git.failure),
+                     LogColour::Red);
     taken.held = snapshot;
     return taken;
 }

@@ -63,7 +63,9 @@ HeldRead ReadHeld(ReaderLink &link);
 // window and of reader-cli comes through here first. The read logs nothing;
 // a snapshot that cannot be made (no reply, a short table, a folder or disk
 // that takes no file) is one red line that says why, and the write must not
-// go on unless the user says so.
+// go on unless the user says so. Where the snapshots' folder is a git work
+// tree the snapshot is also committed (snapshotgit.h); a commit that fails
+// is one red line too, but the snapshot stands and the write goes on.
 struct SnapshotTaken
 {
     QString path;

@@ -182,9 +182,12 @@ SavedSnapshot SaveSnapshot(const QString &folder, const ReaderSnapshot &snapshot
         return {{}, *failure};
     // Only now that the new one stands do old ones go.
     const QStringList names = QDir(readerFolder).entryList({QStringLiteral("*") + Extension}, QDir::Files);
-    for (const QString &old : SnapshotsToPrune(names, snapshot.time))
-        QFile::remove(QDir(readerFolder).filePath(old));
-    return {path, std::nullopt};
+    QStringList removed;
+    for (const QString &old : SnapshotsToPrune(names, snapshot.time)) {
+        if (QFile::remove(QDir(readerFolder).filePath(old)))
+            removed << QDir(readerFolder).filePath(old);
+    }
+    return {path, std::nullopt, removed};
 }
 
 } // namespace snapshots

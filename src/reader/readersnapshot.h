@@ -69,11 +69,13 @@ QStringList SnapshotsToPrune(const QStringList &fileNames, const QDateTime &now)
 // Saves the snapshot in its reader's folder below folder, created when
 // missing, as a new file that appears whole or not at all; then, and only
 // then, removes what SnapshotsToPrune names. The file's path, or why it was
-// not saved (nothing old is then removed).
+// not saved (nothing old is then removed), and the paths of the old ones
+// removed.
 struct SavedSnapshot
 {
     QString path;
     std::optional<QString> failure;
+    QStringList removed = {};
 };
 SavedSnapshot SaveSnapshot(const QString &folder, const ReaderSnapshot &snapshot, const QString &tag);
 

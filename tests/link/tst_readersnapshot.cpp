@@ -185,6 +185,15 @@ void tst_ReaderSnapshot::savePrunesOnlyAfterSaving()
     QCOMPARE(left.size(), 151);
     for (const QString &name : old)
         QVERIFY(!left.contains(name));
+    // What went is told, path by path, for whatever keeps the folder's history.
+    QStringList removed;
+    for (const QString &path : saved.removed)
+        removed << QFileInfo(path).fileName();
+    removed.sort();
+    QStringList oldSorted = old;
+    oldSorted.sort();
+    QCOMPARE(removed, oldSorted);
+    QVERIFY(QFileInfo(saved.removed.first()).absolutePath() == QFileInfo(saved.path).absolutePath());
 
     // A second within the same millisecond gets a name of its own.
     const snapshots::SavedSnapshot again = snapshots::SaveSnapshot(folder.path(), Sample(), QStringLiteral("cards-write"));
