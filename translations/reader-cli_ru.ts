@@ -470,10 +470,6 @@ Try &apos;reader-cli --help&apos;.</source>
 %2</translation>
     </message>
     <message>
-        <source>--force goes with --address</source>
-        <translation>--force указывается только вместе с --address</translation>
-    </message>
-    <message>
         <source>--address %1 is the broadcast address: a Modbus station address is 01 to F7 (00 is broadcast, F8 to FF reserved); --force sends it all the same</source>
         <translation>--address %1 — широковещательный адрес: адрес станции Modbus — от 01 до F7 (00 — широковещательный, F8–FF зарезервированы); с --force он всё равно будет отправлен</translation>
     </message>
@@ -529,7 +525,7 @@ Try &apos;reader-cli --help&apos;.</source>
         <source>Usage:
   reader-cli list [--json]                          every reader: serial, vid:pid, version, status
   reader-cli info [--reader SERIAL] [--json]        serial, version, mode, address, speed
-  reader-cli settings [--reader SERIAL] [--mode 0|1] [--address HH [--force]] [--speed N] [--save] [--no-snapshot]
+  reader-cli settings [--reader SERIAL] [--mode 0|1] [--address HH] [--speed N] [--save] [--force] [--dry-run] [--no-snapshot]
   reader-cli cards read [--reader SERIAL] [-o FILE] [--format list|csv|json|xlsx]
   reader-cli cards read --all -o DIR [--format list|csv|json|xlsx]   one file per reader, DIR/SERIAL.txt|csv|json|xlsx
   reader-cli cards write FILE [--reader SERIAL|--all] [--verify] [--strict] [--dry-run] [--force] [--no-snapshot]
@@ -559,6 +555,8 @@ Without --reader the only attached reader is used; --all works on every reader a
 --speed is one of %1.
 --address is a Modbus station address, 01 to F7 (00 is broadcast, F8 to FF reserved);
   --force sends 00 or F8 to FF all the same.
+settings sends no value the reader holds already (&quot;unchanged&quot;), unless --force, and leaves a reader
+  that holds them all as it is (&quot;skipped: unchanged&quot;) unless --save; --dry-run prints what would go.
 --strict refuses a card file with a card number in more than one row (and, as always,
   card 0 or more than 250 cards), naming each row; without it repeated numbers are warnings.
 cards write leaves a reader that holds those very cards already as it is (&quot;skipped: unchanged&quot;),
@@ -577,7 +575,7 @@ with --all the gravest of the readers&apos; statuses.
         <translation>Использование:
   reader-cli list [--json]                          все считыватели: серийный номер, vid:pid, версия, состояние
   reader-cli info [--reader СЕРИЙНЫЙ] [--json]      серийный номер, версия, режим, адрес, скорость
-  reader-cli settings [--reader СЕРИЙНЫЙ] [--mode 0|1] [--address HH [--force]] [--speed N] [--save] [--no-snapshot]
+  reader-cli settings [--reader СЕРИЙНЫЙ] [--mode 0|1] [--address HH] [--speed N] [--save] [--force] [--dry-run] [--no-snapshot]
   reader-cli cards read [--reader СЕРИЙНЫЙ] [-o ФАЙЛ] [--format list|csv|json|xlsx]
   reader-cli cards read --all -o ПАПКА [--format list|csv|json|xlsx]   по файлу на считыватель, ПАПКА/СЕРИЙНЫЙ.txt|csv|json|xlsx
   reader-cli cards write ФАЙЛ [--reader СЕРИЙНЫЙ|--all] [--verify] [--strict] [--dry-run] [--force] [--no-snapshot]
@@ -607,6 +605,9 @@ with --all the gravest of the readers&apos; statuses.
 --speed — одна из скоростей %1.
 --address — адрес станции Modbus, от 01 до F7 (00 — широковещательный, F8–FF зарезервированы);
   с --force отправляются и 00, и F8–FF.
+settings не отправляет значение, которое уже стоит в считывателе («без изменений»), разве что с --force,
+  и не трогает считыватель, где уже стоят все («пропущен: без изменений»), разве что с --save; с --dry-run
+  печатает, что было бы отправлено.
 --strict не принимает файл карт, где номер карты стоит больше чем в одной строке (и, как всегда,
   карту 0 или больше 250 карт), называя каждую такую строку; без него повторы номеров — предупреждения.
 cards write не трогает считыватель, в котором уже те же карты («пропущен: без изменений»),
@@ -875,6 +876,18 @@ restore берёт файл считывателя, только если в н�
             <numerusform>%1 теперь репозиторий git; в первом коммите %n уже сохранённых снимка</numerusform>
             <numerusform>%1 теперь репозиторий git; в первом коммите %n уже сохранённых снимков</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>--force goes with --mode, --address or --speed</source>
+        <translation>--force ставится вместе с --mode, --address или --speed</translation>
+    </message>
+    <message>
+        <source>%1: would send: %2</source>
+        <translation>%1: было бы отправлено: %2</translation>
+    </message>
+    <message>
+        <source>%1: unchanged</source>
+        <translation>%1: без изменений</translation>
     </message>
 </context>
 </TS>

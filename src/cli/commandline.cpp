@@ -18,7 +18,7 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "Usage:\n"
     "  reader-cli list [--json]                          every reader: serial, vid:pid, version, status\n"
     "  reader-cli info [--reader SERIAL] [--json]        serial, version, mode, address, speed\n"
-    "  reader-cli settings [--reader SERIAL] [--mode 0|1] [--address HH [--force]] [--speed N] [--save] [--no-snapshot]\n"
+    "  reader-cli settings [--reader SERIAL] [--mode 0|1] [--address HH] [--speed N] [--save] [--force] [--dry-run] [--no-snapshot]\n"
     "  reader-cli cards read [--reader SERIAL] [-o FILE] [--format list|csv|json|xlsx]\n"
     "  reader-cli cards read --all -o DIR [--format list|csv|json|xlsx]   one file per reader, DIR/SERIAL.txt|csv|json|xlsx\n"
     "  reader-cli cards write FILE [--reader SERIAL|--all] [--verify] [--strict] [--dry-run] [--force] [--no-snapshot]\n"
@@ -49,6 +49,8 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "--speed is one of %1.\n"
     "--address is a Modbus station address, 01 to F7 (00 is broadcast, F8 to FF reserved);\n"
     "  --force sends 00 or F8 to FF all the same.\n"
+    "settings sends no value the reader holds already (\"unchanged\"), unless --force, and leaves a reader\n"
+    "  that holds them all as it is (\"skipped: unchanged\") unless --save; --dry-run prints what would go.\n"
     "--strict refuses a card file with a card number in more than one row (and, as always,\n"
     "  card 0 or more than 250 cards), naming each row; without it repeated numbers are warnings.\n"
     "cards write leaves a reader that holds those very cards already as it is (\"skipped: unchanged\"),\n"
@@ -94,7 +96,7 @@ const QList<CommandRule> &CommandRules()
         {QStringLiteral("info"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
         {QStringLiteral("settings"), false,
          {QStringLiteral("reader"), QStringLiteral("mode"), QStringLiteral("address"), QStringLiteral("speed"),
-          QStringLiteral("save"), QStringLiteral("force"), QStringLiteral("no-snapshot")}},
+          QStringLiteral("save"), QStringLiteral("force"), QStringLiteral("no-snapshot"), QStringLiteral("dry-run")}},
         {QStringLiteral("cards read"), false,
          {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("output"), QStringLiteral("format")}},
         {QStringLiteral("cards write"), true,
@@ -253,8 +255,9 @@ void ReadCommonOptions(const QCommandLineParser &parser, CliRequest &request)
     request.to = parser.value(QStringLiteral("to"));
     if (parser.isSet(QStringLiteral("to")) && request.to.isEmpty())
         BadUsage(ReaderCli::tr("--to needs a snapshot's ID (reader-cli history lists them)"));
-    if (request.command == QLatin1String("settings") && request.force && !parser.isSet(QStringLiteral("address")))
-        BadUsage(ReaderCli::tr("--force goes with --address"));
+    if (request.command == QLatin1String("settings") && request.force && !parser.isSet(QStringLiteral("address"))
+        && !parser.isSet(QStringLiteral("mode")) && !parser.isSet(QStringLiteral("speed")))
+        BadUsage(ReaderCli::tr("--force goes with --mode, --address or --speed"));
     request.output = parser.value(QStringLiteral("output"));
     request.from = parser.value(QStringLiteral("from"));
     if (parser.isSet(QStringLiteral("from")) && request.from.isEmpty())

@@ -23,9 +23,9 @@ struct CliRequest
     bool verify = false; // --verify
     bool json = false;   // --json
     bool save = false;   // --save
-    bool force = false;  // --force of settings: an address that is no station's goes out all the same; of cards write: a reader that holds the cards already is written all the same
+    bool force = false;  // --force of settings: an address that is no station's and a value the reader holds go out all the same; of cards write: a reader that holds the cards already is written all the same
     bool strict = false; // --strict of cards write: repeated card numbers refuse the file too
-    bool dryRun = false;  // --dry-run of cards write, undo and restore: print what would change, send nothing
+    bool dryRun = false;  // --dry-run of settings, cards write, undo and restore: print what would change, send nothing
     QString to;           // --to ID of undo: the snapshot to go back to; empty, the newest
     bool gitInit = false; // --git-init of history: make the snapshots' folder a git repository
     bool noSnapshot = false; // --no-snapshot of cards write, settings, undo and restore: write without keeping what the reader held

@@ -12,6 +12,7 @@
 #include "reader/readerjobs.h"
 #include "cards/cardfingerprint.h"
 #include "cli/snapshotorder.h"
+#include "cli/writeback.h"
 #include "reader/readersettings.h"
 #include "settings/settingrules.h"
 #include "settings/settingsvalues.h"
@@ -253,6 +254,61 @@ int RunInfo(const CliRequest &request)
     return SettingsStatus(held, session, log);
 }
 
+namespace {
+
+// Which of the settings asked for the reader holds already (an address
+// as a number: "a" is "0A"); none without what it holds.
+struct SettingsWanted
+{
+    SettingsWanted(const CliRequest &request, const std::optional<snapshots::ReaderSnapshot> &held)
+    {
+        if (!held)
+            return;
+        modeHeld = request.mode && held->mode == request.mode;
+        addressHeld = request.address && held->address
+                      && held->address->toInt(nullptr, 16) == request.address->toInt(nullptr, 16);
+        speedHeld = request.speed && held->speed == request.speed;
+        const auto note = [&](const char *name, const std::optional<QString> &from, const std::optional<QString> &to) {
+            if (to)
+                changes << snapshots::SettingChange{QString::fromLatin1(name), from.value_or(QString()), *to};
+        };
+        const auto number = [](const std::optional<int> &value) {
+            return value ? std::optional<QString>(QString::number(*value)) : std::nullopt;
+        };
+        if (request.mode && !modeHeld)
+            note("mode", number(held->mode), QString::number(*request.mode));
+        if (request.address && !addressHeld)
+            note("address", held->address, *request.address);
+        if (request.speed && !speedHeld)
+            note("speed", number(held->speed), QString::number(*request.speed));
+    }
+    bool anyToSend() const { return !changes.isEmpty(); }
+
+    bool modeHeld = false;
+    bool addressHeld = false;
+    bool speedHeld = false;
+    QList<snapshots::SettingChange> changes; // each one that would go, from what the reader holds
+};
+
+// --dry-run: each setting that would go, from what the reader holds, then
+// the change in one line.
+int PrintWouldSet(const QString &serial, const SettingsWanted &wanted, bool save)
+{
+    snapshots::StateChange change;
+    change.settings = wanted.changes;
+    PrintChange(change);
+    QStringList parts;
+    for (const snapshots::SettingChange &s : wanted.changes)
+        parts << QStringLiteral("%1 %2 -> %3").arg(s.name, s.from.isEmpty() ? QStringLiteral("?") : s.from, s.to);
+    if (save)
+        parts << QStringLiteral("save");
+    console::Out(parts.isEmpty() ? ReaderCli::tr("%1: would skip: unchanged").arg(serial)
+                                 : ReaderCli::tr("%1: would send: %2").arg(serial, parts.join(QStringLiteral(", "))));
+    return ExitDone;
+}
+
+} // namespace
+
 int RunSettings(const CliRequest &request)
 {
     const ReaderBridge &bridge = LoadBridge();
@@ -266,9 +322,40 @@ int RunSettings(const CliRequest &request)
         return SettingsStatus(held, session, log);
     }
 
+    const std::optional<SnapshotOrder> order = SnapshotBeforeWrite(request, QStringLiteral("settings"));
+    // What the reader holds, read once: for what the write would change and
+    // for the snapshot. A setting it holds already is not sent again (unless
+    // --force); a save asked for still goes, since what the reader keeps
+    // saved is nothing it tells.
+    std::optional<snapshots::ReaderSnapshot> held;
+    std::optional<QString> unread;
+    if (request.dryRun || !request.force) {
+        jobs::HeldRead read = order ? jobs::ReadHeld(link) : jobs::HeldRead{};
+        if (!order) {
+            const SettingsRead settings = jobs::ReadSettings(link, log, {}, false);
+            read.held = snapshots::ReaderSnapshot{};
+            read.held->mode = settings.mode;
+            read.held->address = settings.address;
+            read.held->speed = settings.speed;
+        }
+        held = std::move(read.held);
+        unread = std::move(read.failure);
+    }
+    SettingsWanted wanted{request, held};
+    if (request.dryRun) {
+        if (!held) {
+            console::Err(QStringLiteral("%1: %2").arg(session.serial(), *unread));
+            return session.FailureStatus();
+        }
+        return PrintWouldSet(session.serial(), wanted, request.save);
+    }
+    if (held && !wanted.anyToSend() && !request.save) {
+        console::Out(ReaderCli::tr("%1: skipped: unchanged").arg(session.serial()));
+        return ExitDone;
+    }
     // What the reader holds is kept before anything of it changes.
-    if (const std::optional<SnapshotOrder> order = SnapshotBeforeWrite(request, QStringLiteral("settings"))) {
-        if (const jobs::SnapshotTaken taken = jobs::SnapshotReader(link, log, *order); taken.failure) {
+    if (order) {
+        if (const jobs::SnapshotTaken taken = jobs::SnapshotReader(link, log, *order, held); taken.failure) {
             console::Err(NoSnapshotText(session.serial()));
             return session.FailureStatus();
         }
@@ -291,21 +378,28 @@ int RunSettings(const CliRequest &request)
         console::Err(QStringLiteral("%1: %2: %3").arg(session.serial(), what, why));
         status = ExitRefused;
     };
+    const auto unchanged = [](const QString &what) { console::Out(ReaderCli::tr("%1: unchanged").arg(what)); };
     SettingsValues values;
-    if (request.mode) {
+    if (request.mode && !wanted.modeHeld) {
         values.mode = *request.mode;
         const SettingStep ok = WriteDeviceMode(link, values, log);
         report(ReaderCli::tr("mode %1").arg(*request.mode), ok, RefusalText(*request.mode, values.mode));
+    } else if (request.mode) {
+        unchanged(ReaderCli::tr("mode %1").arg(*request.mode));
     }
-    if (request.address) {
+    if (request.address && !wanted.addressHeld) {
         values.address = *request.address;
         const SettingStep ok = WriteModbusAddr(link, values, log);
         report(ReaderCli::tr("address ") + *request.address, ok, RefusalText(*request.address, values.address));
+    } else if (request.address) {
+        unchanged(ReaderCli::tr("address ") + *request.address);
     }
-    if (request.speed) {
+    if (request.speed && !wanted.speedHeld) {
         values.speed = QString::number(*request.speed);
         const SettingStep ok = WriteModbusSpeed(link, values, log);
         report(ReaderCli::tr("speed ") + values.speed, ok, ReaderCli::tr("not confirmed by the reader"));
+    } else if (request.speed) {
+        unchanged(ReaderCli::tr("speed ") + QString::number(*request.speed));
     }
     if (request.save) {
         const SettingStep ok = SaveReaderConfig(link, log);

@@ -452,8 +452,9 @@ void tst_E2eCli::addressOfNoStationNeedsForce_data()
     // --force lifts the station rule only: the reader takes no other text.
     QTest::newRow("not hexadecimal, even with --force") << QStringList{"--address", "ZZ", "--force"} << 2
         << QByteArray() << QByteArray("--address is one or two hexadecimal digits, not \"ZZ\"") << QByteArray("F0");
-    QTest::newRow("--force without --address") << QStringList{"--mode", "1", "--force"} << 2 << QByteArray()
-                                               << QByteArray("--force goes with --address") << QByteArray("F0");
+    QTest::newRow("--force without a setting") << QStringList{"--save", "--force"} << 2 << QByteArray()
+                                               << QByteArray("--force goes with --mode, --address or --speed")
+                                               << QByteArray("F0");
 }
 
 void tst_E2eCli::addressOfNoStationNeedsForce()
@@ -1618,7 +1619,8 @@ void tst_E2eCli::helpNamesEveryOption_data()
     QTest::newRow("backup of every reader") << QByteArray("cards read --all -o DIR");
     QTest::newRow("restore of every reader") << QByteArray("cards write --from DIR");
     QTest::newRow("watch as JSON") << QByteArray("watch [--reader SERIAL] [--json]");
-    QTest::newRow("address forced") << QByteArray("[--address HH [--force]]");
+    QTest::newRow("settings forced, dry run") << QByteArray("[--address HH] [--speed N] [--save] [--force] [--dry-run]");
+    QTest::newRow("write skipped, dry run") << QByteArray("[--strict] [--dry-run] [--force]");
     QTest::newRow("address rule") << QByteArray("a Modbus station address, 01 to F7");
     QTest::newRow("strict write") << QByteArray("cards write FILE [--reader SERIAL|--all] [--verify] [--strict]");
     QTest::newRow("backup with settings") << QByteArray("backup [--reader SERIAL|--all] -o DIR [--json]");

@@ -101,6 +101,8 @@ private slots:
     void fingerprintIsTheTables();
     void writeOfWhatIsHeldAndDryRun_data();
     void writeOfWhatIsHeldAndDryRun();
+    void settingsHeldAndDryRun_data();
+    void settingsHeldAndDryRun();
 
 private:
     void startReader(const QList<Card> &cards, const QStringList &arguments = {});
@@ -391,6 +393,50 @@ void tst_E2eSnapshots::writeOfWhatIsHeldAndDryRun()
         QCOMPARE(state(), before);
         QVERIFY(snapshots().isEmpty());
     }
+}
+
+// Settings the reader holds already (mode 1, address 0A, speed 57600) are
+// not sent again; a reader that holds all of them is left as it is, unless a
+// save is asked for; --force sends them all the same; --dry-run only tells.
+void tst_E2eSnapshots::settingsHeldAndDryRun_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<bool>("sent");
+
+    QTest::newRow("all held") << QStringList{"--mode", "1", "--address", "a", "--speed", "57600"}
+                              << QByteArray("CLISNAP: skipped: unchanged\n") << false;
+    QTest::newRow("all held, no snapshot") << QStringList{"--mode", "1", "--no-snapshot"}
+                                           << QByteArray("CLISNAP: skipped: unchanged\n") << false;
+    QTest::newRow("all held, --save") << QStringList{"--mode", "1", "--save"}
+                                      << QByteArray("mode 1: unchanged\nsave: ok\n") << true;
+    QTest::newRow("one differs") << QStringList{"--mode", "0", "--address", "0A"}
+                                 << QByteArray("mode 0: ok\naddress 0A: unchanged\n") << true;
+    QTest::newRow("held, --force") << QStringList{"--mode", "1", "--force"} << QByteArray("mode 1: ok\n") << true;
+    QTest::newRow("--dry-run") << QStringList{"--mode", "0", "--address", "0A", "--speed", "9600", "--dry-run"}
+                               << QByteArray("~ mode  1 -> 0\n~ speed  57600 -> 9600\n"
+                                             "CLISNAP: would send: mode 1 -> 0, speed 57600 -> 9600\n")
+                               << false;
+    QTest::newRow("--dry-run, all held") << QStringList{"--address", "0a", "--dry-run"}
+                                         << QByteArray("CLISNAP: would skip: unchanged\n") << false;
+}
+
+void tst_E2eSnapshots::settingsHeldAndDryRun()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, out);
+    QFETCH(bool, sent);
+
+    startReader(Held);
+    const QByteArray before = state();
+    const ProgramRun run = RunCli(QStringList{"settings"} + options);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.out, out);
+    const bool snapshotted = sent && !options.contains(QStringLiteral("--no-snapshot"));
+    QCOMPARE(snapshots().size(), snapshotted ? 1 : 0);
+    if (!sent)
+        QCOMPARE(state(), before);
 }
 
 QTEST_GUILESS_MAIN(tst_E2eSnapshots)
