@@ -524,8 +524,8 @@ Try &apos;reader-cli --help&apos;.</source>
     <message>
         <source>Usage:
   reader-cli list [--json]                          every reader: serial, vid:pid, version, status
-  reader-cli info [--reader SERIAL] [--json]        serial, version, mode, address, speed
-  reader-cli settings [--reader SERIAL] [--mode 0|1] [--address HH] [--speed N] [--save] [--force] [--dry-run] [--no-snapshot]
+  reader-cli info [--reader SERIAL|--all] [--json]  serial, version, mode, address, speed, fingerprint
+  reader-cli settings [--reader SERIAL|--all] [--mode 0|1] [--address HH] [--speed N] [--save] [--force] [--dry-run] [--no-snapshot]
   reader-cli cards read [--reader SERIAL] [-o FILE] [--format list|csv|json|xlsx]
   reader-cli cards read --all -o DIR [--format list|csv|json|xlsx]   one file per reader, DIR/SERIAL.txt|csv|json|xlsx
   reader-cli cards write FILE [--reader SERIAL|--all] [--verify] [--strict] [--dry-run] [--force] [--no-snapshot]
@@ -543,7 +543,8 @@ Try &apos;reader-cli --help&apos;.</source>
                                                     in DIR/SERIAL.json, a snapshot file, with the fingerprint
   reader-cli restore --from DIR|FILE [--reader SERIAL|--all] [--dry-run] [--no-snapshot]   write each reader&apos;s
                                                     backup back: settings that differ, then the table, verified
-  reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line
+  reader-cli watch [--reader SERIAL|--all] [--json] print each card presented, one per line
+                                                    (with --all after its reader&apos;s serial)
 %2  reader-cli --help | --version
 
 Options of every command:
@@ -574,8 +575,8 @@ with --all the gravest of the readers&apos; statuses.
 </source>
         <translation>Использование:
   reader-cli list [--json]                          все считыватели: серийный номер, vid:pid, версия, состояние
-  reader-cli info [--reader СЕРИЙНЫЙ] [--json]      серийный номер, версия, режим, адрес, скорость
-  reader-cli settings [--reader СЕРИЙНЫЙ] [--mode 0|1] [--address HH] [--speed N] [--save] [--force] [--dry-run] [--no-snapshot]
+  reader-cli info [--reader СЕРИЙНЫЙ|--all] [--json]   серийный номер, версия, режим, адрес, скорость, отпечаток
+  reader-cli settings [--reader СЕРИЙНЫЙ|--all] [--mode 0|1] [--address HH] [--speed N] [--save] [--force] [--dry-run] [--no-snapshot]
   reader-cli cards read [--reader СЕРИЙНЫЙ] [-o ФАЙЛ] [--format list|csv|json|xlsx]
   reader-cli cards read --all -o ПАПКА [--format list|csv|json|xlsx]   по файлу на считыватель, ПАПКА/СЕРИЙНЫЙ.txt|csv|json|xlsx
   reader-cli cards write ФАЙЛ [--reader СЕРИЙНЫЙ|--all] [--verify] [--strict] [--dry-run] [--force] [--no-snapshot]
@@ -593,7 +594,8 @@ with --all the gravest of the readers&apos; statuses.
                                                     считывателя в ПАПКА/СЕРИЙНЫЙ.json, файлом снимка, с отпечатком
   reader-cli restore --from ПАПКА|ФАЙЛ [--reader СЕРИЙНЫЙ|--all] [--dry-run] [--no-snapshot]   вернуть каждому
                                                     считывателю его копию: отличные настройки, затем таблицу, с проверкой
-  reader-cli watch [--reader СЕРИЙНЫЙ] [--json]     печатать каждую поднесённую карту, по одной в строке
+  reader-cli watch [--reader СЕРИЙНЫЙ|--all] [--json]   печатать каждую поднесённую карту, по одной в строке
+                                                    (с --all — после серийного номера её считывателя)
 %2  reader-cli --help | --version
 
 Параметры любой команды:

@@ -17,8 +17,8 @@ namespace {
 const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "Usage:\n"
     "  reader-cli list [--json]                          every reader: serial, vid:pid, version, status\n"
-    "  reader-cli info [--reader SERIAL] [--json]        serial, version, mode, address, speed\n"
-    "  reader-cli settings [--reader SERIAL] [--mode 0|1] [--address HH] [--speed N] [--save] [--force] [--dry-run] [--no-snapshot]\n"
+    "  reader-cli info [--reader SERIAL|--all] [--json]  serial, version, mode, address, speed, fingerprint\n"
+    "  reader-cli settings [--reader SERIAL|--all] [--mode 0|1] [--address HH] [--speed N] [--save] [--force] [--dry-run] [--no-snapshot]\n"
     "  reader-cli cards read [--reader SERIAL] [-o FILE] [--format list|csv|json|xlsx]\n"
     "  reader-cli cards read --all -o DIR [--format list|csv|json|xlsx]   one file per reader, DIR/SERIAL.txt|csv|json|xlsx\n"
     "  reader-cli cards write FILE [--reader SERIAL|--all] [--verify] [--strict] [--dry-run] [--force] [--no-snapshot]\n"
@@ -36,7 +36,8 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "                                                    in DIR/SERIAL.json, a snapshot file, with the fingerprint\n"
     "  reader-cli restore --from DIR|FILE [--reader SERIAL|--all] [--dry-run] [--no-snapshot]   write each reader's\n"
     "                                                    backup back: settings that differ, then the table, verified\n"
-    "  reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line\n"
+    "  reader-cli watch [--reader SERIAL|--all] [--json] print each card presented, one per line\n"
+    "                                                    (with --all after its reader's serial)\n"
     "%2"
     "  reader-cli --help | --version\n"
     "\n"
@@ -93,10 +94,11 @@ const QList<CommandRule> &CommandRules()
 {
     static const QList<CommandRule> rules{
         {QStringLiteral("list"), false, {QStringLiteral("json")}},
-        {QStringLiteral("info"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
+        {QStringLiteral("info"), false, {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("json")}},
         {QStringLiteral("settings"), false,
-         {QStringLiteral("reader"), QStringLiteral("mode"), QStringLiteral("address"), QStringLiteral("speed"),
-          QStringLiteral("save"), QStringLiteral("force"), QStringLiteral("no-snapshot"), QStringLiteral("dry-run")}},
+         {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("mode"), QStringLiteral("address"),
+          QStringLiteral("speed"), QStringLiteral("save"), QStringLiteral("force"), QStringLiteral("no-snapshot"),
+          QStringLiteral("dry-run")}},
         {QStringLiteral("cards read"), false,
          {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("output"), QStringLiteral("format")}},
         {QStringLiteral("cards write"), true,
@@ -112,7 +114,7 @@ const QList<CommandRule> &CommandRules()
         {QStringLiteral("restore"), false,
          {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("from"), QStringLiteral("dry-run"),
           QStringLiteral("no-snapshot")}},
-        {QStringLiteral("watch"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
+        {QStringLiteral("watch"), false, {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("json")}},
         {QStringLiteral("allow"), false, {}},
     };
     return rules;

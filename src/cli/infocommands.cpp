@@ -225,10 +225,12 @@ int RunList(const CliRequest &request)
     return ExitDone;
 }
 
-int RunInfo(const CliRequest &request)
+namespace {
+
+// One reader's info: printed, or with --json its object given back.
+int InfoOfReader(const ReaderBridge &bridge, const AttachedReader &reader, const CliRequest &request, QJsonObject *json)
 {
-    const ReaderBridge &bridge = LoadBridge();
-    OpenReader session(bridge, PickReader(bridge, request.reader), request.reader);
+    OpenReader session(bridge, reader, request.reader);
     CliLog log(session.serial(), request.verbose);
     const std::optional<QString> serial = session.Query(ReaderCommands::QueryNumber);
     const std::optional<QString> version = session.Query(ReaderCommands::QueryVersion);
@@ -243,7 +245,7 @@ int RunInfo(const CliRequest &request)
         info.insert("address", held.address ? QJsonValue(held.values.address) : QJsonValue());
         info.insert("speed", held.speed ? QJsonValue(held.values.speed.toInt()) : QJsonValue());
         info.insert("fingerprint", OptionalText(fingerprint));
-        PrintJson(info);
+        *json = info;
     } else {
         console::Out(ReaderCli::tr("serial   %1").arg(ShownText(serial.value_or(session.serial()))));
         console::Out(ReaderCli::tr("usb      %1").arg(UsbIdText(session.reader())));
@@ -252,6 +254,44 @@ int RunInfo(const CliRequest &request)
         console::Out(ReaderCli::tr("table    %1").arg(fingerprint ? *fingerprint : ReaderCli::tr("(not read)")));
     }
     return SettingsStatus(held, session, log);
+}
+
+} // namespace
+
+int RunInfo(const CliRequest &request)
+{
+    const ReaderBridge &bridge = LoadBridge();
+    if (!request.all) {
+        QJsonObject info;
+        const int status = InfoOfReader(bridge, PickReader(bridge, request.reader), request, &info);
+        if (request.json)
+            PrintJson(info);
+        return status;
+    }
+    const QList<AttachedReader> readers = AttachedReaders(bridge);
+    if (readers.isEmpty())
+        throw CliFailure{ExitNoReader, NoReaderText(bridge, ReaderCli::tr("no reader found"))};
+    // Each reader's lines, a blank line between two readers; with --json a
+    // list of the readers' objects, in the order they are listed.
+    std::vector<std::optional<QJsonObject>> infos(std::size_t(readers.size()));
+    const int status = RunForEachReader(readers, [&](const AttachedReader &reader) {
+        const auto index = std::size_t(&reader - readers.constData());
+        if (!request.json && index > 0)
+            console::Out(QString());
+        QJsonObject info;
+        const int readerStatus = InfoOfReader(bridge, reader, request, &info);
+        infos[index] = info;
+        return readerStatus;
+    });
+    if (request.json) {
+        QJsonArray list;
+        for (const std::optional<QJsonObject> &info : infos) {
+            if (info && !info->isEmpty())
+                list.append(*info);
+        }
+        PrintJson(list);
+    }
+    return status;
 }
 
 namespace {
@@ -292,11 +332,11 @@ struct SettingsWanted
 
 // --dry-run: each setting that would go, from what the reader holds, then
 // the change in one line.
-int PrintWouldSet(const QString &serial, const SettingsWanted &wanted, bool save)
+int PrintWouldSet(const QString &serial, const QString &prefix, const SettingsWanted &wanted, bool save)
 {
     snapshots::StateChange change;
     change.settings = wanted.changes;
-    PrintChange(change);
+    PrintChange(change, prefix);
     QStringList parts;
     for (const snapshots::SettingChange &s : wanted.changes)
         parts << QStringLiteral("%1 %2 -> %3").arg(s.name, s.from.isEmpty() ? QStringLiteral("?") : s.from, s.to);
@@ -309,15 +349,21 @@ int PrintWouldSet(const QString &serial, const SettingsWanted &wanted, bool save
 
 } // namespace
 
-int RunSettings(const CliRequest &request)
+namespace {
+
+// One reader's settings shown or written. With --all each reader's lines
+// name it: its serial above what it holds, before each step written.
+int SettingsOfReader(const ReaderBridge &bridge, const AttachedReader &reader, const CliRequest &request)
 {
-    const ReaderBridge &bridge = LoadBridge();
-    OpenReader session(bridge, PickReader(bridge, request.reader), request.reader);
+    OpenReader session(bridge, reader, request.reader);
     CliLog log(session.serial(), request.verbose);
     ReaderLink &link = session.link();
+    const QString prefix = request.all ? session.serial() + QStringLiteral(": ") : QString();
 
     if (!request.mode && !request.address && !request.speed && !request.save) {
         const HeldSettings held = ReadHeldSettings(session, log);
+        if (request.all)
+            console::Out(session.serial());
         PrintSettings(held);
         return SettingsStatus(held, session, log);
     }
@@ -347,7 +393,7 @@ int RunSettings(const CliRequest &request)
             console::Err(QStringLiteral("%1: %2").arg(session.serial(), *unread));
             return session.FailureStatus();
         }
-        return PrintWouldSet(session.serial(), wanted, request.save);
+        return PrintWouldSet(session.serial(), prefix, wanted, request.save);
     }
     if (held && !wanted.anyToSend() && !request.save) {
         console::Out(ReaderCli::tr("%1: skipped: unchanged").arg(session.serial()));
@@ -372,13 +418,13 @@ int RunSettings(const CliRequest &request)
             why = ReaderCli::tr("the reader's reply is not understood: %1").arg(QString::fromLatin1(link.ReplyValue()));
         }
         if (confirmed) {
-            console::Out(ReaderCli::tr("%1: ok").arg(what));
+            console::Out(prefix + ReaderCli::tr("%1: ok").arg(what));
             return;
         }
         console::Err(QStringLiteral("%1: %2: %3").arg(session.serial(), what, why));
         status = ExitRefused;
     };
-    const auto unchanged = [](const QString &what) { console::Out(ReaderCli::tr("%1: unchanged").arg(what)); };
+    const auto unchanged = [&prefix](const QString &what) { console::Out(prefix + ReaderCli::tr("%1: unchanged").arg(what)); };
     SettingsValues values;
     if (request.mode && !wanted.modeHeld) {
         values.mode = *request.mode;
@@ -406,6 +452,19 @@ int RunSettings(const CliRequest &request)
         report(QStringLiteral("save"), ok, NoReplyText());
     }
     return status == ExitDone ? ExitDone : session.FailureStatus();
+}
+
+} // namespace
+
+int RunSettings(const CliRequest &request)
+{
+    const ReaderBridge &bridge = LoadBridge();
+    if (!request.all)
+        return SettingsOfReader(bridge, PickReader(bridge, request.reader), request);
+    const QList<AttachedReader> readers = AttachedReaders(bridge);
+    if (readers.isEmpty())
+        throw CliFailure{ExitNoReader, NoReaderText(bridge, ReaderCli::tr("no reader found"))};
+    return RunForEachReader(readers, [&](const AttachedReader &reader) { return SettingsOfReader(bridge, reader, request); });
 }
 
 } // namespace cli

@@ -74,4 +74,11 @@ int RunForEachReader(const QList<AttachedReader> &readers, const ReaderJob &job)
     return status;
 }
 
+int RunForEachReaderLive(const QList<AttachedReader> &readers, const ReaderJob &job)
+{
+    std::vector<int> statuses(std::size_t(readers.size()), ExitDone);
+    RunAtOnce(int(readers.size()), [&](int index) { statuses[std::size_t(index)] = GuardedStatus(job, readers.at(index)); });
+    return statuses.empty() ? ExitDone : *std::max_element(statuses.begin(), statuses.end());
+}
+
 } // namespace cli

@@ -23,4 +23,8 @@ using ReaderJob = std::function<int(const AttachedReader &reader)>;
 // prints. Returns the gravest of their statuses.
 int RunForEachReader(const QList<AttachedReader> &readers, const ReaderJob &job);
 
+// As RunForEachReader, but what each job prints goes out as it prints it,
+// line by line: for a command that runs until it is stopped (watch).
+int RunForEachReaderLive(const QList<AttachedReader> &readers, const ReaderJob &job);
+
 } // namespace cli

@@ -8,6 +8,7 @@
 #include "reader/connectionsupervisor.h"
 #include "cli/console.h"
 #include "cli/openreader.h"
+#include "cli/readersatonce.h"
 #include "reader/readerjobs.h"
 
 #include <QDateTime>
@@ -49,14 +50,15 @@ extern "C" void RequestStop(int)
 class WatchOutput
 {
 public:
-    WatchOutput(QString serial, bool json) : m_serial(std::move(serial)), m_json(json) {}
+    // named: the serial goes before each number, for a watch of many readers.
+    WatchOutput(QString serial, bool json, bool named) : m_serial(std::move(serial)), m_json(json), m_named(named) {}
 
     void Card(const QString &number)
     {
         if (m_json)
             Json({{"serial", m_serial}, {"card", number}, {"time", Now()}});
         else
-            console::Out(number);
+            console::Out(m_named ? QStringLiteral("%1  %2").arg(m_serial, number) : number);
         m_open = console::OutFlushed();
     }
     // An event ("no reply", "answering", "gone") and its line on standard error.
@@ -83,6 +85,7 @@ private:
 
     QString m_serial;
     bool m_json;
+    bool m_named;
     bool m_open = true;
 };
 
@@ -123,18 +126,17 @@ bool ReaderStaysOrReturns(OpenReader &session)
 
 } // namespace
 
-int RunWatch(const CliRequest &request)
+// Watches one reader until a stop is asked for, standard output is closed
+// or the reader goes for good.
+int WatchReader(const ReaderBridge &bridge, const AttachedReader &reader, const CliRequest &request)
 {
-    const ReaderBridge &bridge = LoadBridge();
-    OpenReader session(bridge, PickReader(bridge, request.reader), request.reader);
+    OpenReader session(bridge, reader, request.reader);
     CliLog log(session.serial(), request.verbose);
     cards::CardTableModel table;
-    WatchOutput output(session.serial(), request.json);
+    WatchOutput output(session.serial(), request.json, request.all);
     PrintedCardList printed(output);
     cards::NewCardCapture capture(table, printed, log, [](int) {});
 
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
     // The card held when watching starts counts as presented.
     session.link().LastPolledCard = ConnectedPollMarker;
     bool answering = true;
@@ -165,6 +167,21 @@ int RunWatch(const CliRequest &request)
             Wait(PollSliceMs);
     }
     return ExitDone;
+}
+
+int RunWatch(const CliRequest &request)
+{
+    const ReaderBridge &bridge = LoadBridge();
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    if (!request.all)
+        return WatchReader(bridge, PickReader(bridge, request.reader), request);
+    const QList<AttachedReader> readers = AttachedReaders(bridge);
+    if (readers.isEmpty())
+        throw CliFailure{ExitNoReader, NoReaderText(bridge, ReaderCli::tr("no reader found"))};
+    // Each reader on a thread of its own: a card shows the moment it is read,
+    // whichever reader read it.
+    return RunForEachReaderLive(readers, [&](const AttachedReader &reader) { return WatchReader(bridge, reader, request); });
 }
 
 } // namespace cli

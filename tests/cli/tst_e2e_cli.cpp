@@ -242,6 +242,7 @@ private slots:
     void watchPrintsPresentedCard();
     void watchFollowsAReplug();
     void watchJsonLinesAndReaderEvents();
+    void infoSettingsAndWatchOfEveryReader();
     void longSerialNamesTheReaderEitherWay_data();
     void longSerialNamesTheReaderEitherWay();
     void helpNamesEveryOption_data();
@@ -1528,6 +1529,56 @@ void tst_E2eCli::watchPrintsPresentedCard()
     QCOMPARE(RunCli({"info", "--reader", SerialB}).exitCode, 0);
 }
 
+// info, settings and watch take --all as cards does: every reader, each
+// one's lines naming it, a JSON list of the readers' objects.
+void tst_E2eCli::infoSettingsAndWatchOfEveryReader()
+{
+    QVERIFY(startReaders());
+    const Run info = RunCli({"info", "--all", "--json"});
+    QCOMPARE(info.exitCode, 0);
+    const QJsonArray infos = QJsonDocument::fromJson(info.out).array();
+    QCOMPARE(infos.size(), 2);
+    QStringList serials;
+    for (const QJsonValue &reader : infos) {
+        serials << reader["serial"].toString();
+        QVERIFY(reader.toObject().contains("address"));
+        QVERIFY(reader.toObject().contains("speed"));
+        QCOMPARE(reader["fingerprint"].toString().size(), 8);
+    }
+    serials.sort();
+    QCOMPARE(serials, QStringList({SerialA, SerialB}));
+    const Run text = RunCli({"info", "--all"});
+    QCOMPARE(text.exitCode, 0);
+    QCOMPARE(text.out.count("serial   "), 2);
+    QVERIFY2(text.out.contains("\n\nserial   "), text.out);
+
+    // The same speed to both, each line after its reader's serial; then
+    // neither needs it again.
+    const Run set = RunCli({"settings", "--all", "--speed", "38400"});
+    QCOMPARE(set.exitCode, 0);
+    QVERIFY2(set.out.contains(QByteArray(SerialA) + ": speed 38400: ok\n"), set.out);
+    QVERIFY2(set.out.contains(QByteArray(SerialB) + ": speed 38400: ok\n"), set.out);
+    const Run again = RunCli({"settings", "--all", "--speed", "38400"});
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.out.count('\n'), 2);
+    QVERIFY2(again.out.contains(QByteArray(SerialA) + ": skipped: unchanged\n"), again.out);
+    QVERIFY2(again.out.contains(QByteArray(SerialB) + ": skipped: unchanged\n"), again.out);
+
+    // A card on either reader shows at once, after its reader's serial.
+    QProcess watch;
+    watch.start(ReaderCli(), {"watch", "--all"});
+    QVERIFY(watch.waitForStarted());
+    QVERIFY(m_b->command("present 4242", "card 4242 presented"));
+    QVERIFY(watch.waitForReadyRead(RunTimeoutMs));
+    QCOMPARE(watch.readLine(), QByteArray(SerialB) + "  4242\n");
+    QVERIFY(m_a->command("present 77", "card 77 presented"));
+    QVERIFY(watch.waitForReadyRead(RunTimeoutMs));
+    QCOMPARE(watch.readLine(), QByteArray(SerialA) + "  77\n");
+    watch.terminate();
+    QVERIFY(watch.waitForFinished(RunTimeoutMs));
+    QCOMPARE(watch.exitCode(), 0);
+}
+
 void tst_E2eCli::watchFollowsAReplug()
 {
     QVERIFY(startReaders());
@@ -1618,7 +1669,8 @@ void tst_E2eCli::helpNamesEveryOption_data()
     QTest::newRow("version") << QByteArray("--version");
     QTest::newRow("backup of every reader") << QByteArray("cards read --all -o DIR");
     QTest::newRow("restore of every reader") << QByteArray("cards write --from DIR");
-    QTest::newRow("watch as JSON") << QByteArray("watch [--reader SERIAL] [--json]");
+    QTest::newRow("watch as JSON") << QByteArray("watch [--reader SERIAL|--all] [--json]");
+    QTest::newRow("info of every reader") << QByteArray("info [--reader SERIAL|--all] [--json]");
     QTest::newRow("settings forced, dry run") << QByteArray("[--address HH] [--speed N] [--save] [--force] [--dry-run]");
     QTest::newRow("write skipped, dry run") << QByteArray("[--strict] [--dry-run] [--force]");
     QTest::newRow("address rule") << QByteArray("a Modbus station address, 01 to F7");
