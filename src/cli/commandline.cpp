@@ -4,6 +4,7 @@
 #include "cli/cardformats.h"
 #include "cli/clicommands.h"
 #include "cli/clifailure.h"
+#include "reader/cardchange.h"
 #include "settings/settingrules.h"
 #include "platform/showntext.h"
 
@@ -23,6 +24,10 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "  reader-cli cards read --all -o DIR [--format list|csv|json|xlsx]   one file per reader, DIR/SERIAL.txt|csv|json|xlsx\n"
     "  reader-cli cards write FILE [--reader SERIAL|--all] [--verify] [--strict] [--no-snapshot]\n"
     "  reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify] [--strict] [--no-snapshot]   each reader its own DIR/SERIAL file\n"
+    "  reader-cli cards grant NUMBER --outputs CODE [--surname TEXT] [--reader SERIAL|--all] [--dry-run] [--no-snapshot]\n"
+    "  reader-cli cards revoke NUMBER [--reader SERIAL|--all] [--dry-run] [--no-snapshot]\n"
+    "                                                    one card given or taken, the reader's other cards as they\n"
+    "                                                    were; verified; a reader that needs no change is skipped\n"
     "  reader-cli cards compare FILE [--reader SERIAL] [--json]\n"
     "  reader-cli cards diff A B [--json]                each a FILE or reader:SERIAL: cards added, removed, changed\n"
     "  reader-cli history [--reader SERIAL] [--json]     the snapshots kept of the reader, newest first: ID, cause,\n"
@@ -44,10 +49,14 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "  --force sends 00 or F8 to FF all the same.\n"
     "--strict refuses a card file with a card number in more than one row (and, as always,\n"
     "  card 0 or more than 250 cards), naming each row; without it repeated numbers are warnings.\n"
+    "NUMBER is a card number in decimal digits, not 0; CODE the outputs 4 3 2 1, each 0, 1 or 2 (0001).\n"
+    "--surname is not kept: a reader holds no surnames (a card file does).\n"
+    "--dry-run reads each reader and prints what the command would do; nothing is sent.\n"
     "Before every write the reader's table and settings are kept as a snapshot in the user's data folder\n"
     "  (reader-config/snapshots/SERIAL/); when none can be made nothing is written, unless --no-snapshot.\n"
     "Exit status: 0 done, 1 a reader refused or reported a value no reader holds, or a verify/compare\n"
     "found differences, 2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile;\n"
+    "  cards grant/revoke: 1 also a reader whose table cannot take the change (full, its last card);\n"
     "129, 130, 143 a card table write stopped by SIGHUP, SIGINT, SIGTERM (the reader's table unchanged);\n"
     "with --all the gravest of the readers' statuses.\n");
 
@@ -87,6 +96,11 @@ const QList<CommandRule> &CommandRules()
         {QStringLiteral("cards write"), true,
          {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("verify"), QStringLiteral("from"),
           QStringLiteral("strict"), QStringLiteral("no-snapshot")}},
+        {QStringLiteral("cards grant"), false,
+         {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("outputs"), QStringLiteral("surname"),
+          QStringLiteral("dry-run"), QStringLiteral("no-snapshot")}},
+        {QStringLiteral("cards revoke"), false,
+         {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("dry-run"), QStringLiteral("no-snapshot")}},
         {QStringLiteral("cards compare"), true, {QStringLiteral("reader"), QStringLiteral("json")}},
         {QStringLiteral("cards diff"), true, {QStringLiteral("json")}},
         {QStringLiteral("history"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
@@ -137,6 +151,8 @@ void ParseArguments(QCommandLineParser &parser, const QStringList &arguments)
         {QStringLiteral("speed"), QString(), QStringLiteral("N")},
         {QStringLiteral("from"), QString(), QStringLiteral("DIR")},
         {QStringLiteral("trace"), QString(), QStringLiteral("FILE")},
+        {QStringLiteral("outputs"), QString(), QStringLiteral("CODE")},
+        {QStringLiteral("surname"), QString(), QStringLiteral("TEXT")},
     };
     parser.addOptions(options);
     if (!parser.parse(arguments)) {
@@ -177,6 +193,11 @@ void TakeOperands(const QCommandLineParser &parser, const CommandRule &rule, QSt
             BadUsage(ReaderCli::tr("allow takes a USB ID of four hexadecimal digits, a colon and four more "
                                     "(VVVV:PPPP), not \"%1\"")
                          .arg(ShownValue(id)));
+    }
+    if (request.command == QLatin1String("cards grant") || request.command == QLatin1String("cards revoke")) {
+        if (words.isEmpty())
+            BadUsage(ReaderCli::tr("%1 needs a card NUMBER").arg(request.command));
+        request.card = words.takeFirst();
     }
     if (request.command == QLatin1String("cards diff")) {
         if (words.size() < 2)
@@ -252,6 +273,27 @@ void ReadCardsReadOptions(const QCommandLineParser &parser, CliRequest &request)
         BadUsage(ReaderCli::tr("cards read --all needs -o DIR, the folder for one file per reader"));
 }
 
+// NUMBER and --outputs of cards grant and revoke, checked by the rules the
+// outputs column and the card numbers of a table follow.
+void ReadCardChangeOptions(const QCommandLineParser &parser, CliRequest &request)
+{
+    const bool grant = request.command == QLatin1String("cards grant");
+    if (!grant && request.command != QLatin1String("cards revoke"))
+        return;
+    QString problem;
+    if (!jobs::TypedCardNumber(request.card, &problem))
+        BadUsage(problem);
+    if (!grant)
+        return;
+    if (!parser.isSet(QStringLiteral("outputs")))
+        BadUsage(ReaderCli::tr("cards grant needs --outputs CODE, the card's outputs 4 3 2 1 (0001: output 1 pulses)"));
+    request.outputs = parser.value(QStringLiteral("outputs"));
+    if (!jobs::TypedOutputsCode(request.outputs, &problem))
+        BadUsage(problem);
+    if (parser.isSet(QStringLiteral("surname")))
+        request.surname = parser.value(QStringLiteral("surname"));
+}
+
 void ReadModeOption(const QCommandLineParser &parser, CliRequest &request)
 {
     if (!parser.isSet(QStringLiteral("mode")))
@@ -322,6 +364,7 @@ CliRequest ParseCommandLine(const QStringList &arguments)
 
     ReadCommonOptions(parser, request);
     ReadCardsReadOptions(parser, request);
+    ReadCardChangeOptions(parser, request);
     ReadModeOption(parser, request);
     ReadAddressOption(parser, request);
     ReadSpeedOption(parser, request);
