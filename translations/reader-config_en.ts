@@ -1568,6 +1568,10 @@ Write without a snapshot?</translation>
         <translation>the card %1 is the reader&apos;s last, and a reader takes no empty table; the card stays</translation>
     </message>
     <message>
+        <source>считыватель прислал %1 байт таблицы, а взято %2 карт; запись потеряла бы остальные</source>
+        <translation>the reader sent %1 bytes of its table, and %2 cards were taken; a write would lose the others</translation>
+    </message>
+    <message>
         <source>у карты %1 в считывателе выходы %2, а такие запись не передаёт</source>
         <translation>the card %1 has the outputs %2 in the reader, which no write sends</translation>
     </message>

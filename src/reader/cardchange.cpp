@@ -123,6 +123,13 @@ CardChanged ChangeCard(ReaderLink &link, LogSink &log, const CardChange &change,
     }
     const QList<cards::CardRecord> &held = read.table->records;
     result.cardsBefore = int(held.size());
+    // A reader that holds more than a table shows (more than MaxCards) would
+    // lose the rest with the write.
+    if (read.table->announced != qint64(held.size()) * cards::CardRecordSize)
+        return refuse(QCoreApplication::translate("CardChange", "считыватель прислал %1 байт таблицы, а взято %2 карт; "
+                                                                "запись потеряла бы остальные")
+                          .arg(read.table->announced)
+                          .arg(held.size()));
     const QString number = cards::CardNumberText(change.number);
     QList<qsizetype> at;
     for (qsizetype i = 0; i < held.size(); ++i) {

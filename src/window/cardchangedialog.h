@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reader/cardchange.h"
+#include "reader/readersession.h"
 
 #include <QDialog>
 
