@@ -531,6 +531,10 @@ Try &apos;reader-cli --help&apos;.</source>
   reader-cli cards write FILE [--reader SERIAL|--all] [--verify] [--strict] [--dry-run] [--force] [--no-snapshot]
   reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify] [--strict] [--dry-run] [--force] [--no-snapshot]
                                                     each reader its own DIR/SERIAL file
+  reader-cli cards grant NUMBER --outputs CODE [--surname TEXT] [--reader SERIAL|--all] [--dry-run] [--no-snapshot]
+  reader-cli cards revoke NUMBER [--reader SERIAL|--all] [--dry-run] [--no-snapshot]
+                                                    one card given or taken, the reader&apos;s other cards as they
+                                                    were; verified; a reader that needs no change is skipped
   reader-cli cards compare FILE [--reader SERIAL] [--json]
   reader-cli cards diff A B [--json]                each a FILE or reader:SERIAL: cards added, removed, changed
   reader-cli history [--reader SERIAL] [--json]     the snapshots kept of the reader, newest first: ID, cause,
@@ -562,6 +566,9 @@ settings sends no value the reader holds already (&quot;unchanged&quot;), unless
   card 0 or more than 250 cards), naming each row; without it repeated numbers are warnings.
 cards write leaves a reader that holds those very cards already as it is (&quot;skipped: unchanged&quot;),
   unless --force; --dry-run prints per reader what the write would change and sends nothing.
+NUMBER is a card number in decimal digits, not 0; CODE the outputs 4 3 2 1, each 0, 1 or 2 (0001).
+--surname is not kept: a reader holds no surnames (a card file does).
+--dry-run reads each reader and prints what the command would do; nothing is sent.
 Before every write the reader&apos;s table and settings are kept as a snapshot in the user&apos;s data folder
   (reader-config/snapshots/SERIAL/); when none can be made nothing is written, unless --no-snapshot.
   Where that folder is in a git work tree, each snapshot is also a commit of its file alone.
@@ -570,6 +577,7 @@ restore takes each reader&apos;s file only when it holds that reader&apos;s seri
   a reader are named and left alone.
 Exit status: 0 done, 1 a reader refused or reported a value no reader holds, or a verify/compare
 found differences, 2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile;
+  cards grant/revoke: 1 also a reader whose table cannot take the change (full, its last card);
 129, 130, 143 a card table write stopped by SIGHUP, SIGINT, SIGTERM (the reader&apos;s table unchanged);
 with --all the gravest of the readers&apos; statuses.
 </source>
@@ -582,6 +590,10 @@ with --all the gravest of the readers&apos; statuses.
   reader-cli cards write ФАЙЛ [--reader СЕРИЙНЫЙ|--all] [--verify] [--strict] [--dry-run] [--force] [--no-snapshot]
   reader-cli cards write --from ПАПКА [--reader СЕРИЙНЫЙ|--all] [--verify] [--strict] [--dry-run] [--force] [--no-snapshot]
                                                     каждому считывателю свой файл ПАПКА/СЕРИЙНЫЙ
+  reader-cli cards grant НОМЕР --outputs КОД [--surname ТЕКСТ] [--reader СЕРИЙНЫЙ|--all] [--dry-run] [--no-snapshot]
+  reader-cli cards revoke НОМЕР [--reader СЕРИЙНЫЙ|--all] [--dry-run] [--no-snapshot]
+                                                    выдать или забрать одну карту, остальные карты считывателя
+                                                    как были; с проверкой; считыватель, где менять нечего, пропускается
   reader-cli cards compare ФАЙЛ [--reader СЕРИЙНЫЙ] [--json]
   reader-cli cards diff A B [--json]                каждая — ФАЙЛ или reader:СЕРИЙНЫЙ: карты добавленные, убранные, изменённые
   reader-cli history [--reader СЕРИЙНЫЙ] [--json]   снимки считывателя, новые первыми: ID, причина, карты,
@@ -614,6 +626,9 @@ settings не отправляет значение, которое уже ст�
   карту 0 или больше 250 карт), называя каждую такую строку; без него повторы номеров — предупреждения.
 cards write не трогает считыватель, в котором уже те же карты («пропущен: без изменений»),
   разве что с --force; с --dry-run печатает для каждого считывателя, что изменит запись, и ничего не отправляет.
+НОМЕР — номер карты десятичными цифрами, не 0; КОД — выходы 4 3 2 1, каждый 0, 1 или 2 (0001).
+--surname не сохраняется: считыватель фамилий не хранит (их хранит файл карт).
+--dry-run читает каждый считыватель и печатает, что команда сделала бы; ничего не отправляется.
 Перед каждой записью таблица и настройки считывателя сохраняются снимком в папке данных пользователя
   (reader-config/snapshots/СЕРИЙНЫЙ/); если снимок не сделать, ничего не записывается, разве что с --no-snapshot.
   Если эта папка лежит в рабочем дереве git, каждый снимок ещё и коммит одного его файла.
@@ -623,6 +638,7 @@ restore берёт файл считывателя, только если в н�
 Код возврата: 0 сделано, 1 считыватель отказал или сообщил значение, которого у считывателей не бывает,
 или проверка/сравнение нашли различия, 2 неверный вызов или нечитаемый файл, 3 нет считывателя,
 нужный не найден или отключился во время работы;
+  cards grant/revoke: 1 и тогда, когда таблица считывателя не может принять изменение (полна, последняя карта);
 129, 130, 143 запись таблицы карт остановлена сигналом SIGHUP, SIGINT, SIGTERM (таблица считывателя не изменилась);
 с --all — самый серьёзный из кодов считывателей.
 </translation>
@@ -890,6 +906,46 @@ restore берёт файл считывателя, только если в н�
     <message>
         <source>%1: unchanged</source>
         <translation>%1: без изменений</translation>
+    </message>
+    <message>
+        <source>granted %1, outputs %2</source>
+        <translation>выдана карта %1, выходы %2</translation>
+    </message>
+    <message>
+        <source>%1: outputs %2 → %3</source>
+        <translation>%1: выходы %2 → %3</translation>
+    </message>
+    <message>
+        <source>revoked %1</source>
+        <translation>забрана карта %1</translation>
+    </message>
+    <message>
+        <source>skipped: unchanged</source>
+        <translation>пропущен: без изменений</translation>
+    </message>
+    <message>
+        <source>%1: dry run: %2</source>
+        <translation>%1: пробный прогон: %2</translation>
+    </message>
+    <message>
+        <source>%1: %2 not granted: %3</source>
+        <translation>%1: карта %2 не выдана: %3</translation>
+    </message>
+    <message>
+        <source>%1: %2 not revoked: %3</source>
+        <translation>%1: карта %2 не забрана: %3</translation>
+    </message>
+    <message>
+        <source>reader-cli: --surname &quot;%1&quot; is not kept: a reader holds no surnames; a card file keeps them</source>
+        <translation>reader-cli: --surname «%1» не сохраняется: считыватель фамилий не хранит, их хранит файл карт</translation>
+    </message>
+    <message>
+        <source>%1 needs a card NUMBER</source>
+        <translation>%1: нужен НОМЕР карты</translation>
+    </message>
+    <message>
+        <source>cards grant needs --outputs CODE, the card&apos;s outputs 4 3 2 1 (0001: output 1 pulses)</source>
+        <translation>cards grant: нужен --outputs КОД, выходы карты 4 3 2 1 (0001: импульс на выходе 1)</translation>
     </message>
 </context>
 </TS>

@@ -1059,6 +1059,14 @@ Write the table to the reader?</translation>
         <source>Программа завершается по сигналу %1</source>
         <translation>The program is ending on signal %1</translation>
     </message>
+    <message>
+        <source>В&amp;ыдать карту…</source>
+        <translation>&amp;Grant a card…</translation>
+    </message>
+    <message>
+        <source>З&amp;абрать карту…</source>
+        <translation>Re&amp;voke a card…</translation>
+    </message>
 </context>
 <context>
     <name>NewCardCapture</name>
@@ -1138,6 +1146,14 @@ Write the table to the reader?</translation>
     <message>
         <source>Сохранить карты</source>
         <translation>Save cards</translation>
+    </message>
+    <message>
+        <source>Выдать карту</source>
+        <translation>Grant a card</translation>
+    </message>
+    <message>
+        <source>Забрать карту</source>
+        <translation>Revoke a card</translation>
     </message>
 </context>
 <context>
@@ -1523,6 +1539,124 @@ Write without a snapshot?</translation>
     <message>
         <source>Запись отменена: считыватель не изменён</source>
         <translation>Write cancelled: the reader is unchanged</translation>
+    </message>
+</context>
+<context>
+    <name>CardChange</name>
+    <message>
+        <source>номер карты «%1» не читается как число</source>
+        <translation>the card number &quot;%1&quot; does not read as a number</translation>
+    </message>
+    <message>
+        <source>номер карты «%1» записан не десятичными цифрами (читается как %2)</source>
+        <translation>the card number &quot;%1&quot; is not written in decimal digits (it reads as %2)</translation>
+    </message>
+    <message>
+        <source>номер карты 0 означает «нет карты»</source>
+        <translation>the card number 0 means &quot;no card&quot;</translation>
+    </message>
+    <message>
+        <source>код выходов «%1» не годится: четыре цифры 0, 1 или 2 (выходы 4 3 2 1)</source>
+        <translation>the outputs code &quot;%1&quot; is none: four digits 0, 1 or 2 (outputs 4 3 2 1)</translation>
+    </message>
+    <message>
+        <source>карта %1 стоит в таблице считывателя не один раз; таблицу надо записать целиком</source>
+        <translation>the card %1 stands in the reader&apos;s table more than once; the table must be written whole</translation>
+    </message>
+    <message>
+        <source>в считывателе уже %1 карт, больше он не примет</source>
+        <translation>the reader holds %1 cards already and takes no more</translation>
+    </message>
+    <message>
+        <source>карта %1 — последняя в считывателе, а пустую таблицу считыватель не примет; карта осталась</source>
+        <translation>the card %1 is the reader&apos;s last, and a reader takes no empty table; the card stays</translation>
+    </message>
+    <message>
+        <source>считыватель прислал %1 байт таблицы, а взято %2 карт; запись потеряла бы остальные</source>
+        <translation>the reader sent %1 bytes of its table, and %2 cards were taken; a write would lose the others</translation>
+    </message>
+    <message>
+        <source>у карты %1 в считывателе выходы %2, а такие запись не передаёт</source>
+        <translation>the card %1 has the outputs %2 in the reader, which no write sends</translation>
+    </message>
+    <message>
+        <source>другие карты считывателя легли бы в другом порядке; таблицу надо записать целиком</source>
+        <translation>the reader&apos;s other cards would come to stand in another order; the table must be written whole</translation>
+    </message>
+    <message>
+        <source>снимок считывателя не сделан, ничего не отправлено</source>
+        <translation>no snapshot of the reader was made; nothing was sent</translation>
+    </message>
+    <message>
+        <source>таблица карт не записана или не сверена</source>
+        <translation>the card table was not written or not verified</translation>
+    </message>
+    <message>
+        <source>Карта %1 выдана, выходы %2</source>
+        <translation>Card %1 granted, outputs %2</translation>
+    </message>
+    <message>
+        <source>Карта %1: выходы %2 → %3</source>
+        <translation>Card %1: outputs %2 → %3</translation>
+    </message>
+    <message>
+        <source>Карта %1 забрана</source>
+        <translation>Card %1 revoked</translation>
+    </message>
+    <message>
+        <source>Карта %1 уже есть в считывателе с выходами %2: ничего не отправлено</source>
+        <translation>Card %1 is in the reader already with the outputs %2: nothing was sent</translation>
+    </message>
+    <message>
+        <source>Карты %1 в считывателе нет: ничего не отправлено</source>
+        <translation>Card %1 is not in the reader: nothing was sent</translation>
+    </message>
+    <message>
+        <source>Карта %1 не изменена: %2</source>
+        <translation>Card %1 not changed: %2</translation>
+    </message>
+</context>
+<context>
+    <name>CardChangeDialog</name>
+    <message>
+        <source>Выдать карту</source>
+        <translation>Grant a card</translation>
+    </message>
+    <message>
+        <source>Забрать карту</source>
+        <translation>Revoke a card</translation>
+    </message>
+    <message>
+        <source>Номер карты:</source>
+        <translation>Card number:</translation>
+    </message>
+    <message>
+        <source>Выходы 4 3 2 1: 0 — ничего, 1 — импульс, 2 — удержание</source>
+        <translation>Outputs 4 3 2 1: 0 nothing, 1 pulse, 2 hold</translation>
+    </message>
+    <message>
+        <source>Выходы (4 3 2 1):</source>
+        <translation>Outputs (4 3 2 1):</translation>
+    </message>
+    <message>
+        <source>Карта записывается в считыватель, остальные его карты остаются как были. Фамилия в считывателе не хранится.</source>
+        <translation>The card is written to the reader; its other cards stay as they were. The reader keeps no surname.</translation>
+    </message>
+    <message>
+        <source>Карта удаляется из считывателя, остальные его карты остаются как были.</source>
+        <translation>The card is taken off the reader; its other cards stay as they were.</translation>
+    </message>
+    <message>
+        <source>Выдать</source>
+        <translation>Grant</translation>
+    </message>
+    <message>
+        <source>Забрать</source>
+        <translation>Revoke</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 </TS>

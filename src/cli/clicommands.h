@@ -12,6 +12,8 @@ int RunSettings(const CliRequest &request);
 int RunCardsRead(const CliRequest &request);
 int RunCardsWrite(const CliRequest &request);
 int RunCardsCompare(const CliRequest &request);
+int RunCardsGrant(const CliRequest &request);
+int RunCardsRevoke(const CliRequest &request);
 int RunCardsDiff(const CliRequest &request);
 int RunHistory(const CliRequest &request);
 int RunUndo(const CliRequest &request);

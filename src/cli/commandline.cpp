@@ -4,6 +4,7 @@
 #include "cli/cardformats.h"
 #include "cli/clicommands.h"
 #include "cli/clifailure.h"
+#include "reader/cardchange.h"
 #include "settings/settingrules.h"
 #include "platform/showntext.h"
 
@@ -24,6 +25,10 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "  reader-cli cards write FILE [--reader SERIAL|--all] [--verify] [--strict] [--dry-run] [--force] [--no-snapshot]\n"
     "  reader-cli cards write --from DIR [--reader SERIAL|--all] [--verify] [--strict] [--dry-run] [--force] [--no-snapshot]\n"
     "                                                    each reader its own DIR/SERIAL file\n"
+    "  reader-cli cards grant NUMBER --outputs CODE [--surname TEXT] [--reader SERIAL|--all] [--dry-run] [--no-snapshot]\n"
+    "  reader-cli cards revoke NUMBER [--reader SERIAL|--all] [--dry-run] [--no-snapshot]\n"
+    "                                                    one card given or taken, the reader's other cards as they\n"
+    "                                                    were; verified; a reader that needs no change is skipped\n"
     "  reader-cli cards compare FILE [--reader SERIAL] [--json]\n"
     "  reader-cli cards diff A B [--json]                each a FILE or reader:SERIAL: cards added, removed, changed\n"
     "  reader-cli history [--reader SERIAL] [--json]     the snapshots kept of the reader, newest first: ID, cause,\n"
@@ -56,6 +61,9 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "  card 0 or more than 250 cards), naming each row; without it repeated numbers are warnings.\n"
     "cards write leaves a reader that holds those very cards already as it is (\"skipped: unchanged\"),\n"
     "  unless --force; --dry-run prints per reader what the write would change and sends nothing.\n"
+    "NUMBER is a card number in decimal digits, not 0; CODE the outputs 4 3 2 1, each 0, 1 or 2 (0001).\n"
+    "--surname is not kept: a reader holds no surnames (a card file does).\n"
+    "--dry-run reads each reader and prints what the command would do; nothing is sent.\n"
     "Before every write the reader's table and settings are kept as a snapshot in the user's data folder\n"
     "  (reader-config/snapshots/SERIAL/); when none can be made nothing is written, unless --no-snapshot.\n"
     "  Where that folder is in a git work tree, each snapshot is also a commit of its file alone.\n"
@@ -64,6 +72,7 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "  a reader are named and left alone.\n"
     "Exit status: 0 done, 1 a reader refused or reported a value no reader holds, or a verify/compare\n"
     "found differences, 2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile;\n"
+    "  cards grant/revoke: 1 also a reader whose table cannot take the change (full, its last card);\n"
     "129, 130, 143 a card table write stopped by SIGHUP, SIGINT, SIGTERM (the reader's table unchanged);\n"
     "with --all the gravest of the readers' statuses.\n");
 
@@ -104,6 +113,11 @@ const QList<CommandRule> &CommandRules()
         {QStringLiteral("cards write"), true,
          {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("verify"), QStringLiteral("from"),
           QStringLiteral("strict"), QStringLiteral("no-snapshot"), QStringLiteral("dry-run"), QStringLiteral("force")}},
+        {QStringLiteral("cards grant"), false,
+         {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("outputs"), QStringLiteral("surname"),
+          QStringLiteral("dry-run"), QStringLiteral("no-snapshot")}},
+        {QStringLiteral("cards revoke"), false,
+         {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("dry-run"), QStringLiteral("no-snapshot")}},
         {QStringLiteral("cards compare"), true, {QStringLiteral("reader"), QStringLiteral("json")}},
         {QStringLiteral("cards diff"), true, {QStringLiteral("json")}},
         {QStringLiteral("history"), false, {QStringLiteral("reader"), QStringLiteral("json"), QStringLiteral("git-init")}},
@@ -160,6 +174,8 @@ void ParseArguments(QCommandLineParser &parser, const QStringList &arguments)
         {QStringLiteral("speed"), QString(), QStringLiteral("N")},
         {QStringLiteral("from"), QString(), QStringLiteral("DIR")},
         {QStringLiteral("trace"), QString(), QStringLiteral("FILE")},
+        {QStringLiteral("outputs"), QString(), QStringLiteral("CODE")},
+        {QStringLiteral("surname"), QString(), QStringLiteral("TEXT")},
     };
     parser.addOptions(options);
     if (!parser.parse(arguments)) {
@@ -200,6 +216,11 @@ void TakeOperands(const QCommandLineParser &parser, const CommandRule &rule, QSt
             BadUsage(ReaderCli::tr("allow takes a USB ID of four hexadecimal digits, a colon and four more "
                                     "(VVVV:PPPP), not \"%1\"")
                          .arg(ShownValue(id)));
+    }
+    if (request.command == QLatin1String("cards grant") || request.command == QLatin1String("cards revoke")) {
+        if (words.isEmpty())
+            BadUsage(ReaderCli::tr("%1 needs a card NUMBER").arg(request.command));
+        request.card = words.takeFirst();
     }
     if (request.command == QLatin1String("cards diff")) {
         if (words.size() < 2)
@@ -288,6 +309,27 @@ void ReadBackupOptions(CliRequest &request)
         BadUsage(ReaderCli::tr("restore needs --from DIR, the folder of the backups (or one backup file)"));
 }
 
+// NUMBER and --outputs of cards grant and revoke, checked by the rules the
+// outputs column and the card numbers of a table follow.
+void ReadCardChangeOptions(const QCommandLineParser &parser, CliRequest &request)
+{
+    const bool grant = request.command == QLatin1String("cards grant");
+    if (!grant && request.command != QLatin1String("cards revoke"))
+        return;
+    QString problem;
+    if (!jobs::TypedCardNumber(request.card, &problem))
+        BadUsage(problem);
+    if (!grant)
+        return;
+    if (!parser.isSet(QStringLiteral("outputs")))
+        BadUsage(ReaderCli::tr("cards grant needs --outputs CODE, the card's outputs 4 3 2 1 (0001: output 1 pulses)"));
+    request.outputs = parser.value(QStringLiteral("outputs"));
+    if (!jobs::TypedOutputsCode(request.outputs, &problem))
+        BadUsage(problem);
+    if (parser.isSet(QStringLiteral("surname")))
+        request.surname = parser.value(QStringLiteral("surname"));
+}
+
 void ReadModeOption(const QCommandLineParser &parser, CliRequest &request)
 {
     if (!parser.isSet(QStringLiteral("mode")))
@@ -359,6 +401,7 @@ CliRequest ParseCommandLine(const QStringList &arguments)
     ReadCommonOptions(parser, request);
     ReadCardsReadOptions(parser, request);
     ReadBackupOptions(request);
+    ReadCardChangeOptions(parser, request);
     ReadModeOption(parser, request);
     ReadAddressOption(parser, request);
     ReadSpeedOption(parser, request);

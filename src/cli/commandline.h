@@ -37,6 +37,9 @@ struct CliRequest
     std::optional<QString> address;
     std::optional<int> speed;
     QString usbId;       // VVVV:PPPP of allow, lower-cased
+    QString card;        // NUMBER of cards grant and cards revoke, as typed (checked)
+    QString outputs;     // --outputs CODE of cards grant, as typed (checked)
+    std::optional<QString> surname; // --surname TEXT of cards grant: kept on no reader
 };
 
 // Throws CliFailure (bad usage) with the problem and a pointer to --help.

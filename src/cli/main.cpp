@@ -30,6 +30,8 @@ int Dispatch(const cli::CliRequest &request)
         {QStringLiteral("cards read"), cli::RunCardsRead},
         {QStringLiteral("cards write"), cli::RunCardsWrite},
         {QStringLiteral("cards compare"), cli::RunCardsCompare},
+        {QStringLiteral("cards grant"), cli::RunCardsGrant},
+        {QStringLiteral("cards revoke"), cli::RunCardsRevoke},
         {QStringLiteral("cards diff"), cli::RunCardsDiff},
         {QStringLiteral("history"), cli::RunHistory},
         {QStringLiteral("undo"), cli::RunUndo},

@@ -399,6 +399,40 @@ void ReaderSession::QueueSnapshotBack(const snapshots::ReaderSnapshot &snapshot,
         true);
 }
 
+void ReaderSession::QueueCardChange(const jobs::CardChange &change, bool snapshotWanted)
+{
+    auto changed = std::make_shared<jobs::CardChanged>();
+    const std::optional<SnapshotOrder> order =
+        SnapshotFor(change.kind == jobs::CardChange::Kind::Grant ? tr("Выдать карту") : tr("Забрать карту"),
+                    change.kind == jobs::CardChange::Kind::Grant ? QStringLiteral("window-grant")
+                                                                 : QStringLiteral("window-revoke"),
+                    snapshotWanted);
+    emit progress(0, -1);
+    Run(
+        [this, change, order, changed](ReaderLink &link) {
+            jobs::CardChangeOptions options;
+            options.snapshot = order;
+            options.progress = [this](int done, int total) { m_parts->reports.Progress(done, total); };
+            *changed = jobs::ChangeCard(link, m_parts->reports, change, options);
+        },
+        [this, change, changed](bool completed) {
+            emit progress(0, 0);
+            // A job that an error ended may have left the table anywhere.
+            if (!completed) {
+                changed->change = change;
+                changed->outcome = jobs::CardChanged::Outcome::NotWritten;
+                if (changed->table)
+                    changed->table->outcome = cards::ReaderWriteOutcome::Unknown;
+            }
+            emit cardChanged(*changed);
+            if (changed->table && changed->table->snapshotFailure) {
+                m_heldWrite = [this, change] { QueueCardChange(change, false); };
+                emit snapshotFailed(*changed->table->snapshotFailure);
+            }
+        },
+        true);
+}
+
 void ReaderSession::CompareTable(const QList<cards::CardRow> &rows)
 {
     auto comparison = std::make_shared<std::optional<cards::CardTableComparison>>();

@@ -14,6 +14,7 @@
 #include "cards/cardcomparison.h"
 #include "cards/newcardcapture.h"
 #include "cards/readertable.h"
+#include "reader/cardchange.h"
 #include "reader/jobresults.h"
 #include "reader/readerhistory.h"
 
@@ -94,6 +95,10 @@ public:
     // "Вернуть": the snapshot written back to the connected reader
     // (jobs::WriteSnapshotBack), itself kept first (snapshotWrittenBack).
     void WriteSnapshotBack(const snapshots::ReaderSnapshot &snapshot) { QueueSnapshotBack(snapshot, true); }
+    // "Сервис > Выдать карту…" and "Забрать карту…": the one card given to
+    // the connected reader or taken off it (jobs::ChangeCard), the reader
+    // kept first (cardChanged).
+    void ChangeCard(const jobs::CardChange &change) { QueueCardChange(change, true); }
     // After snapshotFailed: the write that was held goes now without a
     // snapshot, or is dropped.
     void WriteHeldWithoutSnapshot();
@@ -145,6 +150,7 @@ signals:
     // ReadHistory's end: the reader's serial and its history, newest first.
     void historyRead(const QByteArray &serial, const QList<snapshots::HistoryEntry> &history);
     void snapshotWrittenBack(const jobs::SnapshotWrittenBack &back);
+    void cardChanged(const jobs::CardChanged &changed);
     void cardPolled(const cards::PollResult &result);
     // Blocks of a table transfer done, of all; of -1 while a read runs (it
     // comes as one stream); 0 of 0 when it has ended.
@@ -167,6 +173,7 @@ private:
     void CheckLink(const QByteArray &chosenReader);
     void Poll();
     void QueueSnapshotBack(const snapshots::ReaderSnapshot &snapshot, bool snapshotWanted);
+    void QueueCardChange(const jobs::CardChange &change, bool snapshotWanted);
     void QueueWrite(const QList<cards::CardRow> &rows, bool verify, bool snapshot, const QString &source);
     void QueueSettingsWrite(const SettingsSnapshot &settings, bool snapshot);
     // The snapshot a write asks for; nothing without a folder or when not wanted.

@@ -4,6 +4,7 @@
 
 #include "window/cardcomparisondialog.h"
 #include "window/readerhistoryview.h"
+#include "window/cardchangeview.h"
 #include "window/cardgriddelegate.h"
 #include "window/cardgrideditor.h"
 #include "window/cardgridview.h"
@@ -90,6 +91,7 @@ MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QString eventLog
     m_serviceCommands = std::make_unique<ServiceCommands>(this, *m_cards, *this);
     m_historyView = std::make_unique<ReaderHistoryView>(*this, *m_session, *m_cards, *m_ui->Family,
                                                         *m_cardListCommands, *m_router, *this);
+    m_cardChangeView = std::make_unique<CardChangeView>(*this, *m_session, *m_cards, *m_router, *this);
     ConnectHandlers();
     m_end = std::make_unique<ProgramEnd>(*this, *m_cardListCommands, *this, [this] { m_editor->CommitTypedText(); });
     if (!m_watcher->StartFailure().isEmpty())
@@ -175,6 +177,10 @@ void MainWindow::ConnectMenuCommands()
             m_ui->RecordExchange1->setChecked(false);
     });
     RouteReaderCommand(m_ui->ReaderHistory1, &QAction::triggered, [this] { m_session->ReadHistory(); });
+    RouteReaderCommand(m_ui->GrantCard1, &QAction::triggered,
+                       [this] { m_cardChangeView->Ask(jobs::CardChange::Kind::Grant); });
+    RouteReaderCommand(m_ui->RevokeCard1, &QAction::triggered,
+                       [this] { m_cardChangeView->Ask(jobs::CardChange::Kind::Revoke); });
     connect(m_serviceCommands.get(), &ServiceCommands::comparisonMade, this,
             [this](const cards::CardTableComparison &comparison) { CardComparisonDialog::ShowIn(this, comparison); });
 }
@@ -420,6 +426,8 @@ void MainWindow::ConnectReaderReports()
             });
     connect(session, &ReaderSession::snapshotWrittenBack, this,
             [this](const jobs::SnapshotWrittenBack &back) { RunRouted([&] { m_historyView->ShowSnapshotWrittenBack(back); }); });
+    connect(session, &ReaderSession::cardChanged, this,
+            [this](const jobs::CardChanged &changed) { RunRouted([&] { m_cardChangeView->ShowCardChanged(changed); }); });
     connect(session, &ReaderSession::cardPolled, this, [this](const cards::PollResult &result) { PollCard(result); });
     connect(session, &ReaderSession::progress, this, [this](int done, int total) { ShowProgress(done, total); });
     connect(session, &ReaderSession::commandsHeldChanged, this, [this](bool held) { HoldReaderCommands(held); });

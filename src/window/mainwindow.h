@@ -18,6 +18,7 @@ class CardGridDelegate;
 class CardGridEditor;
 class CardListCommands;
 class ReaderHistoryView;
+class CardChangeView;
 class ProgramEnd;
 class ServiceCommands;
 class DeviceWatcher;
@@ -180,6 +181,8 @@ private:
     std::unique_ptr<CommandRouter> m_router;
     // The snapshots: fingerprint, the question of a write without one, history.
     std::unique_ptr<ReaderHistoryView> m_historyView;
+    // One card given to the reader or taken off it.
+    std::unique_ptr<CardChangeView> m_cardChangeView;
     std::unique_ptr<ProgramEnd> m_end;
     bool m_shown = false;
 };

@@ -98,7 +98,7 @@ void ReaderView::HoldReaderCommands(bool held)
     for (QWidget *widget : {static_cast<QWidget *>(m_ui.btSort), static_cast<QWidget *>(m_ui.Button4),
                             static_cast<QWidget *>(m_ui.btSaveConfig)})
         widget->setEnabled(enabled);
-    for (QAction *action : {m_ui.WriteAndVerify1, m_ui.CompareWithReader1})
+    for (QAction *action : {m_ui.WriteAndVerify1, m_ui.CompareWithReader1, m_ui.GrantCard1, m_ui.RevokeCard1})
         action->setEnabled(enabled);
     m_readerMenu.setEnabled(enabled && !m_listedReaders.isEmpty());
 }

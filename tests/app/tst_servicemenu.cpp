@@ -170,6 +170,7 @@ void tst_ServiceMenu::menuStandsAfterChanges()
                                  "ExportCsv1=Экспорт CSV...", "ImportCsv1=Импорт CSV...",
                                  "ExportXlsx1=Экспорт в Excel...", "ImportXlsx1=Импорт из Excel...",
                                  "RecordExchange1=Записывать обмен…", "ReaderHistory1=История считывателя…",
+                                 "GrantCard1=Выдать карту…", "RevokeCard1=Забрать карту…",
                                  "ReaderMenu1=Считыватель"}));
 }
 
