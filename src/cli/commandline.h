@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +15,7 @@ struct CliRequest
     bool help = false;
     bool version = false;
 
-    QString command;     // "list", "info", "settings", "cards read", "cards write", "cards compare", "cards diff", "history", "undo", "watch", "allow"
+    QString command;     // "list", "info", "settings", "cards read", "cards write", "cards compare", "cards diff", "history", "undo", "watch", "allow", "name"
     QString file;        // FILE of cards write and cards compare, A of cards diff; "-" is standard input
     QString otherFile;   // B of cards diff: a FILE or reader:SERIAL
     QString from;        // --from DIR of cards write: each reader's own file, SERIAL.<format>
@@ -36,6 +37,9 @@ struct CliRequest
     std::optional<QString> address;
     std::optional<int> speed;
     QString usbId;       // VVVV:PPPP of allow, lower-cased
+    std::optional<QString> readerName; // TEXT of name: the reader's new name ("" removes it)
+    std::optional<QString> place;      // --place P of name
+    QMap<int, QString> outputLabels;   // --output N=LABEL of name, by output 1 to 4
 };
 
 // Throws CliFailure (bad usage) with the problem and a pointer to --help.
