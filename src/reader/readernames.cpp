@@ -17,21 +17,16 @@ namespace {
 // A site of some hundred readers is a few tens of kilobytes.
 constexpr qint64 MaxFileBytes = 1024 * 1024;
 
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("ReaderNames", text);
-}
-
 QString BrokenText(const QString &path, const QString &why)
 {
-    return Tr("Файл имён считывателей %1 не прочитан: %2. Он оставлен как есть; имена не сохраняются, пока он не "
+    return QCoreApplication::translate("ReaderNames", "Файл имён считывателей %1 не прочитан: %2. Он оставлен как есть; имена не сохраняются, пока он не "
               "исправлен или не убран.")
         .arg(ShownText(QDir::toNativeSeparators(path)), why);
 }
 
 QString NotSuchFileText()
 {
-    return Tr("это не файл имён считывателей");
+    return QCoreApplication::translate("ReaderNames", "это не файл имён считывателей");
 }
 
 // One text of a reader's entry: a string within the rules, or absent.
@@ -88,12 +83,12 @@ std::optional<QString> TextProblem(const QString &text)
     const QString cleaned = Cleaned(text);
     // Counted as the user sees them: a letter outside the basic plane is one.
     if (cleaned.toUcs4().size() > MaxTextLength)
-        return Tr("длиннее %1 знаков").arg(MaxTextLength);
+        return QCoreApplication::translate("ReaderNames", "длиннее %1 знаков").arg(MaxTextLength);
     for (const char32_t c : cleaned.toUcs4()) {
         const QChar::Category category = QChar::category(c);
         if (category == QChar::Other_Control || category == QChar::Other_Format
             || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
-            return Tr("в нём управляющий знак (перевод строки, табуляция и подобные)");
+            return QCoreApplication::translate("ReaderNames", "в нём управляющий знак (перевод строки, табуляция и подобные)");
     }
     return std::nullopt;
 }
@@ -117,7 +112,7 @@ std::optional<QString> ReaderNames::Load()
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
-        return BrokenText(m_path, Tr("ошибка JSON на знаке %1: %2").arg(error.offset).arg(error.errorString()));
+        return BrokenText(m_path, QCoreApplication::translate("ReaderNames", "ошибка JSON на знаке %1: %2").arg(error.offset).arg(error.errorString()));
     const QJsonValue readers = document.object().value(QStringLiteral("readers"));
     if (!document.isObject() || !readers.isObject())
         return BrokenText(m_path, NotSuchFileText());
@@ -126,7 +121,7 @@ std::optional<QString> ReaderNames::Load()
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         const std::optional<ReaderName> name = ParseEntry(it.value());
         if (!name || it.key().isEmpty())
-            return BrokenText(m_path, Tr("запись считывателя «%1» не читается").arg(ShownText(it.key())));
+            return BrokenText(m_path, QCoreApplication::translate("ReaderNames", "запись считывателя «%1» не читается").arg(ShownText(it.key())));
         if (!name->isEmpty())
             loaded.insert(it.key(), *name);
     }
@@ -138,7 +133,7 @@ std::optional<QString> ReaderNames::Load()
 std::optional<QString> ReaderNames::Save() const
 {
     if (m_unreadable)
-        return BrokenText(m_path, Tr("файл не прочитан"));
+        return BrokenText(m_path, QCoreApplication::translate("ReaderNames", "файл не прочитан"));
     QJsonObject readers;
     for (auto it = m_readers.cbegin(); it != m_readers.cend(); ++it) {
         QJsonArray outputs;
@@ -149,7 +144,7 @@ std::optional<QString> ReaderNames::Save() const
     const QByteArray bytes = QJsonDocument(QJsonObject{{"readers", readers}}).toJson(QJsonDocument::Indented);
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     if (const std::optional<QString> reason = cards::WriteWholeFile(m_path, bytes))
-        return Tr("Имена считывателей не сохранены в %1: %2").arg(ShownText(QDir::toNativeSeparators(m_path)), *reason);
+        return QCoreApplication::translate("ReaderNames", "Имена считывателей не сохранены в %1: %2").arg(ShownText(QDir::toNativeSeparators(m_path)), *reason);
     return std::nullopt;
 }
 
@@ -183,14 +178,14 @@ QStringList ReaderNames::SerialsNamed(const QString &name) const
 
 std::optional<QString> SaveReaderName(const QString &path, const QString &serial, const ReaderName &name)
 {
-    const std::pair<QString, QString> texts[] = {{Tr("Имя"), name.name}, {Tr("Место"), name.place}};
+    const std::pair<QString, QString> texts[] = {{QCoreApplication::translate("ReaderNames", "Имя"), name.name}, {QCoreApplication::translate("ReaderNames", "Место"), name.place}};
     for (const auto &[what, text] : texts) {
         if (const std::optional<QString> problem = TextProblem(text))
-            return Tr("%1 не принято: %2").arg(what, *problem);
+            return QCoreApplication::translate("ReaderNames", "%1 не принято: %2").arg(what, *problem);
     }
     for (int i = 0; i < OutputCount; ++i) {
         if (const std::optional<QString> problem = TextProblem(name.outputs[std::size_t(i)]))
-            return Tr("Название выхода %1 не принято: %2").arg(i + 1).arg(*problem);
+            return QCoreApplication::translate("ReaderNames", "Название выхода %1 не принято: %2").arg(i + 1).arg(*problem);
     }
     ReaderNames names(path);
     if (const std::optional<QString> problem = names.Load())
