@@ -5,7 +5,7 @@
 #include "cli/clicommands.h"
 #include "cli/clifailure.h"
 #include "settings/settingrules.h"
-#include "reader/readernames.h"
+#include "files/readernames.h"
 #include "platform/showntext.h"
 
 #include <QCommandLineParser>

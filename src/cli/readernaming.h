@@ -1,11 +1,11 @@
 #pragma once
 
 #include "cli/commandline.h"
-#include "reader/readernames.h"
+#include "files/readernames.h"
 
 #include <QJsonObject>
 
-// The names the PC keeps of the readers (reader/readernames.h), as reader-cli
+// The names the PC keeps of the readers (files/readernames.h), as reader-cli
 // shows them and finds a reader by one.
 namespace cli {
 

@@ -20,7 +20,7 @@ QString DataFolder(const QString &exeFolder);
 QString SnapshotFolder();
 
 // The file of the readers' names, places and output labels
-// (reader/readernames.h), beside the snapshots' folder: reader-config/
+// (files/readernames.h), beside the snapshots' folder: reader-config/
 // reader-names.json in the user's data folder, the same for the window and
 // reader-cli, portable copy or not, since it records the site, not a copy of
 // the tool. Not created here.

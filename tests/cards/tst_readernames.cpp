@@ -1,6 +1,6 @@
 // The names the PC keeps of each reader: their file read back as written,
 // a file that is no such file kept and told, the rules of a name.
-#include "reader/readernames.h"
+#include "files/readernames.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "reader/readernames.h"
+#include "files/readernames.h"
 
 #include "files/wholefile.h"
 #include "platform/showntext.h"
