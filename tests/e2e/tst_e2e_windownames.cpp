@@ -3,6 +3,7 @@
 // under the serial and in the output captions, and the same names that
 // reader-cli sets and reads.
 #include "emulatorprocess.h"
+#include "logcolours.h"
 #include "programrun.h"
 #include "readersettled.h"
 #include "testdatafolder.h"
@@ -22,6 +23,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -63,6 +67,8 @@ private slots:
     void cleanup();
     void windowSavesWhatCliReads();
     void cliSetsWhatWindowShows();
+    void brokenFileToldAndKept();
+    void refusedSaveStaysInTheDialog();
 
 private:
     void startWindow();
@@ -70,6 +76,10 @@ private:
     // Opens Сервис → Считыватель → Имя… with the mouse; edit runs on the
     // dialog while it is open, and ends it.
     void editNames(const std::function<void(QDialog &)> &edit);
+    // Clicks Сервис → Считыватель → Имя… and nothing more.
+    void clickNameItem();
+    QString namesFile() const { return m_folder->filePath(QStringLiteral("data/reader-config/reader-names.json")); }
+    QStringList redLines() const;
     QJsonObject cliNames();
 
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -122,7 +132,13 @@ void tst_E2eWindowNames::editNames(const std::function<void(QDialog &)> &edit)
             dialog->reject();
     };
     QTimer::singleShot(0, m_window, onDialog);
+    clickNameItem();
+    QTRY_VERIFY(edited);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
 
+void tst_E2eWindowNames::clickNameItem()
+{
     QMenuBar *bar = m_window->menuBar();
     auto *service = m_window->findChild<QMenu *>("N6");
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(service->menuAction()).center());
@@ -135,8 +151,17 @@ void tst_E2eWindowNames::editNames(const std::function<void(QDialog &)> &edit)
     QVERIFY(name);
     QVERIFY(name->isEnabled());
     QTest::mouseClick(readers, Qt::LeftButton, {}, readers->actionGeometry(name).center());
-    QTRY_VERIFY(edited);
-    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+QStringList tst_E2eWindowNames::redLines() const
+{
+    QStringList lines;
+    const QTextDocument *document = m_window->findChild<QTextEdit *>("mLog")->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (!block.text().isEmpty() && LogLineColour(block) == QColor(255, 0, 0))
+            lines << block.text();
+    }
+    return lines;
 }
 
 QJsonObject tst_E2eWindowNames::cliNames()
@@ -230,6 +255,58 @@ void tst_E2eWindowNames::cliSetsWhatWindowShows()
     const QJsonObject kept = cliNames();
     QCOMPARE(kept["name"].toString(), QStringLiteral("Склад"));
     QCOMPARE(kept["outputs"].toArray(), (QJsonArray{QJsonValue(), QJsonValue(), QJsonValue(), "Табло"}));
+}
+
+// A names file that is no such file: said in red once as the reader connects,
+// again when the user asks for the names, no dialog opens, and the file is
+// left as it was.
+void tst_E2eWindowNames::brokenFileToldAndKept()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(namesFile()).absolutePath()));
+    QFile file(namesFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\"readers\": {\"WINNAME\": 5}}");
+    file.close();
+    startWindow();
+    QStringList told = redLines();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(namesFile()), qPrintable(told.first()));
+    QVERIFY2(told.first().contains(QStringLiteral("оставлен как есть")), qPrintable(told.first()));
+    QCOMPARE(text("ReaderName1"), QString());
+
+    bool dialogOpened = false;
+    QTimer::singleShot(300, m_window, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            dialogOpened = true;
+            dialog->reject();
+        }
+    });
+    clickNameItem();
+    QTest::qWait(400);
+    QVERIFY(!dialogOpened);
+    QCOMPARE(redLines(), QStringList() << told.first() << told.first());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("{\"readers\": {\"WINNAME\": 5}}"));
+}
+
+// A save that fails (a folder stands where the file goes) is said in the
+// dialog, which stays open with what was typed; nothing is shown as kept.
+void tst_E2eWindowNames::refusedSaveStaysInTheDialog()
+{
+    startWindow();
+    editNames([this](QDialog &dialog) {
+        Retype(dialog, "edReaderName", QStringLiteral("Вход"));
+        // Another program puts a folder there while the dialog is open.
+        QVERIFY(QDir().mkpath(namesFile()));
+        PressOk(dialog);
+        QVERIFY(dialog.isVisible());
+        auto *problem = dialog.findChild<QLabel *>("ReaderNameProblem");
+        QVERIFY(problem->isVisible());
+        QVERIFY2(problem->text().contains(namesFile()), qPrintable(problem->text()));
+        QCOMPARE(dialog.findChild<QLineEdit *>("edReaderName")->text(), QStringLiteral("Вход"));
+    });
+    QCOMPARE(text("ReaderName1"), QString());
+    QVERIFY(QFileInfo(namesFile()).isDir());
 }
 
 QTEST_MAIN(tst_E2eWindowNames)
