@@ -93,6 +93,43 @@ std::optional<QString> TextProblem(const QString &text)
     return std::nullopt;
 }
 
+std::optional<QString> ParseReaderNames(const QByteArray &bytes, NamesBySerial &readers)
+{
+    readers.clear();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return QCoreApplication::translate("ReaderNames", "ошибка JSON на знаке %1: %2").arg(error.offset).arg(error.errorString());
+    const QJsonValue entries = document.object().value(QStringLiteral("readers"));
+    if (!document.isObject() || !entries.isObject())
+        return NotSuchFileText();
+    NamesBySerial loaded;
+    const QJsonObject all = entries.toObject();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        const std::optional<ReaderName> name = ParseEntry(it.value());
+        if (!name || it.key().isEmpty())
+            return QCoreApplication::translate("ReaderNames", "запись считывателя «%1» не читается").arg(ShownText(it.key()));
+        if (!name->isEmpty())
+            loaded.insert(it.key(), *name);
+    }
+    readers = loaded;
+    return std::nullopt;
+}
+
+QByteArray FormatReaderNames(const NamesBySerial &readers)
+{
+    QJsonObject entries;
+    for (auto it = readers.cbegin(); it != readers.cend(); ++it) {
+        if (it->isEmpty())
+            continue;
+        QJsonArray outputs;
+        for (const QString &label : it->outputs)
+            outputs.append(label);
+        entries.insert(it.key(), QJsonObject{{"name", it->name}, {"place", it->place}, {"outputs", outputs}});
+    }
+    return QJsonDocument(QJsonObject{{"readers", entries}}).toJson(QJsonDocument::Indented);
+}
+
 ReaderNames::ReaderNames(QString path)
     : m_path(std::move(path))
 {
@@ -109,22 +146,9 @@ std::optional<QString> ReaderNames::Load()
     QByteArray bytes;
     if (const std::optional<QString> reason = cards::ReadWholeFile(m_path, bytes, MaxFileBytes))
         return BrokenText(m_path, *reason);
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError)
-        return BrokenText(m_path, QCoreApplication::translate("ReaderNames", "ошибка JSON на знаке %1: %2").arg(error.offset).arg(error.errorString()));
-    const QJsonValue readers = document.object().value(QStringLiteral("readers"));
-    if (!document.isObject() || !readers.isObject())
-        return BrokenText(m_path, NotSuchFileText());
-    QMap<QString, ReaderName> loaded;
-    const QJsonObject entries = readers.toObject();
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        const std::optional<ReaderName> name = ParseEntry(it.value());
-        if (!name || it.key().isEmpty())
-            return BrokenText(m_path, QCoreApplication::translate("ReaderNames", "запись считывателя «%1» не читается").arg(ShownText(it.key())));
-        if (!name->isEmpty())
-            loaded.insert(it.key(), *name);
-    }
+    NamesBySerial loaded;
+    if (const std::optional<QString> why = ParseReaderNames(bytes, loaded))
+        return BrokenText(m_path, *why);
     m_readers = loaded;
     m_unreadable = false;
     return std::nullopt;
@@ -134,14 +158,7 @@ std::optional<QString> ReaderNames::Save() const
 {
     if (m_unreadable)
         return BrokenText(m_path, QCoreApplication::translate("ReaderNames", "файл не прочитан"));
-    QJsonObject readers;
-    for (auto it = m_readers.cbegin(); it != m_readers.cend(); ++it) {
-        QJsonArray outputs;
-        for (const QString &label : it->outputs)
-            outputs.append(label);
-        readers.insert(it.key(), QJsonObject{{"name", it->name}, {"place", it->place}, {"outputs", outputs}});
-    }
-    const QByteArray bytes = QJsonDocument(QJsonObject{{"readers", readers}}).toJson(QJsonDocument::Indented);
+    const QByteArray bytes = FormatReaderNames(m_readers);
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     if (const std::optional<QString> reason = cards::WriteWholeFile(m_path, bytes))
         return QCoreApplication::translate("ReaderNames", "Имена считывателей не сохранены в %1: %2").arg(ShownText(QDir::toNativeSeparators(m_path)), *reason);

@@ -43,6 +43,16 @@ QString Cleaned(const QString &text);
 // line break, a tab). Nothing when it can; an empty text can (none is kept).
 std::optional<QString> TextProblem(const QString &text);
 
+// Every reader's names by serial, as a names file holds them.
+using NamesBySerial = QMap<QString, ReaderName>;
+
+// The file's bytes read into readers; the reason, for the user, when they are
+// no names file (not JSON, another shape, a text against TextProblem, a
+// reader with no serial). readers is left empty then.
+std::optional<QString> ParseReaderNames(const QByteArray &bytes, NamesBySerial &readers);
+// The file's bytes, readers without a name, place or label left out.
+QByteArray FormatReaderNames(const NamesBySerial &readers);
+
 // The names of every reader, as the file holds them.
 class ReaderNames
 {
@@ -71,7 +81,7 @@ public:
 
 private:
     QString m_path;
-    QMap<QString, ReaderName> m_readers;
+    NamesBySerial m_readers;
     bool m_unreadable = false;
 };
 
