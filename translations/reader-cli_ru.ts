@@ -770,5 +770,9 @@ with --all the gravest of the readers&apos; statuses.
         <source>the name &quot;%1&quot; is that of %2 readers: %3; choose one with --reader SERIAL</source>
         <translation>имя «%1» носят считыватели (%2): %3; выберите один: --reader СЕРИЙНЫЙ</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is the name of reader %2 and the serial of another; name one of them otherwise</source>
+        <translation>«%1» — имя считывателя %2 и серийный номер другого; переименуйте один из них</translation>
+    </message>
 </context>
 </TS>

@@ -73,6 +73,13 @@ CliRequest WithReaderNamed(const CliRequest &request)
                                         .arg(serials.size())
                                         .arg(serials.join(QStringLiteral(", ")))};
     }
+    // A name that is also the serial of another reader kept here could mean
+    // either: neither is guessed.
+    if (serials.size() == 1 && serials.first() != request.reader && KeptNames().Serials().contains(request.reader)) {
+        throw CliFailure{ExitUsage, ReaderCli::tr("\"%1\" is the name of reader %2 and the serial of another; "
+                                                  "name one of them otherwise")
+                                        .arg(ShownText(request.reader), serials.first())};
+    }
     CliRequest named = request;
     if (serials.size() == 1)
         named.reader = serials.first();

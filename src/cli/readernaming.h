@@ -16,8 +16,9 @@ const readernames::ReaderNames &KeptNames();
 
 // The request with --reader NAME turned into that reader's serial: a text
 // that is exactly one reader's name. Throws CliFailure (bad usage) when two
-// or more readers have that name, naming their serials. A text that is no
-// name stays as it is, a serial.
+// or more readers have that name, naming their serials, or when it is also
+// the serial of another reader whose names are kept. A text that is no name
+// stays as it is, a serial.
 CliRequest WithReaderNamed(const CliRequest &request);
 
 // "name", "place" and "outputs" (four labels, output 1 first) of the reader;

@@ -159,6 +159,12 @@ void tst_E2eNames::nameOfTwoReadersIsRefused()
     QVERIFY2(info.err.contains("CLINAMEA, CLINAMEB"), info.err);
     // By serial each is still reached.
     QCOMPARE(RunCli({"info", "--reader", SerialA}).exitCode, 0);
+
+    // A name that is another reader's serial is taken for neither.
+    QCOMPARE(RunCli({"name", "--reader", SerialB, SerialA}).exitCode, 0);
+    const ProgramRun either = RunCli({"info", "--reader", SerialA});
+    QCOMPARE(either.exitCode, 2);
+    QVERIFY2(either.err.contains("the name of reader CLINAMEB and the serial of another"), either.err);
 }
 
 void tst_E2eNames::badNamesRefused_data()
