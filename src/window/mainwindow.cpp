@@ -118,7 +118,7 @@ void MainWindow::ApplyDesignDetails()
     m_readerView = std::make_unique<ReaderView>(*this, *m_ui, *AddReaderMenu(*m_ui), *AddTransferProgress(*m_ui),
                                                 [this](int index) { RunCommand([this, index] { ChooseReader(index); }); });
     auto *nameCommand = new QAction(QCoreApplication::translate("MainWindow", "Имя…"), this);
-    nameCommand->setObjectName(QStringLiteral("ReaderName1"));
+    nameCommand->setObjectName(QStringLiteral("EditReaderName1"));
     m_readerView->AddNameCommand(*nameCommand);
     FitMenusAndSize(*this, *m_ui);
 }
@@ -209,7 +209,7 @@ void MainWindow::ConnectMenuCommands()
             m_ui->RecordExchange1->setChecked(false);
     });
     RouteReaderCommand(m_ui->ReaderHistory1, &QAction::triggered, [this] { m_session->ReadHistory(); });
-    RouteCommand(findChild<QAction *>(QStringLiteral("ReaderName1")), &QAction::triggered,
+    RouteCommand(findChild<QAction *>(QStringLiteral("EditReaderName1")), &QAction::triggered,
                  [this] { EditReaderName(); });
     connect(m_serviceCommands.get(), &ServiceCommands::comparisonMade, this,
             [this](const cards::CardTableComparison &comparison) { CardComparisonDialog::ShowIn(this, comparison); });
