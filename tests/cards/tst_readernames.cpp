@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
 using readernames::ReaderName;
 using readernames::ReaderNames;
 
@@ -39,6 +43,7 @@ private slots:
     void brokenFileIsKeptAndTold();
     void saveLeavesNoOtherFile();
     void failedSaveKeepsTheOldFile();
+    void saveInALockedFolderKeepsTheOldFile();
     void badTexts_data();
     void badTexts();
     void nameSharedByTwoReaders();
@@ -150,6 +155,29 @@ void tst_ReaderNames::failedSaveKeepsTheOldFile()
     QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"reader-names.json"});
     QVERIFY(QFileInfo(path()).isDir());
+}
+
+// A folder that cannot be written: the old file stays whole and alone.
+void tst_ReaderNames::saveInALockedFolderKeepsTheOldFile()
+{
+#ifdef Q_OS_WIN
+    QSKIP("a locked folder is a POSIX permission here");
+#else
+    if (geteuid() == 0)
+        QSKIP("root writes into any folder");
+    QCOMPARE(readernames::SaveReaderName(path(), QStringLiteral("OV1"), {QStringLiteral("Вход"), {}, {}}), std::nullopt);
+    const QByteArray before = ReadAll(path());
+    const QString folder = QFileInfo(path()).absolutePath();
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const std::optional<QString> problem =
+        readernames::SaveReaderName(path(), QStringLiteral("OV2"), {QStringLiteral("Выход"), {}, {}});
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(problem);
+    QVERIFY2(problem->contains(QDir::toNativeSeparators(path())), qPrintable(*problem));
+    QCOMPARE(ReadAll(path()), before);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"reader-names.json"});
+#endif
 }
 
 void tst_ReaderNames::badTexts_data()
