@@ -549,6 +549,9 @@ Try &apos;reader-cli --help&apos;.</source>
                                                     backup back: settings that differ, then the table, verified
   reader-cli watch [--reader SERIAL|--all] [--json] print each card presented, one per line
                                                     (with --all after its reader&apos;s serial)
+  reader-cli name [--reader SERIAL] [TEXT] [--place P] [--output N=LABEL]... [--json]   the reader&apos;s name,
+                                                    place and output labels (N 1 to 4), kept on this PC;
+                                                    without TEXT or options, shown; &quot;&quot; removes one
 %2  reader-cli --help | --version
 
 Options of every command:
@@ -557,6 +560,7 @@ Options of every command:
 
 FILE is a card list file, CSV, JSON or an Excel workbook (.xlsx), told apart by content; &quot;-&quot; is standard input or output.
 Without --reader the only attached reader is used; --all works on every reader at once.
+--reader also takes a reader&apos;s name (reader-cli name), when no other reader has it; list and info show names.
 --speed is one of %1.
 --address is a Modbus station address, 01 to F7 (00 is broadcast, F8 to FF reserved);
   --force sends 00 or F8 to FF all the same.
@@ -608,6 +612,9 @@ with --all the gravest of the readers&apos; statuses.
                                                     считывателю его копию: отличные настройки, затем таблицу, с проверкой
   reader-cli watch [--reader СЕРИЙНЫЙ|--all] [--json]   печатать каждую поднесённую карту, по одной в строке
                                                     (с --all — после серийного номера её считывателя)
+  reader-cli name [--reader СЕРИЙНЫЙ] [ТЕКСТ] [--place МЕСТО] [--output N=НАЗВАНИЕ]... [--json]   имя считывателя,
+                                                    место и названия выходов (N от 1 до 4), хранятся на этом ПК;
+                                                    без ТЕКСТА и параметров выводятся; &quot;&quot; убирает значение
 %2  reader-cli --help | --version
 
 Параметры любой команды:
@@ -616,6 +623,7 @@ with --all the gravest of the readers&apos; statuses.
 
 ФАЙЛ — список карт, CSV, JSON или книга Excel (.xlsx), вид определяется по содержимому; «-» — стандартный ввод или вывод.
 Без --reader берётся единственный подключённый считыватель; --all работает со всеми считывателями сразу.
+--reader принимает и имя считывателя (reader-cli name), если у других его нет; list и info показывают имена.
 --speed — одна из скоростей %1.
 --address — адрес станции Modbus, от 01 до F7 (00 — широковещательный, F8–FF зарезервированы);
   с --force отправляются и 00, и F8–FF.
@@ -946,6 +954,50 @@ restore берёт файл считывателя, только если в н�
     <message>
         <source>cards grant needs --outputs CODE, the card&apos;s outputs 4 3 2 1 (0001: output 1 pulses)</source>
         <translation>cards grant: нужен --outputs КОД, выходы карты 4 3 2 1 (0001: импульс на выходе 1)</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot; is not taken: %3</source>
+        <translation>%1 «%2» не принято: %3</translation>
+    </message>
+    <message>
+        <source>the name</source>
+        <translation>Имя</translation>
+    </message>
+    <message>
+        <source>--place</source>
+        <translation>--place</translation>
+    </message>
+    <message>
+        <source>--output is N=LABEL, N an output 1 to 4, not &quot;%1&quot;</source>
+        <translation>--output — это N=НАЗВАНИЕ, N — выход от 1 до 4, а не «%1»</translation>
+    </message>
+    <message>
+        <source>--output %1</source>
+        <translation>--output %1</translation>
+    </message>
+    <message>
+        <source>name     %1</source>
+        <translation>имя      %1</translation>
+    </message>
+    <message>
+        <source>place    %1</source>
+        <translation>место    %1</translation>
+    </message>
+    <message>
+        <source>output %1 %2</source>
+        <translation>выход %1  %2</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(нет)</translation>
+    </message>
+    <message>
+        <source>the name &quot;%1&quot; is that of %2 readers: %3; choose one with --reader SERIAL</source>
+        <translation>имя «%1» носят считыватели (%2): %3; выберите один: --reader СЕРИЙНЫЙ</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is the name of reader %2 and the serial of another; name one of them otherwise</source>
+        <translation>«%1» — имя считывателя %2 и серийный номер другого; переименуйте один из них</translation>
     </message>
 </context>
 </TS>

@@ -1067,6 +1067,10 @@ Write the table to the reader?</translation>
         <source>З&amp;абрать карту…</source>
         <translation>Re&amp;voke a card…</translation>
     </message>
+    <message>
+        <source>Имя…</source>
+        <translation>Name…</translation>
+    </message>
 </context>
 <context>
     <name>NewCardCapture</name>
@@ -1127,6 +1131,84 @@ Write the table to the reader?</translation>
     <message>
         <source>Библиотека %1 не загружена. Искали: %2</source>
         <translation>The library %1 was not loaded. Looked in: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderNameDialog</name>
+    <message>
+        <source>Имя считывателя %1</source>
+        <translation>Name of reader %1</translation>
+    </message>
+    <message>
+        <source>Имя:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Место:</source>
+        <translation>Place:</translation>
+    </message>
+    <message>
+        <source>Выход %1:</source>
+        <translation>Output %1:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderNames</name>
+    <message>
+        <source>Файл имён считывателей %1 не прочитан: %2. Он оставлен как есть; имена не сохраняются, пока он не исправлен или не убран.</source>
+        <translation>The readers&apos; names file %1 was not read: %2. It is left as it is; no names are saved until it is mended or moved away.</translation>
+    </message>
+    <message>
+        <source>это не файл имён считывателей</source>
+        <translation>it is no readers&apos; names file</translation>
+    </message>
+    <message>
+        <source>длиннее %1 знаков</source>
+        <translation>longer than %1 characters</translation>
+    </message>
+    <message>
+        <source>в нём управляющий знак (перевод строки, табуляция и подобные)</source>
+        <translation>it holds a control character (a line break, a tab or the like)</translation>
+    </message>
+    <message>
+        <source>ошибка JSON на знаке %1: %2</source>
+        <translation>JSON error at character %1: %2</translation>
+    </message>
+    <message>
+        <source>запись считывателя «%1» не читается</source>
+        <translation>the entry of reader &quot;%1&quot; cannot be read</translation>
+    </message>
+    <message>
+        <source>файл не прочитан</source>
+        <translation>the file was not read</translation>
+    </message>
+    <message>
+        <source>Имена считывателей не сохранены в %1: %2</source>
+        <translation>The readers&apos; names were not saved in %1: %2</translation>
+    </message>
+    <message>
+        <source>Имя</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Место</source>
+        <translation>Place</translation>
+    </message>
+    <message>
+        <source>%1 не принято: %2</source>
+        <translation>%1 not taken: %2</translation>
+    </message>
+    <message>
+        <source>Название выхода %1 не принято: %2</source>
+        <translation>Label of output %1 not taken: %2</translation>
     </message>
 </context>
 <context>

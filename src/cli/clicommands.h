@@ -21,6 +21,7 @@ int RunBackup(const CliRequest &request);
 int RunRestore(const CliRequest &request);
 int RunWatch(const CliRequest &request);
 int RunAllow(const CliRequest &request);
+int RunName(const CliRequest &request);
 
 // A reader model's USB ID as allow takes it, VVVV:PPPP in hexadecimal,
 // lower-cased; empty when the text is anything else.

@@ -6,6 +6,7 @@
 #include "cli/clifailure.h"
 #include "reader/cardchange.h"
 #include "settings/settingrules.h"
+#include "files/readernames.h"
 #include "platform/showntext.h"
 
 #include <QCommandLineParser>
@@ -43,6 +44,9 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "                                                    backup back: settings that differ, then the table, verified\n"
     "  reader-cli watch [--reader SERIAL|--all] [--json] print each card presented, one per line\n"
     "                                                    (with --all after its reader's serial)\n"
+    "  reader-cli name [--reader SERIAL] [TEXT] [--place P] [--output N=LABEL]... [--json]   the reader's name,\n"
+    "                                                    place and output labels (N 1 to 4), kept on this PC;\n"
+    "                                                    without TEXT or options, shown; \"\" removes one\n"
     "%2"
     "  reader-cli --help | --version\n"
     "\n"
@@ -52,6 +56,7 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "\n"
     "FILE is a card list file, CSV, JSON or an Excel workbook (.xlsx), told apart by content; \"-\" is standard input or output.\n"
     "Without --reader the only attached reader is used; --all works on every reader at once.\n"
+    "--reader also takes a reader's name (reader-cli name), when no other reader has it; list and info show names.\n"
     "--speed is one of %1.\n"
     "--address is a Modbus station address, 01 to F7 (00 is broadcast, F8 to FF reserved);\n"
     "  --force sends 00 or F8 to FF all the same.\n"
@@ -130,6 +135,8 @@ const QList<CommandRule> &CommandRules()
           QStringLiteral("no-snapshot")}},
         {QStringLiteral("watch"), false, {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("json")}},
         {QStringLiteral("allow"), false, {}},
+        {QStringLiteral("name"), false,
+         {QStringLiteral("reader"), QStringLiteral("place"), QStringLiteral("output"), QStringLiteral("json")}},
     };
     return rules;
 }
@@ -176,6 +183,7 @@ void ParseArguments(QCommandLineParser &parser, const QStringList &arguments)
         {QStringLiteral("trace"), QString(), QStringLiteral("FILE")},
         {QStringLiteral("outputs"), QString(), QStringLiteral("CODE")},
         {QStringLiteral("surname"), QString(), QStringLiteral("TEXT")},
+        {QStringLiteral("place"), QString(), QStringLiteral("P")},
     };
     parser.addOptions(options);
     if (!parser.parse(arguments)) {
@@ -222,6 +230,8 @@ void TakeOperands(const QCommandLineParser &parser, const CommandRule &rule, QSt
             BadUsage(ReaderCli::tr("%1 needs a card NUMBER").arg(request.command));
         request.card = words.takeFirst();
     }
+    if (request.command == QLatin1String("name") && !words.isEmpty())
+        request.readerName = words.takeFirst();
     if (request.command == QLatin1String("cards diff")) {
         if (words.size() < 2)
             BadUsage(ReaderCli::tr("cards diff needs two tables, A and B: each a FILE or reader:SERIAL"));
@@ -375,6 +385,35 @@ void ReadSpeedOption(const QCommandLineParser &parser, CliRequest &request)
                      .arg(*request.speed));
 }
 
+// One text of name: within the rules a name keeps.
+QString CheckedNameText(const QString &what, const QString &text)
+{
+    if (const std::optional<QString> problem = readernames::TextProblem(text))
+        BadUsage(ReaderCli::tr("%1 \"%2\" is not taken: %3").arg(what, ShownValue(text), *problem));
+    return readernames::Cleaned(text);
+}
+
+// TEXT, --place and each --output N=LABEL of name.
+void ReadNameOptions(const QCommandLineParser &parser, CliRequest &request)
+{
+    if (request.command != QLatin1String("name"))
+        return;
+    request.output.clear();
+    if (request.readerName)
+        request.readerName = CheckedNameText(ReaderCli::tr("the name"), *request.readerName);
+    if (parser.isSet(QStringLiteral("place")))
+        request.place = CheckedNameText(ReaderCli::tr("--place"), parser.value(QStringLiteral("place")));
+    for (const QString &value : parser.values(QStringLiteral("output"))) {
+        const qsizetype equals = value.indexOf(QLatin1Char('='));
+        const QString number = value.left(equals);
+        if (equals < 0 || number.size() != 1 || number.at(0) < QLatin1Char('1')
+            || number.at(0) > QLatin1Char('0' + readernames::OutputCount))
+            BadUsage(ReaderCli::tr("--output is N=LABEL, N an output 1 to 4, not \"%1\"").arg(ShownValue(value)));
+        request.outputLabels.insert(number.toInt(),
+                                    CheckedNameText(ReaderCli::tr("--output %1").arg(number), value.mid(equals + 1)));
+    }
+}
+
 } // namespace
 
 QString HelpText()
@@ -405,6 +444,7 @@ CliRequest ParseCommandLine(const QStringList &arguments)
     ReadModeOption(parser, request);
     ReadAddressOption(parser, request);
     ReadSpeedOption(parser, request);
+    ReadNameOptions(parser, request);
     return request;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +15,7 @@ struct CliRequest
     bool help = false;
     bool version = false;
 
-    QString command;     // "list", "info", "settings", "cards read", "cards write", "cards compare", "cards diff", "history", "undo", "backup", "restore", "watch", "allow"
+    QString command;     // "list", "info", "settings", "cards read", "cards write", "cards compare", "cards diff", "history", "undo", "backup", "restore", "watch", "allow", "name", "cards grant", "cards revoke", "report"
     QString file;        // FILE of cards write and cards compare, A of cards diff; "-" is standard input
     QString otherFile;   // B of cards diff: a FILE or reader:SERIAL
     QString from;        // --from DIR of cards write: each reader's own file, SERIAL.<format>; of restore a DIR or FILE
@@ -40,6 +41,9 @@ struct CliRequest
     QString card;        // NUMBER of cards grant and cards revoke, as typed (checked)
     QString outputs;     // --outputs CODE of cards grant, as typed (checked)
     std::optional<QString> surname; // --surname TEXT of cards grant: kept on no reader
+    std::optional<QString> readerName; // TEXT of name: the reader's new name ("" removes it)
+    std::optional<QString> place;      // --place P of name
+    QMap<int, QString> outputLabels;   // --output N=LABEL of name, by output 1 to 4
 };
 
 // Throws CliFailure (bad usage) with the problem and a pointer to --help.

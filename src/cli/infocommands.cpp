@@ -9,6 +9,7 @@
 #include "reader/readercommands.h"
 #include "cli/readersatonce.h"
 #include "cli/openreader.h"
+#include "cli/readernaming.h"
 #include "reader/readerjobs.h"
 #include "cards/cardfingerprint.h"
 #include "cli/snapshotorder.h"
@@ -209,13 +210,17 @@ int RunList(const CliRequest &request)
                 entry.insert("holders", QJsonArray::fromStringList(status.holders));
             if (status.fingerprint)
                 entry.insert("fingerprint", *status.fingerprint);
+            AddNameKeys(entry, QString::fromLatin1(reader.serial));
             list.append(entry);
         } else {
-            // One line per reader, whatever its serial and version hold.
+            // One line per reader, whatever its serial and version hold; its
+            // name last, where one is kept.
+            const QString name = KeptNames().Of(QString::fromLatin1(reader.serial)).name;
             console::Out(QStringLiteral("%1  %2  %3")
                              .arg(ShownText(QString::fromLatin1(reader.serial)), UsbIdText(reader),
                                   ShownText(status.status == Ok ? *status.version
-                                                                : QLatin1Char('(') + StatusText(status) + QLatin1Char(')'))));
+                                                                : QLatin1Char('(') + StatusText(status) + QLatin1Char(')')))
+                         + (name.isEmpty() ? QString() : QStringLiteral("  ") + ShownText(name)));
         }
     }
     if (request.json)
@@ -245,6 +250,7 @@ int InfoOfReader(const ReaderBridge &bridge, const AttachedReader &reader, const
         info.insert("address", held.address ? QJsonValue(held.values.address) : QJsonValue());
         info.insert("speed", held.speed ? QJsonValue(held.values.speed.toInt()) : QJsonValue());
         info.insert("fingerprint", OptionalText(fingerprint));
+        AddNameKeys(info, session.serial());
         *json = info;
     } else {
         console::Out(ReaderCli::tr("serial   %1").arg(ShownText(serial.value_or(session.serial()))));
@@ -252,6 +258,16 @@ int InfoOfReader(const ReaderBridge &bridge, const AttachedReader &reader, const
         console::Out(ReaderCli::tr("version  %1").arg(ShownText(version.value_or(ReaderCli::tr("(no reply)")))));
         PrintSettings(held);
         console::Out(ReaderCli::tr("table    %1").arg(fingerprint ? *fingerprint : ReaderCli::tr("(not read)")));
+        // What this PC keeps of the reader, where it keeps anything.
+        const readernames::ReaderName name = KeptNames().Of(session.serial());
+        if (!name.name.isEmpty())
+            console::Out(ReaderCli::tr("name     %1").arg(ShownText(name.name)));
+        if (!name.place.isEmpty())
+            console::Out(ReaderCli::tr("place    %1").arg(ShownText(name.place)));
+        for (int i = 0; i < readernames::OutputCount; ++i) {
+            if (const QString &label = name.outputs[std::size_t(i)]; !label.isEmpty())
+                console::Out(ReaderCli::tr("output %1 %2").arg(i + 1).arg(ShownText(label)));
+        }
     }
     return SettingsStatus(held, session, log);
 }

@@ -3,6 +3,7 @@
 #include "cli/clicommands.h"
 #include "cli/clitext.h"
 #include "cli/clifailure.h"
+#include "cli/readernaming.h"
 #include "cli/console.h"
 #include "cli/writeinterruption.h"
 #include "cards/conversionerror.h"
@@ -39,10 +40,11 @@ int Dispatch(const cli::CliRequest &request)
         {QStringLiteral("restore"), cli::RunRestore},
         {QStringLiteral("watch"), cli::RunWatch},
         {QStringLiteral("allow"), cli::RunAllow},
+        {QStringLiteral("name"), cli::RunName},
     };
     for (const auto &[name, run] : commands) {
         if (name == request.command)
-            return run(request);
+            return run(cli::WithReaderNamed(request));
     }
     return cli::ExitUsage;
 }

@@ -49,3 +49,9 @@ QString SnapshotFolder()
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return QDir(data).filePath(QStringLiteral("reader-config/snapshots"));
 }
+
+QString ReaderNamesFile()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(data).filePath(QStringLiteral("reader-config/reader-names.json"));
+}

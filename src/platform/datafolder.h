@@ -18,3 +18,10 @@ QString DataFolder(const QString &exeFolder);
 // reader-config/snapshots (XDG_DATA_HOME honoured, ~/.local/share by
 // default; %LOCALAPPDATA% on Windows). Not created here.
 QString SnapshotFolder();
+
+// The file of the readers' names, places and output labels
+// (files/readernames.h), beside the snapshots' folder: reader-config/
+// reader-names.json in the user's data folder, the same for the window and
+// reader-cli, portable copy or not, since it records the site, not a copy of
+// the tool. Not created here.
+QString ReaderNamesFile();

@@ -23,7 +23,9 @@
 #include "app/handlerguard.h"
 #include "app/helpcommands.h"
 #include "window/newcardlistwidget.h"
+#include "window/readernamedialog.h"
 #include "window/readerview.h"
+#include "files/readernames.h"
 #include "reader/readersession.h"
 #include "app/servicecommands.h"
 #include "window/settingscontrols.h"
@@ -56,7 +58,8 @@ const QString MissingDriverTitle = QStringLiteral("Orvanta Firmware Loader");
 } // namespace
 
 MainWindow::MainWindow(BridgeLoader loader, QString dataFolder, QString eventLogFolder, QWidget *parent)
-    : QMainWindow(parent), m_ui(new Ui::MainWindow), m_windowState(std::make_unique<WindowState>())
+    : QMainWindow(parent), m_ui(new Ui::MainWindow), m_windowState(std::make_unique<WindowState>()),
+      m_namesFile(ReaderNamesFile())
 {
     if (!eventLogFolder.isEmpty())
         m_eventLogFile = std::make_unique<EventLogFile>(eventLogFolder);
@@ -116,6 +119,9 @@ void MainWindow::ApplyDesignDetails()
     SetCardGridColumnWidths();
     m_readerView = std::make_unique<ReaderView>(*this, *m_ui, *AddReaderMenu(*m_ui), *AddTransferProgress(*m_ui),
                                                 [this](int index) { RunCommand([this, index] { ChooseReader(index); }); });
+    auto *nameCommand = new QAction(QCoreApplication::translate("MainWindow", "Имя…"), this);
+    nameCommand->setObjectName(QStringLiteral("EditReaderName1"));
+    m_readerView->AddNameCommand(*nameCommand);
     FitMenusAndSize(*this, *m_ui);
 }
 
@@ -132,6 +138,34 @@ void MainWindow::ChooseReader(int index)
     const QString serial = m_readerView->ReaderPicked(index);
     if (!serial.isEmpty())
         m_session->ChooseReader(serial);
+}
+
+void MainWindow::ShowReaderName()
+{
+    const QString serial = m_readerView->InUseSerial();
+    readernames::ReaderNames names(m_namesFile);
+    const std::optional<QString> problem = names.Load();
+    if (problem && *problem != m_namesProblemTold)
+        ColorLog(*problem, LogColour::Red);
+    m_namesProblemTold = problem.value_or(QString());
+    m_readerView->ShowReaderName(serial.isEmpty() ? readernames::ReaderName{} : names.Of(serial));
+}
+
+void MainWindow::EditReaderName()
+{
+    const QString serial = m_readerView->InUseSerial();
+    if (serial.isEmpty() || !ReaderConnected())
+        return;
+    readernames::ReaderNames names(m_namesFile);
+    if (const std::optional<QString> problem = names.Load()) {
+        // Told again: the user asked for this very file.
+        ColorLog(*problem, LogColour::Red);
+        m_namesProblemTold = *problem;
+        return;
+    }
+    ReaderNameDialog dialog(m_namesFile, serial, names.Of(serial), this);
+    if (dialog.exec() == QDialog::Accepted)
+        m_readerView->ShowReaderName(dialog.saved());
 }
 
 void MainWindow::ConnectHandlers()
@@ -181,6 +215,8 @@ void MainWindow::ConnectMenuCommands()
                        [this] { m_cardChangeView->Ask(jobs::CardChange::Kind::Grant); });
     RouteReaderCommand(m_ui->RevokeCard1, &QAction::triggered,
                        [this] { m_cardChangeView->Ask(jobs::CardChange::Kind::Revoke); });
+    RouteCommand(findChild<QAction *>(QStringLiteral("EditReaderName1")), &QAction::triggered,
+                 [this] { EditReaderName(); });
     connect(m_serviceCommands.get(), &ServiceCommands::comparisonMade, this,
             [this](const cards::CardTableComparison &comparison) { CardComparisonDialog::ShowIn(this, comparison); });
 }
@@ -392,7 +428,10 @@ void MainWindow::ConnectReaderReports()
     connect(session, &ReaderSession::logLine, this, [this](const QString &text, int colour) { ColorLog(text, colour); });
     connect(session, &ReaderSession::logCleared, this, [this] { ClearLog(); });
     connect(session, &ReaderSession::missingBridge, this, [this](const QString &text) { ShowMissingDriverBox(text); });
-    connect(session, &ReaderSession::serialNumberRead, this, [this](const QString &text) { ShowSerialNumber(text); });
+    connect(session, &ReaderSession::serialNumberRead, this, [this](const QString &text) {
+        ShowSerialNumber(text);
+        ShowReaderName();
+    });
     connect(session, &ReaderSession::versionRead, this, [this](const QString &text) { ShowVersion(text); });
     connect(session, &ReaderSession::connectSequenceBegun, this, [this] {
         m_readerView->ShowReaderBegun();
@@ -402,7 +441,10 @@ void MainWindow::ConnectReaderReports()
     connect(session, &ReaderSession::newCardsCleared, this, [this] { ClearNewCards(); });
     connect(session, &ReaderSession::readerControlsBlanked, this, [this] { BlankReaderControls(); });
     connect(session, &ReaderSession::readersListed, this,
-            [this](const QStringList &serials, int inUse) { ShowAttachedReaders(serials, inUse); });
+            [this](const QStringList &serials, int inUse) {
+                ShowAttachedReaders(serials, inUse);
+                ShowReaderName();
+            });
     connect(session, &ReaderSession::settingsShown, this,
             [this](const SettingsRead &settings) { ApplySettingsReport(settings); });
     connect(session, &ReaderSession::tableReadOnConnect, this,

@@ -137,6 +137,11 @@ private:
     bool ReaderConnected();
     // "Сервис > Считыватель": another reader chosen by its place in the list.
     void ChooseReader(int index);
+    // "Сервис > Считыватель > Имя…": the names of the reader in use, edited.
+    void EditReaderName();
+    // The names kept of the reader in use, shown; a names file that cannot be
+    // read is said once in the event log.
+    void ShowReaderName();
 
     // While the session holds them, the commands that talk to the reader
     // are disabled.
@@ -185,4 +190,7 @@ private:
     std::unique_ptr<CardChangeView> m_cardChangeView;
     std::unique_ptr<ProgramEnd> m_end;
     bool m_shown = false;
+    // The readers' names (files/readernames.h), shared with reader-cli.
+    QString m_namesFile;
+    QString m_namesProblemTold;
 };

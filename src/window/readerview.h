@@ -1,8 +1,10 @@
 #pragma once
 
+#include "files/readernames.h"
 #include "reader/readersession.h"
 #include "window/settingscontrols.h"
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +13,8 @@
 namespace Ui {
 class MainWindow;
 }
+class QAction;
+class QLabel;
 class QMenu;
 class QProgressBar;
 class QWidget;
@@ -53,6 +57,17 @@ public:
     // table comes in one stream; all == 0 hides it.
     void ShowProgress(int done, int total);
 
+    // The command that edits the names of the reader in use, last in the
+    // reader menu; enabled while a reader is in use.
+    void AddNameCommand(QAction &action);
+    // The serial of the reader in use as the device list gives it (the key
+    // of its names); empty with none.
+    QString InUseSerial() const;
+    // The reader's name under the serial and version panels, and each output
+    // label under its output's caption; without them, the controls as
+    // designed.
+    void ShowReaderName(const readernames::ReaderName &name);
+
 private:
     QWidget &m_window;
     Ui::MainWindow &m_ui;
@@ -62,4 +77,8 @@ private:
     bool m_readerShown = false;
     QStringList m_listedReaders;
     int m_readerInUse = -1;
+    QAction *m_nameCommand = nullptr;
+    QLabel *m_nameLabel = nullptr;
+    QStringList m_outputCaptions; // as designed
+    QList<QRect> m_outputCaptionPlaces;
 };

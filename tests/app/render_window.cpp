@@ -1,7 +1,9 @@
 // Renders the main window offscreen, connected to a scripted reader, and
 // saves the picture: render-window OUT.png [settings | english | servicemenu |
-// englishservicemenu | filedialog]
+// englishservicemenu | filedialog | names | englishnames | namedialog | englishnamedialog]
 //   settings    the Settings tab
+//   names       a reader with a name and output labels (englishnames: in English)
+//   namedialog  the dialog "Имя…" of that reader (englishnamedialog: in English)
 //   english     the window of a user whose messages language is English
 //   servicemenu the open "Сервис" menu (englishservicemenu: in English)
 //   filedialog  the tool's file dialog as a Russian user sees it
@@ -20,8 +22,12 @@
 #include "scriptedbridge.h"
 #include "testdatafolder.h"
 #include "platform/uilanguage.h"
+#include "platform/datafolder.h"
+#include "files/readernames.h"
+#include "window/readernamedialog.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QLibraryInfo>
 #include <QMenu>
@@ -42,6 +48,9 @@ constexpr unsigned long WriteAckDelayMs = 20;
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The names of the pictures are the picture's own, never the user's.
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     QTemporaryDir screenConfig;
     const QRegularExpressionMatch screen = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)@([0-9.]+)$"))
                                                .match(qEnvironmentVariable("READER_RENDER_SCREEN"));
@@ -53,7 +62,7 @@ int main(int argc, char *argv[])
     FittingApplication fitting(argc, argv);
     const QStringList args = fitting.app().arguments();
     if (args.size() < 2) {
-        qWarning("usage: render-window OUT.png [settings | english | servicemenu | englishservicemenu | filedialog | write]");
+        qWarning("usage: render-window OUT.png [settings | english | servicemenu | englishservicemenu | filedialog | write | names | englishnames | namedialog | englishnamedialog]");
         return 2;
     }
     const QString what = args.value(2);
@@ -73,6 +82,18 @@ int main(int argc, char *argv[])
         QTest::qWait(200);
         return dialog.grab().save(args[1]) ? 0 : 1;
     }
+
+    const readernames::ReaderName named{
+        QStringLiteral("Вход 1, турникет, корпус А"), QStringLiteral("Корпус А, 1-й этаж"),
+        {QStringLiteral("Замок"), QString(), QStringLiteral("Турникет вход"), QStringLiteral("Сирена")}};
+    if (what.endsWith(QLatin1String("namedialog"))) {
+        ReaderNameDialog dialog(ReaderNamesFile(), QStringLiteral("OV000123"), named);
+        dialog.show();
+        QTest::qWait(200);
+        return dialog.grab().save(args[1]) ? 0 : 1;
+    }
+    if (what.endsWith(QLatin1String("names")))
+        readernames::SaveReaderName(ReaderNamesFile(), QStringLiteral("OV000123"), named);
 
     ScriptedBridge script;
     RecordingPrompts prompts;

@@ -162,7 +162,8 @@ void tst_E2eReaderChoice::swapWithinTheSettleTime()
 void tst_E2eReaderChoice::switchingThroughTheServiceMenu()
 {
     QVERIFY2(startSecond(), m_second->errorOutput());
-    QTRY_VERIFY_WITH_TIMEOUT(readerMenu() && readerMenu()->actions().size() == 2, ConnectMs);
+    // The two readers, then a separator and the names of the one in use.
+    QTRY_VERIFY_WITH_TIMEOUT(readerMenu() && readerMenu()->actions().size() == 4, ConnectMs);
     QMenu *menu = readerMenu();
     QStringList listed;
     QStringList ticked;
@@ -171,7 +172,7 @@ void tst_E2eReaderChoice::switchingThroughTheServiceMenu()
         if (action->isChecked())
             ticked << action->text();
     }
-    QCOMPARE(listed, QStringList({SecondSerial, FirstSerial}));
+    QCOMPARE(listed, QStringList({SecondSerial, FirstSerial, QString(), QStringLiteral("Имя…")}));
     QCOMPARE(ticked, QStringList{FirstSerial});
 
     // As a person does it: "Сервис", then "Считыватель", then the other reader.
@@ -187,7 +188,7 @@ void tst_E2eReaderChoice::switchingThroughTheServiceMenu()
     QCOMPARE(m_window->cardTable().entryCount(), 0);
     QVERIFY(log().contains(QStringLiteral("Считыватель отключён")));
     QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("ModBusSpeed Ok")), ConnectMs);
-    QTRY_VERIFY_WITH_TIMEOUT(readerMenu()->actions().size() == 2 && readerMenu()->actions().at(0)->isChecked(),
+    QTRY_VERIFY_WITH_TIMEOUT(readerMenu()->actions().size() == 4 && readerMenu()->actions().at(0)->isChecked(),
                              ConnectMs);
     QVERIFY(!readerMenu()->actions().at(1)->isChecked());
 

@@ -239,6 +239,8 @@ void tst_Supervisor::readerInUseKeptWhileListed()
     QStringList expected;
     for (const QByteArray &serial : listed)
         expected << QString::fromLatin1(serial) + (serial == opened ? "*" : "");
+    // After the readers, a separator and the names of the one in use.
+    expected << QString() << QStringLiteral("Имя…");
     QCOMPARE(menu, expected);
 }
 
