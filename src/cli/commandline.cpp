@@ -6,6 +6,7 @@
 #include "cli/clifailure.h"
 #include "settings/settingrules.h"
 #include "platform/showntext.h"
+#include "report/sitereport.h"
 
 #include <QCommandLineParser>
 
@@ -30,6 +31,9 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "  reader-cli undo [--reader SERIAL] [--to ID] [--dry-run] [--no-snapshot]   write a snapshot back (the newest\n"
     "                                                    by default): settings that differ, then the table, verified\n"
     "  reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line\n"
+    "  reader-cli report [--reader SERIAL|--all] -o FILE.pdf|FILE.html   the commissioning report: a page per\n"
+    "                                                    reader (settings, fingerprint, cards, last verify), then\n"
+    "                                                    the site's summary; A4 PDF or HTML, by FILE's extension\n"
     "%2"
     "  reader-cli --help | --version\n"
     "\n"
@@ -94,6 +98,7 @@ const QList<CommandRule> &CommandRules()
          {QStringLiteral("reader"), QStringLiteral("to"), QStringLiteral("dry-run"), QStringLiteral("no-snapshot")}},
         {QStringLiteral("watch"), false, {QStringLiteral("reader"), QStringLiteral("json")}},
         {QStringLiteral("allow"), false, {}},
+        {QStringLiteral("report"), false, {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("output")}},
     };
     return rules;
 }
@@ -252,6 +257,17 @@ void ReadCardsReadOptions(const QCommandLineParser &parser, CliRequest &request)
         BadUsage(ReaderCli::tr("cards read --all needs -o DIR, the folder for one file per reader"));
 }
 
+// -o FILE of report: a .pdf or .html file.
+void ReadReportOptions(CliRequest &request)
+{
+    if (request.command != QLatin1String("report"))
+        return;
+    if (request.output.isEmpty() || request.output == QLatin1String("-"))
+        BadUsage(ReaderCli::tr("report needs -o FILE.pdf or -o FILE.html"));
+    if (!report::FormatOfPath(request.output))
+        BadUsage(ReaderCli::tr("report writes FILE.pdf or FILE.html, not \"%1\"").arg(ShownValue(request.output)));
+}
+
 void ReadModeOption(const QCommandLineParser &parser, CliRequest &request)
 {
     if (!parser.isSet(QStringLiteral("mode")))
@@ -322,6 +338,7 @@ CliRequest ParseCommandLine(const QStringList &arguments)
 
     ReadCommonOptions(parser, request);
     ReadCardsReadOptions(parser, request);
+    ReadReportOptions(request);
     ReadModeOption(parser, request);
     ReadAddressOption(parser, request);
     ReadSpeedOption(parser, request);

@@ -14,7 +14,7 @@ struct CliRequest
     bool help = false;
     bool version = false;
 
-    QString command;     // "list", "info", "settings", "cards read", "cards write", "cards compare", "cards diff", "history", "undo", "watch", "allow"
+    QString command;     // "list", "info", "settings", "cards read", "cards write", "cards compare", "cards diff", "history", "undo", "watch", "allow", "report"
     QString file;        // FILE of cards write and cards compare, A of cards diff; "-" is standard input
     QString otherFile;   // B of cards diff: a FILE or reader:SERIAL
     QString from;        // --from DIR of cards write: each reader's own file, SERIAL.<format>
@@ -30,7 +30,7 @@ struct CliRequest
     bool noSnapshot = false; // --no-snapshot of cards write and settings: write without keeping what the reader held
     bool verbose = false;
     QString trace;       // --trace FILE: every exchange with the bridge, one JSON line each
-    QString output;      // -o FILE of cards read; empty or "-": standard output; with --all a folder
+    QString output;      // -o FILE of cards read; empty or "-": standard output; with --all a folder; of report its .pdf or .html
     QString format;      // --format of cards read: one of CardFormats()
     std::optional<int> mode;
     std::optional<QString> address;

@@ -49,3 +49,9 @@ QString SnapshotFolder()
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return QDir(data).filePath(QStringLiteral("reader-config/snapshots"));
 }
+
+QString VerifyFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(data).filePath(QStringLiteral("reader-config/verifies"));
+}

@@ -18,3 +18,8 @@ QString DataFolder(const QString &exeFolder);
 // reader-config/snapshots (XDG_DATA_HOME honoured, ~/.local/share by
 // default; %LOCALAPPDATA% on Windows). Not created here.
 QString SnapshotFolder();
+
+// The folder of each reader's last verify record (when a verified write last
+// read the table back and whether it matched), beside the snapshots' folder:
+// reader-config/verifies of the user's data folder. Not created here.
+QString VerifyFolder();
