@@ -541,6 +541,9 @@ Try &apos;reader-cli --help&apos;.</source>
   reader-cli undo [--reader SERIAL] [--to ID] [--dry-run] [--no-snapshot]   write a snapshot back (the newest
                                                     by default): settings that differ, then the table, verified
   reader-cli watch [--reader SERIAL] [--json]       print each card presented, one per line
+  reader-cli report [--reader SERIAL|--all] -o FILE.pdf|FILE.html   the commissioning report: a page per
+                                                    reader (settings, fingerprint, cards, last verify), then
+                                                    the site&apos;s summary; A4 PDF or HTML, by FILE&apos;s extension
 %2  reader-cli --help | --version
 
 Options of every command:
@@ -576,6 +579,9 @@ with --all the gravest of the readers&apos; statuses.
   reader-cli undo [--reader СЕРИЙНЫЙ] [--to ID] [--dry-run] [--no-snapshot]   вернуть снимок в считыватель
                                                     (по умолчанию последний): отличные настройки, затем таблицу, с проверкой
   reader-cli watch [--reader СЕРИЙНЫЙ] [--json]     печатать каждую поднесённую карту, по одной в строке
+  reader-cli report [--reader СЕРИЙНЫЙ|--all] -o ФАЙЛ.pdf|ФАЙЛ.html   отчёт о пусконаладке: по странице на
+                                                    считыватель (настройки, отпечаток, карты, последняя проверка),
+                                                    затем сводка объекта; PDF (A4) или HTML, по расширению ФАЙЛА
 %2  reader-cli --help | --version
 
 Параметры любой команды:
@@ -720,6 +726,34 @@ with --all the gravest of the readers&apos; statuses.
             <numerusform>%n карта</numerusform>
             <numerusform>%n карты</numerusform>
             <numerusform>%n карт</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>they are left out of the report</source>
+        <translation>они не вошли в отчёт</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>не удалось записать %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: the card table was not read: %2</source>
+        <translation>%1: таблица карт не прочитана: %2</translation>
+    </message>
+    <message>
+        <source>report needs -o FILE.pdf or -o FILE.html</source>
+        <translation>report нужен -o ФАЙЛ.pdf или -o ФАЙЛ.html</translation>
+    </message>
+    <message>
+        <source>report writes FILE.pdf or FILE.html, not "%1"</source>
+        <translation>report пишет ФАЙЛ.pdf или ФАЙЛ.html, а не «%1»</translation>
+    </message>
+    <message numerus="yes">
+        <source>report of %n reader(s) written to %1</source>
+        <translation>
+            <numerusform>отчёт о %n считывателе записан в %1</numerusform>
+            <numerusform>отчёт о %n считывателях записан в %1</numerusform>
+            <numerusform>отчёт о %n считывателях записан в %1</numerusform>
         </translation>
     </message>
 </context>
