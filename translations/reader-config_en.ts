@@ -1060,7 +1060,7 @@ Write the table to the reader?</translation>
         <translation>The program is ending on signal %1</translation>
     </message>
     <message>
-        <source>О&amp;тчёт…</source>
+        <source>&amp;Отчёт…</source>
         <translation>Re&amp;port…</translation>
     </message>
 </context>

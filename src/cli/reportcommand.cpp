@@ -53,9 +53,12 @@ int RunReport(const CliRequest &request)
         return std::max(status, int(ExitNoReader));
     if (const std::optional<QString> error = report::WriteReport(site, request.output))
         throw CliFailure{ExitUsage, ReaderCli::tr("cannot write %1: %2").arg(request.output, *error)};
+    // A page without its table is written, saying why; the run is no success.
     for (const report::ReaderPage &page : std::as_const(site.readers)) {
-        if (!page.cards)
-            console::Err(ReaderCli::tr("%1: the card table was not read: %2").arg(page.serial, page.tableFailure));
+        if (page.cards)
+            continue;
+        console::Err(ReaderCli::tr("%1: the card table was not read: %2").arg(page.serial, page.tableFailure));
+        status = std::max(status, int(ExitRefused));
     }
     const int count = int(site.readers.size());
     console::Out(ReaderCli::tr("report of %n reader(s) written to %1", nullptr, count).arg(request.output));

@@ -300,6 +300,8 @@ QSizeF A4PageSize()
 std::unique_ptr<QTextDocument> LayOut(const SiteReport &site)
 {
     auto document = std::make_unique<QTextDocument>();
+    // Built once and never edited: no undo history to keep of each insertion.
+    document->setUndoRedoEnabled(false);
     QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(9);
