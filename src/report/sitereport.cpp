@@ -132,7 +132,7 @@ QTextTableFormat GridFormat(const QList<qreal> &percents, int headerRows)
     format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     format.setBorder(1);
     format.setBorderBrush(QColor(0x99, 0x99, 0x99));
-    format.setBorderCollapse(true);
+    format.setBorderCollapse(false);
     format.setCellPadding(2);
     format.setCellSpacing(0);
     format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
@@ -148,6 +148,8 @@ QTextTableFormat GridFormat(const QList<qreal> &percents, int headerRows)
 void Cell(QTextTable *table, int row, int column, const QString &text, const QTextCharFormat &format)
 {
     QTextCursor cell = table->cellAt(row, column).firstCursorPosition();
+    // An empty cell too takes the row's size of text, not the document's.
+    cell.setBlockCharFormat(format);
     cell.insertText(text, format);
 }
 
