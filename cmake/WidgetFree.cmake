@@ -1,6 +1,7 @@
 # Fails the configuration when a target reaches Qt Widgets (or Qt Gui, which
 # Widgets sits on) through its link libraries, directly or through another
 # target of ours: the reader modules and reader-cli must run without a display.
+# (reader-cli's report alone uses Qt Gui, on the offscreen platform.)
 function(_collect_link_closure target out_var)
     set(seen ${${out_var}})
     if(target IN_LIST seen OR NOT TARGET ${target})
@@ -31,11 +32,19 @@ function(_collect_link_closure target out_var)
     set(${out_var} ${seen} PARENT_SCOPE)
 endfunction()
 
+# require_widget_free(TARGET... [ALLOW_GUI]): with ALLOW_GUI the targets may
+# reach Qt Gui (laying out and printing documents offscreen), never Qt Widgets.
 function(require_widget_free)
-    foreach(target IN LISTS ARGN)
+    set(targets ${ARGN})
+    set(forbiddenLibraries Qt6::Widgets Qt6::Gui Qt::Widgets Qt::Gui)
+    if("ALLOW_GUI" IN_LIST targets)
+        list(REMOVE_ITEM targets ALLOW_GUI)
+        set(forbiddenLibraries Qt6::Widgets Qt::Widgets)
+    endif()
+    foreach(target IN LISTS targets)
         set(closure "")
         _collect_link_closure(${target} closure)
-        foreach(forbidden Qt6::Widgets Qt6::Gui Qt::Widgets Qt::Gui)
+        foreach(forbidden IN LISTS forbiddenLibraries)
             if(forbidden IN_LIST closure)
                 message(FATAL_ERROR "${target} links ${forbidden}; it must stay free of widgets")
             endif()

@@ -552,6 +552,9 @@ Try &apos;reader-cli --help&apos;.</source>
   reader-cli name [--reader SERIAL] [TEXT] [--place P] [--output N=LABEL]... [--json]   the reader&apos;s name,
                                                     place and output labels (N 1 to 4), kept on this PC;
                                                     without TEXT or options, shown; &quot;&quot; removes one
+  reader-cli report [--reader SERIAL|--all] -o FILE.pdf|FILE.html   the commissioning report: a page per
+                                                    reader (settings, fingerprint, cards, last verify), then
+                                                    the site&apos;s summary; A4 PDF or HTML, by FILE&apos;s extension
 %2  reader-cli --help | --version
 
 Options of every command:
@@ -615,6 +618,9 @@ with --all the gravest of the readers&apos; statuses.
   reader-cli name [--reader СЕРИЙНЫЙ] [ТЕКСТ] [--place МЕСТО] [--output N=НАЗВАНИЕ]... [--json]   имя считывателя,
                                                     место и названия выходов (N от 1 до 4), хранятся на этом ПК;
                                                     без ТЕКСТА и параметров выводятся; &quot;&quot; убирает значение
+  reader-cli report [--reader СЕРИЙНЫЙ|--all] -o ФАЙЛ.pdf|ФАЙЛ.html   отчёт о пусконаладке: по странице на
+                                                    считыватель (настройки, отпечаток, карты, последняя проверка),
+                                                    затем сводка объекта; PDF (A4) или HTML, по расширению ФАЙЛА
 %2  reader-cli --help | --version
 
 Параметры любой команды:
@@ -998,6 +1004,30 @@ restore берёт файл считывателя, только если в н�
     <message>
         <source>&quot;%1&quot; is the name of reader %2 and the serial of another; name one of them otherwise</source>
         <translation>«%1» — имя считывателя %2 и серийный номер другого; переименуйте один из них</translation>
+    </message>
+    <message>
+        <source>they are left out of the report</source>
+        <translation>они не вошли в отчёт</translation>
+    </message>
+    <message>
+        <source>%1: the card table was not read: %2</source>
+        <translation>%1: таблица карт не прочитана: %2</translation>
+    </message>
+    <message>
+        <source>report needs -o FILE.pdf or -o FILE.html</source>
+        <translation>report нужен -o ФАЙЛ.pdf или -o ФАЙЛ.html</translation>
+    </message>
+    <message>
+        <source>report writes FILE.pdf or FILE.html, not &quot;%1&quot;</source>
+        <translation>report пишет ФАЙЛ.pdf или ФАЙЛ.html, а не «%1»</translation>
+    </message>
+    <message numerus="yes">
+        <source>report of %n reader(s) written to %1</source>
+        <translation>
+            <numerusform>отчёт о %n считывателе записан в %1</numerusform>
+            <numerusform>отчёт о %n считывателях записан в %1</numerusform>
+            <numerusform>отчёт о %n считывателях записан в %1</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

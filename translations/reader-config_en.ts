@@ -1071,6 +1071,10 @@ Write the table to the reader?</translation>
         <source>Имя…</source>
         <translation>Name…</translation>
     </message>
+    <message>
+        <source>&amp;Отчёт…</source>
+        <translation>Re&amp;port…</translation>
+    </message>
 </context>
 <context>
     <name>NewCardCapture</name>
@@ -1456,6 +1460,30 @@ Write the table to the reader?</translation>
         <source>Файл %1 уже существует. Заменить его?</source>
         <translation>File %1 already exists. Replace it?</translation>
     </message>
+    <message>
+        <source>Отчёт о считывателе</source>
+        <translation>Reader report</translation>
+    </message>
+    <message>
+        <source>Документ PDF (*.pdf);;Страница HTML (*.html *.htm)</source>
+        <translation>PDF document (*.pdf);;HTML page (*.html *.htm)</translation>
+    </message>
+    <message>
+        <source>Отчёт.pdf</source>
+        <translation>Report.pdf</translation>
+    </message>
+    <message>
+        <source>Отчёт не сохранён: файл отчёта — .pdf или .html, не %1</source>
+        <translation>Report not saved: the report file is .pdf or .html, not %1</translation>
+    </message>
+    <message>
+        <source>Отчёт не сохранён: %1</source>
+        <translation>Report not saved: %1</translation>
+    </message>
+    <message>
+        <source>Отчёт сохранён: %1</source>
+        <translation>Report saved: %1</translation>
+    </message>
 </context>
 <context>
     <name>SettingsControls</name>
@@ -1739,6 +1767,176 @@ Write without a snapshot?</translation>
     <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>VerifyRecord</name>
+    <message>
+        <source>папка %1 не создана</source>
+        <translation>the folder %1 was not created</translation>
+    </message>
+</context>
+<context>
+    <name>SiteReport</name>
+    <message>
+        <source>нет ответа</source>
+        <translation>no reply</translation>
+    </message>
+    <message>
+        <source>0 — выдавать все карты</source>
+        <translation>0 — every card</translation>
+    </message>
+    <message>
+        <source>1 — выдавать только из списка</source>
+        <translation>1 — only listed cards</translation>
+    </message>
+    <message>
+        <source>%1 бит/с</source>
+        <translation>%1 bit/s</translation>
+    </message>
+    <message>
+        <source>не проверялся</source>
+        <translation>never verified</translation>
+    </message>
+    <message>
+        <source>совпало, %1</source>
+        <translation>matched, %1</translation>
+    </message>
+    <message>
+        <source>не совпало, %1</source>
+        <translation>did not match, %1</translation>
+    </message>
+    <message>
+        <source> (проверялась таблица %1, не нынешняя)</source>
+        <translation> (table %1 was verified, not the present one)</translation>
+    </message>
+    <message>
+        <source>импульс</source>
+        <translation>pulse</translation>
+    </message>
+    <message>
+        <source>удерживать</source>
+        <translation>hold</translation>
+    </message>
+    <message>
+        <source>Считыватель %1</source>
+        <translation>Reader %1</translation>
+    </message>
+    <message>
+        <source>Имя</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Место</source>
+        <translation>Place</translation>
+    </message>
+    <message>
+        <source>Серийный номер</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>Версия</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Режим работы</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>Адрес Modbus, Hex</source>
+        <translation>Modbus address, hex</translation>
+    </message>
+    <message>
+        <source>Скорость</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>Карт в таблице</source>
+        <translation>Cards in the table</translation>
+    </message>
+    <message>
+        <source>таблица не прочитана</source>
+        <translation>table not read</translation>
+    </message>
+    <message>
+        <source>Отпечаток таблицы</source>
+        <translation>Table fingerprint</translation>
+    </message>
+    <message>
+        <source>Последняя проверка</source>
+        <translation>Last verify</translation>
+    </message>
+    <message>
+        <source>Таблица карт не прочитана: %1</source>
+        <translation>The card table was not read: %1</translation>
+    </message>
+    <message>
+        <source>В таблице нет карт.</source>
+        <translation>The table holds no cards.</translation>
+    </message>
+    <message>
+        <source>Таблица карт</source>
+        <translation>Card table</translation>
+    </message>
+    <message>
+        <source>№</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>Номер карты</source>
+        <translation>Card number</translation>
+    </message>
+    <message>
+        <source>Фамилия</source>
+        <translation>Surname</translation>
+    </message>
+    <message>
+        <source>Выход %1</source>
+        <translation>Output %1</translation>
+    </message>
+    <message>
+        <source>Сводка объекта</source>
+        <translation>Site summary</translation>
+    </message>
+    <message>
+        <source>Отчёт составлен %1; считывателей: %2.</source>
+        <translation>Report made %1; readers: %2.</translation>
+    </message>
+    <message>
+        <source>Все считыватели</source>
+        <translation>All readers</translation>
+    </message>
+    <message>
+        <source>Линия RS485 не указана</source>
+        <translation>RS485 line not given</translation>
+    </message>
+    <message>
+        <source>Линия RS485 %1</source>
+        <translation>RS485 line %1</translation>
+    </message>
+    <message>
+        <source>Считыватель</source>
+        <translation>Reader</translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Карт</source>
+        <translation>Cards</translation>
+    </message>
+    <message>
+        <source>Отпечаток</source>
+        <translation>Fingerprint</translation>
+    </message>
+    <message>
+        <source>Отчёт о пусконаладке</source>
+        <translation>Commissioning report</translation>
+    </message>
+    <message>
+        <source>отчёт пишется в файл .pdf или .html</source>
+        <translation>a report is written to a .pdf or .html file</translation>
     </message>
 </context>
 </TS>

@@ -5,11 +5,14 @@
 #include "app/userprompts.h"
 #include "platform/logsink.h"
 #include "reader/readersession.h"
+#include "report/sitereport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+
+#include <utility>
 
 namespace {
 
@@ -146,6 +149,48 @@ void ServiceCommands::ExportXlsxClick()
     if (!ReplaceConfirmed(path, ExportXlsxDialogTitle()))
         return;
     cards::LogCardCsvExport(cards::ExportCardXlsx(path, m_table), m_log);
+}
+
+QString ServiceCommands::ReportDialogTitle()
+{
+    return QCoreApplication::translate("ServiceCommands", "Отчёт о считывателе");
+}
+
+bool ServiceCommands::ReportClick()
+{
+    QString path = UserPrompts::Current().SaveFileName(
+        m_parent, ReportDialogTitle(),
+        QCoreApplication::translate("ServiceCommands", "Документ PDF (*.pdf);;Страница HTML (*.html *.htm)"),
+        QCoreApplication::translate("ServiceCommands", "Отчёт.pdf"));
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    if (!report::FormatOfPath(path)) {
+        m_log.ColorLog(QCoreApplication::translate("ServiceCommands", "Отчёт не сохранён: файл отчёта — .pdf или .html, не %1")
+                           .arg(QDir::toNativeSeparators(path)),
+                       LogColour::Red);
+        return false;
+    }
+    if (!ReplaceConfirmed(path, ReportDialogTitle()))
+        return false;
+    m_reportPath = path;
+    return true;
+}
+
+void ServiceCommands::WriteReport(const jobs::ReportRead &read)
+{
+    if (m_reportPath.isEmpty())
+        return;
+    const QString path = std::exchange(m_reportPath, QString());
+    // Names, places and output labels are not kept yet: the page leaves them out.
+    report::SiteReport site{QDateTime::currentDateTime(), {report::PageOf(read)}};
+    if (const std::optional<QString> error = report::WriteReport(site, path)) {
+        m_log.ColorLog(QCoreApplication::translate("ServiceCommands", "Отчёт не сохранён: %1").arg(*error), LogColour::Red);
+        return;
+    }
+    m_log.ColorLog(QCoreApplication::translate("ServiceCommands", "Отчёт сохранён: %1").arg(QDir::toNativeSeparators(path)),
+                   LogColour::Black);
 }
 
 void ServiceCommands::ImportXlsxClick()

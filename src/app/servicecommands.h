@@ -11,6 +11,9 @@ namespace cards {
 enum class CardSheetFormat;
 class CardTableModel;
 }
+namespace jobs {
+struct ReportRead;
+}
 
 // The commands of the menu "Сервис". The work is done in the cards module;
 // these add the file dialogs. "Записать и проверить" and "Сравнить со
@@ -35,12 +38,20 @@ public:
     // False when checked and the file could not be made (the action goes
     // back to unchecked).
     bool RecordExchangeClick(bool on, const QString &dataFolder);
+    // "Отчёт…": the file the commissioning report goes to, asked for (PDF
+    // or HTML; .pdf when no extension is given); false when the user
+    // cancelled. The reader is read next, and WriteReport then writes it.
+    bool ReportClick();
+    // The report of the reader as read, into the file ReportClick chose; one
+    // line of the log says where, or why not.
+    void WriteReport(const jobs::ReportRead &read);
     ~ServiceCommands() override;
 
     static QString ExportDialogTitle();
     static QString ImportDialogTitle();
     static QString ExportXlsxDialogTitle();
     static QString ImportXlsxDialogTitle();
+    static QString ReportDialogTitle();
 
 signals:
     // A comparison with the reader's table, for the window to show.
@@ -55,4 +66,5 @@ private:
     LogSink &m_log;
     // The trace this window began, ended with the window.
     bool m_tracing = false;
+    QString m_reportPath;
 };

@@ -8,6 +8,7 @@
 #include "settings/settingrules.h"
 #include "files/readernames.h"
 #include "platform/showntext.h"
+#include "report/sitereport.h"
 
 #include <QCommandLineParser>
 
@@ -47,6 +48,9 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "  reader-cli name [--reader SERIAL] [TEXT] [--place P] [--output N=LABEL]... [--json]   the reader's name,\n"
     "                                                    place and output labels (N 1 to 4), kept on this PC;\n"
     "                                                    without TEXT or options, shown; \"\" removes one\n"
+    "  reader-cli report [--reader SERIAL|--all] -o FILE.pdf|FILE.html   the commissioning report: a page per\n"
+    "                                                    reader (settings, fingerprint, cards, last verify), then\n"
+    "                                                    the site's summary; A4 PDF or HTML, by FILE's extension\n"
     "%2"
     "  reader-cli --help | --version\n"
     "\n"
@@ -137,6 +141,7 @@ const QList<CommandRule> &CommandRules()
         {QStringLiteral("allow"), false, {}},
         {QStringLiteral("name"), false,
          {QStringLiteral("reader"), QStringLiteral("place"), QStringLiteral("output"), QStringLiteral("json")}},
+        {QStringLiteral("report"), false, {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("output")}},
     };
     return rules;
 }
@@ -340,6 +345,17 @@ void ReadCardChangeOptions(const QCommandLineParser &parser, CliRequest &request
         request.surname = parser.value(QStringLiteral("surname"));
 }
 
+// -o FILE of report: a .pdf or .html file.
+void ReadReportOptions(CliRequest &request)
+{
+    if (request.command != QLatin1String("report"))
+        return;
+    if (request.output.isEmpty() || request.output == QLatin1String("-"))
+        BadUsage(ReaderCli::tr("report needs -o FILE.pdf or -o FILE.html"));
+    if (!report::FormatOfPath(request.output))
+        BadUsage(ReaderCli::tr("report writes FILE.pdf or FILE.html, not \"%1\"").arg(ShownValue(request.output)));
+}
+
 void ReadModeOption(const QCommandLineParser &parser, CliRequest &request)
 {
     if (!parser.isSet(QStringLiteral("mode")))
@@ -441,6 +457,7 @@ CliRequest ParseCommandLine(const QStringList &arguments)
     ReadCardsReadOptions(parser, request);
     ReadBackupOptions(request);
     ReadCardChangeOptions(parser, request);
+    ReadReportOptions(request);
     ReadModeOption(parser, request);
     ReadAddressOption(parser, request);
     ReadSpeedOption(parser, request);

@@ -32,7 +32,7 @@ struct CliRequest
     bool noSnapshot = false; // --no-snapshot of cards write, settings, undo and restore: write without keeping what the reader held
     bool verbose = false;
     QString trace;       // --trace FILE: every exchange with the bridge, one JSON line each
-    QString output;      // -o FILE of cards read; empty or "-": standard output; with --all a folder; -o DIR of backup
+    QString output;      // -o FILE of cards read; empty or "-": standard output; with --all a folder; -o DIR of backup; of report its .pdf or .html
     QString format;      // --format of cards read: one of CardFormats()
     std::optional<int> mode;
     std::optional<QString> address;

@@ -12,12 +12,14 @@
 #include "platform/xdgfolders.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QProcessEnvironment>
 
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -41,6 +43,7 @@ int Dispatch(const cli::CliRequest &request)
         {QStringLiteral("watch"), cli::RunWatch},
         {QStringLiteral("allow"), cli::RunAllow},
         {QStringLiteral("name"), cli::RunName},
+        {QStringLiteral("report"), cli::RunReport},
     };
     for (const auto &[name, run] : commands) {
         if (name == request.command)
@@ -89,12 +92,42 @@ int Run()
     }
 }
 
+// Whether the command is report, which lays out pages with Qt Gui: the
+// first word that is neither an option nor an option's value.
+bool IsReportCommand(int argc, char *argv[])
+{
+    static const QList<QByteArray> withValue{"--reader", "--to", "-o", "--output", "--format", "--mode",
+                                             "--address", "--speed", "--from", "--trace"};
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray word(argv[i]);
+        if (withValue.contains(word)) {
+            ++i;
+            continue;
+        }
+        if (word.startsWith('-'))
+            continue;
+        return word == "report";
+    }
+    return false;
+}
+
+// Every command but report runs on Qt Core alone; report's fonts and pages
+// need a Qt Gui application, which the offscreen platform gives without a
+// display.
+std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char *argv[])
+{
+    if (!IsReportCommand(argc, argv))
+        return std::make_unique<QCoreApplication>(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     IgnoreRelativeXdgFolders();
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("reader-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(APP_VERSION_TEXT));
     // One language a run, the user's: Russian, with the program's own texts

@@ -55,3 +55,9 @@ QString ReaderNamesFile()
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return QDir(data).filePath(QStringLiteral("reader-config/reader-names.json"));
 }
+
+QString VerifyFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(data).filePath(QStringLiteral("reader-config/verifies"));
+}

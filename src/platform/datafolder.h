@@ -25,3 +25,8 @@ QString SnapshotFolder();
 // reader-cli, portable copy or not, since it records the site, not a copy of
 // the tool. Not created here.
 QString ReaderNamesFile();
+
+// The folder of each reader's last verify record (when a verified write last
+// read the table back and whether it matched), beside the snapshots' folder:
+// reader-config/verifies of the user's data folder. Not created here.
+QString VerifyFolder();

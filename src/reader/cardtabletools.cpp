@@ -18,6 +18,7 @@ CardTableTools::CardTableTools(CardTransfer &transfer, CardTableModel &table, Lo
 bool CardTableTools::WriteAndVerify()
 {
     m_writeOutcome = ReaderWriteOutcome::Unchanged;
+    m_verifyRan = false;
     const bool written = m_transfer.WriteCardsToReader();
     m_writeOutcome = m_transfer.writeOutcome();
     if (!written) {
@@ -32,6 +33,7 @@ bool CardTableTools::WriteAndVerify()
         return false;
     }
     const CardTableVerification verification = VerifyCardTable(sent, *stored);
+    m_verifyRan = true;
     LogCardTableVerification(verification, m_log, EntryRows(m_table));
     if (!verification.matches()) {
         // Acknowledged, yet the reader holds another table.

@@ -40,6 +40,9 @@ public:
     // write's outcome, or Unknown when the table read back differs from
     // what was sent. A read back that failed leaves the write's outcome.
     ReaderWriteOutcome writeOutcome() const { return m_writeOutcome; }
+    // Whether the last WriteAndVerify got as far as comparing: the write went
+    // out whole and the table was read back.
+    bool verifyRan() const { return m_verifyRan; }
 
     // "Сравнить со считывателем": the reader's table read (the grid
     // untouched) and compared with the grid by card number; one summary
@@ -54,6 +57,7 @@ private:
     CardTableModel &m_table;
     LogSink &m_log;
     ReaderWriteOutcome m_writeOutcome = ReaderWriteOutcome::Unchanged;
+    bool m_verifyRan = false;
 };
 
 } // namespace cards

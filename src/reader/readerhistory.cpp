@@ -163,17 +163,33 @@ std::optional<cards::CardRecord> UnwritableRecord(const ReaderSnapshot &snapshot
     return std::nullopt;
 }
 
+namespace {
+
+// The surnames of the card file at path, while it holds the table with that
+// fingerprint: a file edited since may name other cards, whose surnames
+// then belong to another table.
+std::optional<QHash<quint64, QString>> SurnamesOfFileHolding(const QString &path, const QString &fingerprint)
+{
+    const std::optional<cards::CardFileSurnames> file = cards::ReadCardFileSurnames(path);
+    if (!file || cards::TableFingerprint(file->rows) != fingerprint)
+        return std::nullopt;
+    return file->surnames;
+}
+
+} // namespace
+
 std::optional<QHash<quint64, QString>> FileSurnames(const QList<HistoryEntry> &history, int index)
 {
     if (index < 0 || index + 1 >= history.size())
         return std::nullopt;
-    const std::optional<cards::CardFileSurnames> file =
-        cards::ReadCardFileSurnames(history.at(index + 1).snapshot.writtenFrom);
-    // A file edited since may name other cards; its surnames then belong to
-    // another table.
-    if (!file || cards::TableFingerprint(file->rows) != history.at(index).fingerprint)
+    return SurnamesOfFileHolding(history.at(index + 1).snapshot.writtenFrom, history.at(index).fingerprint);
+}
+
+std::optional<QHash<quint64, QString>> HeldSurnames(const QList<HistoryEntry> &history, const QString &heldFingerprint)
+{
+    if (history.isEmpty())
         return std::nullopt;
-    return file->surnames;
+    return SurnamesOfFileHolding(history.first().snapshot.writtenFrom, heldFingerprint);
 }
 
 } // namespace snapshots

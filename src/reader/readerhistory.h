@@ -90,6 +90,14 @@ std::optional<cards::CardRecord> UnwritableRecord(const ReaderSnapshot &snapshot
 // a file gone, changed or unreadable.
 std::optional<QHash<quint64, QString>> FileSurnames(const QList<HistoryEntry> &history, int index);
 
+// The surnames, by card number, for what the reader holds now, whose table
+// has the fingerprint heldFingerprint: those of the card file the newest
+// snapshot's write sent, while that file holds those very cards. Nothing
+// when that is not known, as for FileSurnames, or when the reader was
+// written since without a snapshot and holds another table.
+std::optional<QHash<quint64, QString>> HeldSurnames(const QList<HistoryEntry> &history,
+                                                    const QString &heldFingerprint);
+
 } // namespace snapshots
 
 namespace jobs {

@@ -1,4 +1,6 @@
 #include "reader/readerjobs.h"
+#include "reader/verifyrecord.h"
+#include "platform/datafolder.h"
 
 #include "cards/cardfingerprint.h"
 #include "cards/cardtablecheck.h"
@@ -292,6 +294,12 @@ TableWritten WriteTable(ReaderLink &link, LogSink &log, const QList<cards::CardR
         cards::CardTableTools tools(transfer, table, log);
         written.done = tools.WriteAndVerify();
         written.outcome = tools.writeOutcome();
+        // Kept for the commissioning report: when this reader was last
+        // checked and whether it held what was sent. A record that cannot be
+        // saved costs the write nothing.
+        if (tools.verifyRan())
+            verifies::SaveVerify(VerifyFolder(), link.ReaderSerial,
+                                 {QDateTime::currentDateTimeUtc(), written.done, cards::TableFingerprint(rows)});
     } else {
         written.done = transfer.WriteCardsToReader();
         written.outcome = transfer.writeOutcome();

@@ -1,4 +1,5 @@
 #include "reader/readersession.h"
+#include "platform/datafolder.h"
 
 #include "reader/exchangetrace.h"
 
@@ -370,6 +371,18 @@ void ReaderSession::ReadHistory()
             read->history = snapshots::ReadHistory(folder, read->serial, held.held);
         },
         [this, read](bool) { emit historyRead(read->serial, read->history); }, true);
+}
+
+void ReaderSession::ReadReport()
+{
+    auto read = std::make_shared<jobs::ReportRead>();
+    const QString snapshotFolder = m_snapshotFolder;
+    Run([read, snapshotFolder](ReaderLink &link) { *read = jobs::ReadForReport(link, snapshotFolder, VerifyFolder()); },
+        [this, read](bool completed) {
+            if (completed)
+                emit reportRead(*read);
+        },
+        true);
 }
 
 void ReaderSession::QueueSnapshotBack(const snapshots::ReaderSnapshot &snapshot, bool snapshotWanted)

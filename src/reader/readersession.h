@@ -17,6 +17,7 @@
 #include "reader/cardchange.h"
 #include "reader/jobresults.h"
 #include "reader/readerhistory.h"
+#include "reader/reportread.h"
 
 #include <QByteArray>
 #include <QList>
@@ -92,6 +93,9 @@ public:
     // "Сервис > История считывателя…": the connected reader's snapshots,
     // the newest compared with what it holds now (historyRead).
     void ReadHistory();
+    // "Сервис > Отчёт…": what the commissioning report says of the connected
+    // reader (jobs::ReadForReport), read without a line of the log (reportRead).
+    void ReadReport();
     // "Вернуть": the snapshot written back to the connected reader
     // (jobs::WriteSnapshotBack), itself kept first (snapshotWrittenBack).
     void WriteSnapshotBack(const snapshots::ReaderSnapshot &snapshot) { QueueSnapshotBack(snapshot, true); }
@@ -151,6 +155,7 @@ signals:
     void historyRead(const QByteArray &serial, const QList<snapshots::HistoryEntry> &history);
     void snapshotWrittenBack(const jobs::SnapshotWrittenBack &back);
     void cardChanged(const jobs::CardChanged &changed);
+    void reportRead(const jobs::ReportRead &read);
     void cardPolled(const cards::PollResult &result);
     // Blocks of a table transfer done, of all; of -1 while a read runs (it
     // comes as one stream); 0 of 0 when it has ended.

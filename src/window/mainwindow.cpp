@@ -217,6 +217,10 @@ void MainWindow::ConnectMenuCommands()
                        [this] { m_cardChangeView->Ask(jobs::CardChange::Kind::Revoke); });
     RouteCommand(findChild<QAction *>(QStringLiteral("EditReaderName1")), &QAction::triggered,
                  [this] { EditReaderName(); });
+    RouteReaderCommand(m_ui->Report1, &QAction::triggered, [this] {
+        if (m_serviceCommands->ReportClick())
+            m_session->ReadReport();
+    });
     connect(m_serviceCommands.get(), &ServiceCommands::comparisonMade, this,
             [this](const cards::CardTableComparison &comparison) { CardComparisonDialog::ShowIn(this, comparison); });
 }
@@ -466,6 +470,8 @@ void MainWindow::ConnectReaderReports()
             [this](const QByteArray &serial, const QList<snapshots::HistoryEntry> &history) {
                 RunRouted([&] { m_historyView->ShowReaderHistory(serial, history); });
             });
+    connect(session, &ReaderSession::reportRead, this,
+            [this](const jobs::ReportRead &read) { RunRouted([&] { m_serviceCommands->WriteReport(read); }); });
     connect(session, &ReaderSession::snapshotWrittenBack, this,
             [this](const jobs::SnapshotWrittenBack &back) { RunRouted([&] { m_historyView->ShowSnapshotWrittenBack(back); }); });
     connect(session, &ReaderSession::cardChanged, this,

@@ -3,6 +3,8 @@
 #include "cards/cardtablemodel.h"
 #include "fakecardreader.h"
 #include "filebytes.h"
+#include "pdftext.h"
+#include "cards/cardfingerprint.h"
 #include "logcolours.h"
 #include "window/mainwindow.h"
 #include "reader/connectionsupervisor.h"
@@ -58,6 +60,7 @@ private slots:
     void numberTypedInTheEntryRowIsACard_data();
     void numberTypedInTheEntryRowIsACard();
     void recordExchangeTracesTheSettingsRead();
+    void reportOfTheConnectedReader();
 
 private:
     // Opens "Сервис" on the menu bar and clicks the item with that text.
@@ -170,7 +173,7 @@ void tst_ServiceMenu::menuStandsAfterChanges()
                                  "ExportCsv1=Экспорт CSV...", "ImportCsv1=Импорт CSV...",
                                  "ExportXlsx1=Экспорт в Excel...", "ImportXlsx1=Импорт из Excel...",
                                  "RecordExchange1=Записывать обмен…", "ReaderHistory1=История считывателя…",
-                                 "GrantCard1=Выдать карту…", "RevokeCard1=Забрать карту…",
+                                 "GrantCard1=Выдать карту…", "RevokeCard1=Забрать карту…", "Report1=Отчёт…",
                                  "ReaderMenu1=Считыватель"}));
 }
 
@@ -486,6 +489,7 @@ void tst_ServiceMenu::readerCommandsWithoutAReader_data()
     QTest::newRow("Сохранить настройки") << "btSaveConfig";
     QTest::newRow("Записать и проверить") << "Записать и проверить";
     QTest::newRow("Сравнить со считывателем") << "Сравнить со считывателем";
+    QTest::newRow("Отчёт") << "Отчёт…";
 }
 
 // With no reader open a command that needs one says so at once in one red
@@ -574,6 +578,40 @@ void tst_ServiceMenu::recordExchangeTracesTheSettingsRead()
     m_window->session().supervisor().Timer1Timer();
     QVERIFY(ReaderSettled(*m_window));
     QCOMPARE(QFileInfo(path).size(), size);
+}
+
+// "Отчёт…": the file asked for (cancelled, nothing happens), the connected
+// reader read, and its page, with the fingerprint of what it holds and the
+// verify just made, written as a PDF that the log names.
+void tst_ServiceMenu::reportOfTheConnectedReader()
+{
+    QTemporaryDir folder;
+    m_window->session().link().ReaderSerial = "OVWIN1";
+    setEntries(ThreeEntries);
+    choose("Записать и проверить");
+    m_window->findChild<QTextEdit *>("mLog")->clear();
+
+    m_prompts->saveAnswer.clear();
+    m_script->calls.clear();
+    choose("Отчёт…");
+    QCOMPARE(m_script->calls, QStringList{});
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+
+    m_prompts->saveAnswer = folder.filePath("site");
+    choose("Отчёт…");
+    const QString path = folder.filePath("site.pdf");
+    QTRY_VERIFY(QFile::exists(path));
+    QCOMPARE(m_prompts->dialogs.last(),
+             QStringLiteral("save|Отчёт о считывателе|Документ PDF (*.pdf);;Страница HTML (*.html *.htm)|Отчёт.pdf"));
+    QCOMPARE(log(), QStringList{"B Отчёт сохранён: " + QDir::toNativeSeparators(path)});
+    const QString text = PdfText(path);
+    QVERIFY2(text.contains(cards::TableFingerprint(ThreeEntries)), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("OVWIN1")));
+    QVERIFY(text.contains(QStringLiteral("Карт в таблице")));
+    QVERIFY(text.contains(QStringLiteral("совпало, ")));
+    QVERIFY(text.contains(QStringLiteral("Сводка объекта")));
+    // The grid is left as it was.
+    QCOMPARE(rows().mid(0, ThreeEntries.size()), ThreeEntries);
 }
 
 QTEST_MAIN(tst_ServiceMenu)

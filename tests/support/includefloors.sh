@@ -13,9 +13,10 @@ declare -A may=(
     [settings]="settings cards platform"
     [reader]="reader settings files cards platform"
     [state]="state files cards platform"
-    [app]="app state reader settings files cards platform"
-    [window]="window app state reader settings files cards platform"
-    [cli]="cli reader settings files cards platform"
+    [report]="report reader settings files cards platform"
+    [app]="app state report reader settings files cards platform"
+    [window]="window app state report reader settings files cards platform"
+    [cli]="cli report reader settings files cards platform"
 )
 faults=0
 fault() {
