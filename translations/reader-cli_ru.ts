@@ -1029,5 +1029,13 @@ restore берёт файл считывателя, только если в н�
             <numerusform>отчёт о %n считывателях записан в %1</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1: its names are not a reader&apos;s name, place and output labels</source>
+        <translation>%1: имена в нём — не имя, место и названия выходов считывателя</translation>
+    </message>
+    <message>
+        <source>%1: its names were not kept: %2</source>
+        <translation>%1: имена не сохранены: %2</translation>
+    </message>
 </context>
 </TS>

@@ -11,7 +11,10 @@
 #include "cli/console.h"
 #include "cli/openreader.h"
 #include "cli/readersatonce.h"
+#include "cli/readernaming.h"
 #include "cli/writeback.h"
+#include "files/readernames.h"
+#include "platform/datafolder.h"
 #include "files/wholefile.h"
 #include "platform/showntext.h"
 #include "reader/readerjobs.h"
@@ -24,6 +27,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace cli {
@@ -95,7 +99,15 @@ int BackUpReader(const ReaderBridge &bridge, const AttachedReader &reader, const
     }
     held.cause = QStringLiteral("backup");
     const QString path = folder.filePath(BackupFileName(reader.serial));
-    if (const std::optional<QString> reason = cards::WriteWholeFile(path, snapshots::FormatSnapshot(held)))
+    QByteArray bytes = snapshots::FormatSnapshot(held);
+    // The names the PC keeps of the reader go with it, for a restore on
+    // another PC or to a reader that replaces it.
+    if (const readernames::ReaderName names = KeptNames().Of(session.serial()); !names.isEmpty()) {
+        QJsonObject backup = QJsonDocument::fromJson(bytes).object();
+        backup.insert(QStringLiteral("names"), readernames::FormatReaderName(names));
+        bytes = QJsonDocument(backup).toJson(QJsonDocument::Indented);
+    }
+    if (const std::optional<QString> reason = cards::WriteWholeFile(path, bytes))
         throw CliFailure{ExitUsage, ReaderCli::tr("cannot write %1: %2").arg(path, *reason)};
     const int count = int(held.records.size());
     const QString fingerprint = cards::TableFingerprint(held.records);
@@ -115,6 +127,9 @@ struct BackupFile
     QString path;
     snapshots::ReaderSnapshot snapshot;
     QString fingerprint;
+    // The reader's names as the PC kept them; nothing in a backup of a
+    // reader without names, and in a snapshot file.
+    std::optional<readernames::ReaderName> names;
 };
 
 // Throws CliFailure (bad usage) for a file that cannot be read or is no
@@ -135,7 +150,14 @@ BackupFile ReadBackupFile(const QString &path)
         throw CliFailure{ExitUsage, ReaderCli::tr("%1: its records have the fingerprint %2, not the %3 it was "
                                                   "written with: the file was changed or is damaged")
                                         .arg(path, fingerprint, ShownValue(kept))};
-    return {path, std::move(*snapshot), fingerprint};
+    std::optional<readernames::ReaderName> names;
+    if (const QJsonValue kept = QJsonDocument::fromJson(bytes).object().value(QStringLiteral("names")); !kept.isUndefined()) {
+        names = readernames::ParseReaderName(kept);
+        if (!names)
+            throw CliFailure{ExitUsage, ReaderCli::tr("%1: its names are not a reader's name, place and output labels")
+                                            .arg(path)};
+    }
+    return {path, std::move(*snapshot), fingerprint, std::move(names)};
 }
 
 QString MismatchText(const BackupFile &file, const AttachedReader &reader)
@@ -261,7 +283,7 @@ int RunRestore(const CliRequest &request)
                                               [&](const RestoreJob &j) { return j.reader.serial == reader.serial; });
         OpenReader session(bridge, reader, request.reader);
         const QString serial = session.serial();
-        return WriteBack(session, request, job.file.snapshot, QStringLiteral("restore"),
+        const int restored = WriteBack(session, request, job.file.snapshot, QStringLiteral("restore"),
                          {[&](const QString &change) {
                               return ReaderCli::tr("%1: restore from %2 would change: %3; nothing was sent")
                                   .arg(serial, job.file.path, change);
@@ -270,6 +292,16 @@ int RunRestore(const CliRequest &request)
                               return ReaderCli::tr("%1: restored from %2 (%3): %4")
                                   .arg(serial, job.file.path, job.file.fingerprint, change);
                           }});
+        if (restored != ExitDone || request.dryRun || !job.file.names)
+            return restored;
+        // One reader at a time: each save reads the file and writes it whole.
+        static std::mutex namesSaved;
+        const std::lock_guard lock(namesSaved);
+        if (const std::optional<QString> why = readernames::SaveReaderName(ReaderNamesFile(), serial, *job.file.names)) {
+            console::Err(ReaderCli::tr("%1: its names were not kept: %2").arg(serial, *why));
+            return int(ExitUsage);
+        }
+        return restored;
     }));
 }
 

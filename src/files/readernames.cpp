@@ -41,7 +41,9 @@ bool ReadText(const QJsonObject &entry, const QString &key, QString &text)
     return true;
 }
 
-std::optional<ReaderName> ParseEntry(const QJsonValue &value)
+} // namespace
+
+std::optional<ReaderName> ParseReaderName(const QJsonValue &value)
 {
     if (!value.isObject())
         return std::nullopt;
@@ -66,7 +68,13 @@ std::optional<ReaderName> ParseEntry(const QJsonValue &value)
     return name;
 }
 
-} // namespace
+QJsonObject FormatReaderName(const ReaderName &name)
+{
+    QJsonArray outputs;
+    for (const QString &label : name.outputs)
+        outputs.append(label);
+    return QJsonObject{{"name", name.name}, {"place", name.place}, {"outputs", outputs}};
+}
 
 bool ReaderName::isEmpty() const
 {
@@ -106,7 +114,7 @@ std::optional<QString> ParseReaderNames(const QByteArray &bytes, NamesBySerial &
     NamesBySerial loaded;
     const QJsonObject all = entries.toObject();
     for (auto it = all.begin(); it != all.end(); ++it) {
-        const std::optional<ReaderName> name = ParseEntry(it.value());
+        const std::optional<ReaderName> name = ParseReaderName(it.value());
         if (!name || it.key().isEmpty())
             return QCoreApplication::translate("ReaderNames", "запись считывателя «%1» не читается").arg(ShownText(it.key()));
         if (!name->isEmpty())
@@ -122,10 +130,7 @@ QByteArray FormatReaderNames(const NamesBySerial &readers)
     for (auto it = readers.cbegin(); it != readers.cend(); ++it) {
         if (it->isEmpty())
             continue;
-        QJsonArray outputs;
-        for (const QString &label : it->outputs)
-            outputs.append(label);
-        entries.insert(it.key(), QJsonObject{{"name", it->name}, {"place", it->place}, {"outputs", outputs}});
+        entries.insert(it.key(), FormatReaderName(*it));
     }
     return QJsonDocument(QJsonObject{{"readers", entries}}).toJson(QJsonDocument::Indented);
 }

@@ -12,6 +12,8 @@
 // to look into, and nothing is saved over it.
 #pragma once
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -50,6 +52,12 @@ using NamesBySerial = QMap<QString, ReaderName>;
 // no names file (not JSON, another shape, a text against TextProblem, a
 // reader with no serial). readers is left empty then.
 std::optional<QString> ParseReaderNames(const QByteArray &bytes, NamesBySerial &readers);
+// One reader's entry as the file keeps it, {"name", "place", "outputs"};
+// also in a backup of the reader. Nothing when the value is no such entry or
+// a text of it fails TextProblem.
+QJsonObject FormatReaderName(const ReaderName &name);
+std::optional<ReaderName> ParseReaderName(const QJsonValue &value);
+
 // The file's bytes, readers without a name, place or label left out.
 QByteArray FormatReaderNames(const NamesBySerial &readers);
 

@@ -58,6 +58,7 @@ private slots:
     void backupAndRestoreEveryReader();
     void restoreAllNamesStrays();
     void restoreOfANamedFile();
+    void namesGoWithTheBackup();
     void backupLeavesOutAReaderNotReadWhole_data();
     void backupLeavesOutAReaderNotReadWhole();
     void restoreSendsNothing_data();
@@ -218,6 +219,37 @@ void tst_E2eBackup::restoreAllNamesStrays()
 // another reader's: the way to give a replacement reader its predecessor's
 // table and settings. It is said, and the reader then holds them exactly.
 // Any snapshot file is taken so.
+// A reader's names kept on the PC go into its backup, and a restore puts
+// them back: a reader restored on another PC, or a reader that replaces it,
+// is named again. A reader without names gives a backup without them.
+void tst_E2eBackup::namesGoWithTheBackup()
+{
+    QCOMPARE(RunCli({"name", "--reader", SerialA, "Вход 1", "--place", "Корпус А", "--output", "1=Замок"}).exitCode, 0);
+    QCOMPARE(RunCli({"backup", "--all", "-o", backups()}).exitCode, 0);
+    const QJsonObject names = QJsonDocument::fromJson(FileBytes(backupOf(SerialA))).object()["names"].toObject();
+    QCOMPARE(names["name"].toString(), QStringLiteral("Вход 1"));
+    QCOMPARE(names["place"].toString(), QStringLiteral("Корпус А"));
+    QCOMPARE(names["outputs"].toArray().at(0).toString(), QStringLiteral("Замок"));
+    QVERIFY(!QJsonDocument::fromJson(FileBytes(backupOf(SerialB))).object().contains("names"));
+
+    QCOMPARE(RunCli({"name", "--reader", SerialA, "Склад", "--output", "1="}).exitCode, 0);
+    QCOMPARE(RunCli({"restore", "--from", backups(), "--all", "--dry-run"}).exitCode, 0);
+    const auto nameOf = [](const char *serial) {
+        return QJsonDocument::fromJson(RunCli({"name", "--reader", serial, "--json"}).out).object();
+    };
+    QCOMPARE(nameOf(SerialA)["name"].toString(), QStringLiteral("Склад"));
+    QCOMPARE(RunCli({"restore", "--from", backups(), "--all"}).exitCode, 0);
+    const QJsonObject restored = nameOf(SerialA);
+    QCOMPARE(restored["name"].toString(), QStringLiteral("Вход 1"));
+    QCOMPARE(restored["place"].toString(), QStringLiteral("Корпус А"));
+    QCOMPARE(restored["outputs"].toArray().at(0).toString(), QStringLiteral("Замок"));
+    QVERIFY(nameOf(SerialB)["name"].isNull());
+
+    // A's backup restored to B, which replaces it: B takes A's names.
+    QCOMPARE(RunCli({"restore", "--from", backupOf(SerialA), "--reader", SerialB}).exitCode, 0);
+    QCOMPARE(nameOf(SerialB)["name"].toString(), QStringLiteral("Вход 1"));
+}
+
 void tst_E2eBackup::restoreOfANamedFile()
 {
     QCOMPARE(RunCli({"backup", "--reader", SerialA, "-o", backups()}).exitCode, 0);
@@ -295,6 +327,9 @@ void tst_E2eBackup::restoreSendsNothing_data()
     QTest::newRow("a record changed") << QStringList{"restore", "--from", "{dir}", "--reader", "CLIBAKB"} << 2
                                       << QByteArray("not the 4f9c1ccc it was written with: the file was changed or "
                                                     "is damaged\n");
+    QTest::newRow("names that are none") << QStringList{"restore", "--from", "{dir}", "--all"} << 2
+                                         << QByteArray("reader-cli: {file}: its names are not a reader's name, place "
+                                                       "and output labels\n");
     QTest::newRow("no file of the reader") << QStringList{"restore", "--from", "{dir}", "--reader", "CLIBAKB"} << 2
                                            << QByteArray("reader-cli: CLIBAKB: no backup of it in {dir} ({file})\n");
     QTest::newRow("no file of any reader")
@@ -343,6 +378,10 @@ void tst_E2eBackup::restoreSendsNothing()
         QVERIFY(PutFile(backupOf(SerialB), changed));
         const QString kept = QJsonDocument::fromJson(fileB).object()["fingerprint"].toString();
         error.replace("4f9c1ccc", kept.toLatin1());
+    } else if (tag == "names that are none") {
+        QJsonObject broken = QJsonDocument::fromJson(fileB).object();
+        broken.insert("names", QJsonObject{{"name", "Вход\n1"}});
+        QVERIFY(PutFile(backupOf(SerialB), QJsonDocument(broken).toJson()));
     } else if (tag == "no file of the reader" || tag == "no file of any reader") {
         QVERIFY(QFile::remove(backupOf(SerialB)));
         if (tag == "no file of any reader")
