@@ -3,6 +3,8 @@
 #include "files/cardcsvfile.h"
 #include "cards/cardtablecheck.h"
 #include "app/userprompts.h"
+#include "files/readernames.h"
+#include "platform/datafolder.h"
 #include "platform/logsink.h"
 #include "reader/readersession.h"
 #include "report/sitereport.h"
@@ -183,8 +185,12 @@ void ServiceCommands::WriteReport(const jobs::ReportRead &read)
     if (m_reportPath.isEmpty())
         return;
     const QString path = std::exchange(m_reportPath, QString());
-    // Names, places and output labels are not kept yet: the page leaves them out.
-    report::SiteReport site{QDateTime::currentDateTime(), {report::PageOf(read)}};
+    // A names file that cannot be read leaves them out; the window says so
+    // when the reader connects.
+    readernames::ReaderNames names(ReaderNamesFile());
+    names.Load();
+    report::SiteReport site{QDateTime::currentDateTime(),
+                            {report::PageOf(read, names.Of(QString::fromLatin1(read.serial)))}};
     if (const std::optional<QString> error = report::WriteReport(site, path)) {
         m_log.ColorLog(QCoreApplication::translate("ServiceCommands", "Отчёт не сохранён: %1").arg(*error), LogColour::Red);
         return;

@@ -5,6 +5,7 @@
 #include "cli/clifailure.h"
 #include "cli/console.h"
 #include "cli/openreader.h"
+#include "cli/readernaming.h"
 #include "cli/readersatonce.h"
 #include "platform/datafolder.h"
 #include "reader/reportread.h"
@@ -37,7 +38,8 @@ int RunReport(const CliRequest &request)
     const QString verifies = VerifyFolder();
     status = std::max(status, RunForEachReader(readers, [&](const AttachedReader &reader) {
         OpenReader session(bridge, reader, request.reader);
-        const report::ReaderPage page = report::PageOf(jobs::ReadForReport(session.link(), snapshots, verifies));
+        const report::ReaderPage page = report::PageOf(jobs::ReadForReport(session.link(), snapshots, verifies),
+                                                       KeptNames().Of(session.serial()));
         const QMutexLocker locker(&pagesLock);
         pages.insert(reader.serial, page);
         return int(ExitDone);

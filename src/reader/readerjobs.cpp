@@ -278,6 +278,10 @@ TableWritten WriteTable(ReaderLink &link, LogSink &log, const QList<cards::CardR
         if (change.sameRecords) {
             written.skipped = true;
             written.done = true;
+            // The read that found these very records is a verify of its own.
+            if (options.verify)
+                verifies::SaveVerify(VerifyFolder(), link.ReaderSerial,
+                                     {QDateTime::currentDateTimeUtc(), true, cards::TableFingerprint(rows)});
             return written;
         }
     }

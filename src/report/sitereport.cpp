@@ -272,9 +272,13 @@ void SummarySheet(QTextCursor &cursor, const Formats &formats, const SiteReport 
 
 } // namespace
 
-ReaderPage PageOf(const jobs::ReportRead &read)
+ReaderPage PageOf(const jobs::ReportRead &read, const readernames::ReaderName &names)
 {
     ReaderPage page;
+    page.name = names.name;
+    page.place = names.place;
+    for (int i = 0; i < readernames::OutputCount; ++i)
+        page.outputLabels[std::size_t(i)] = names.outputs[std::size_t(i)];
     page.serial = read.reportedSerial.value_or(QString::fromLatin1(read.serial));
     page.version = read.version;
     page.mode = read.settings.mode;

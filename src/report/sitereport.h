@@ -11,6 +11,7 @@
 #pragma once
 
 #include "reader/reportread.h"
+#include "files/readernames.h"
 #include "reader/verifyrecord.h"
 
 #include <QDateTime>
@@ -62,7 +63,8 @@ struct SiteReport
 };
 
 // The page of a reader as it was read; name, place, labels and line empty.
-ReaderPage PageOf(const jobs::ReportRead &read);
+// names: what the PC keeps of the reader (readernames.h).
+ReaderPage PageOf(const jobs::ReportRead &read, const readernames::ReaderName &names = {});
 
 // A4 as the document lays it out, in its units (1/96 inch), and the margin
 // around the text.

@@ -103,6 +103,7 @@ private slots:
     void otherFilesRefused_data();
     void otherFilesRefused();
     void lastVerifyAndSurnamesShow();
+    void namesAndOutputLabelsShow();
 
 private:
     void startSite(int readers);
@@ -265,6 +266,30 @@ void tst_E2eReport::lastVerifyAndSurnamesShow()
     text = PdfText(report);
     QVERIFY(text.contains(QStringLiteral("совпало")));
     QVERIFY(!text.contains(QStringLiteral("Иванов")));
+}
+
+// The names the PC keeps of a reader head its page, and its output labels
+// stand over the outputs' columns; a reader without names shows none.
+void tst_E2eReport::namesAndOutputLabelsShow()
+{
+    const QByteArray saved = qgetenv("LANG");
+    const auto restore = qScopeGuard([&] { qputenv("LANG", saved); });
+    qputenv("LANG", "ru_RU.UTF-8");
+    startSite(2);
+    QCOMPARE(RunCli({"name", "--reader", "OVREP002", "Вход 1, турникет", "--place", "Корпус А", "--output", "2=Замок"})
+                 .exitCode,
+             0);
+    const QString report = path(QStringLiteral("site.html"));
+    QCOMPARE(RunCli({"report", "--all", "-o", report}).exitCode, 0);
+    const QString text = ReportText(report);
+    QVERIFY(text.contains(QStringLiteral("Вход 1, турникет")));
+    QVERIFY(text.contains(QStringLiteral("Корпус А")));
+    QVERIFY(text.contains(QStringLiteral("Замок")));
+    QCOMPARE(RunCli({"report", "--reader", "OVREP001", "-o", report}).exitCode, 0);
+    const QString other = ReportText(report);
+    QVERIFY(other.contains(QStringLiteral("OVREP001")));
+    QVERIFY(!other.contains(QStringLiteral("Вход 1")));
+    QVERIFY(!other.contains(QStringLiteral("Замок")));
 }
 
 QTEST_GUILESS_MAIN(tst_E2eReport)

@@ -2,6 +2,7 @@
 // table and settings, made or the write refused, and the table's fingerprint
 // where reader-cli shows it. The real program and bridge against emulators.
 #include "emulatorprocess.h"
+#include "filebytes.h"
 #include "programrun.h"
 
 #include <QCryptographicHash>
@@ -361,6 +362,8 @@ void tst_E2eSnapshots::writeOfWhatIsHeldAndDryRun_data()
     const QList<Card> same{{666, 1024}, {555, 1}};
     const QList<Card> other{{666, 1}, {77, 0}};
     QTest::newRow("held already") << same << QStringList() << QByteArray("CLISNAP: skipped: unchanged\n") << false;
+    QTest::newRow("held already, --verify") << same << QStringList{"--verify"}
+                                            << QByteArray("CLISNAP: skipped: unchanged\n") << false;
     QTest::newRow("held already, --force") << same << QStringList{"--force"} << QByteArray("CLISNAP: wrote 2 cards\n")
                                            << true;
     QTest::newRow("held already, --dry-run") << same << QStringList{"--dry-run"}
@@ -386,6 +389,11 @@ void tst_E2eSnapshots::writeOfWhatIsHeldAndDryRun()
     QCOMPARE(write.exitCode, 0);
     QCOMPARE(write.err, QByteArray());
     QCOMPARE(write.out, out);
+    // The read that found the cards held is the verify the report shows.
+    const QString verify = path(QStringLiteral("data/reader-config/verifies/CLISNAP.json"));
+    QCOMPARE(QFileInfo::exists(verify), options.contains(QStringLiteral("--verify")));
+    if (options.contains(QStringLiteral("--verify")))
+        QVERIFY(QJsonDocument::fromJson(ReadAll(verify)).object()["matched"].toBool());
     if (written) {
         QCOMPARE(state(), "# reader-emulator state\n" + StateOf({{555, 1}, {666, 1024}}));
         QCOMPARE(snapshots().size(), 1);
