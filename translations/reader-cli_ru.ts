@@ -1037,5 +1037,9 @@ restore берёт файл считывателя, только если в н�
         <source>%1: its names were not kept: %2</source>
         <translation>%1: имена не сохранены: %2</translation>
     </message>
+    <message>
+        <source>they are not watched</source>
+        <translation>они не прослушиваются</translation>
+    </message>
 </context>
 </TS>

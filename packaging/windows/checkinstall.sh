@@ -138,6 +138,16 @@ grep -Eq "^ *DisplayVersion +REG_SZ +$version\$" <<<"$entry" && ok "program-list
     printf '0403:6001\r\n' >> "$WINEPREFIX/ovusb-allow.list.expected"
     cmp -s "$allowlist" "$WINEPREFIX/ovusb-allow.list.expected" && ok "installed reader-cli.exe allow 0403:6001: $said" ||
         fail "installed reader-cli.exe allow 0403:6001 left the list as: $(tr -d '\r' <"$allowlist" | tr '\n' ' ') ($said)"
+    # report lays its pages out on Qt's offscreen platform, shipped beside the
+    # window's: with no reader it starts and says so (status 3), where a
+    # missing plugin would end it before a word of its own.
+    status=0
+    said=$(wine "$instdir/reader-cli.exe" report -o 'C:\report.html' 2>&1 | tr -d '\r') || status=$?
+    if ((status == 3)) && ! grep -qi 'plugin' <<<"$said"; then
+        ok "installed reader-cli.exe report starts on the offscreen platform: $said"
+    else
+        fail "installed reader-cli.exe report: exit status $status, $said"
+    fi
     tool=$(wine "$instdir/reader-config.exe" --version 2>&1 | tr -d '\r') || fail "reader-config.exe --version: exit status $?"
     [[ $tool == "reader-config $version" ]] && ok "installed reader-config.exe --version: $tool" ||
         fail "installed reader-config.exe --version says '$tool'"

@@ -44,6 +44,8 @@ else
 fi
 install -m 644 "$qt"/bin/Qt6{Core,Gui,Widgets}.dll "$stage/"
 install -m 644 "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
+# reader-cli report lays its pages out with no window: Qt's offscreen platform.
+install -m 644 "$qt/plugins/platforms/qoffscreen.dll" "$stage/platforms/"
 install -m 644 "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
 declare -A runtime_dll # where each was taken from
 for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll zlib1.dll; do

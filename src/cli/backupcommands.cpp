@@ -51,17 +51,6 @@ QString BackupFileName(const QByteArray &serial)
     return snapshots::ReaderFolderName(serial) + Extension;
 }
 
-// The readers a command works on: every one with --all, else the one chosen.
-QList<AttachedReader> ChosenReaders(const ReaderBridge &bridge, const CliRequest &request)
-{
-    if (!request.all)
-        return {PickReader(bridge, request.reader)};
-    const QList<AttachedReader> readers = AttachedReaders(bridge);
-    if (readers.isEmpty())
-        throw CliFailure{ExitNoReader, NoReaderText(bridge, ReaderCli::tr("no reader found"))};
-    return readers;
-}
-
 // One reader's backup, made: what --json tells of it.
 struct BackupMade
 {
@@ -202,7 +191,7 @@ QList<RestoreJob> JobOfFile(const ReaderBridge &bridge, const CliRequest &reques
 QList<RestoreJob> JobsOfFolder(const ReaderBridge &bridge, const CliRequest &request, int &status)
 {
     const QDir folder(request.from);
-    const QList<AttachedReader> attached = ChosenReaders(bridge, request);
+    const QList<AttachedReader> attached = ChosenReaders(bridge, request.reader, request.all);
     const QList<AttachedReader> readers =
         UsableReaders(attached, status, ReaderCli::tr("nothing was written to them"));
     QStringList unclaimed = folder.entryList({QStringLiteral("*") + Extension}, QDir::Files, QDir::Name);
@@ -239,7 +228,7 @@ QList<RestoreJob> JobsOfFolder(const ReaderBridge &bridge, const CliRequest &req
 int RunBackup(const CliRequest &request)
 {
     const ReaderBridge &bridge = LoadBridge();
-    const QList<AttachedReader> chosen = ChosenReaders(bridge, request);
+    const QList<AttachedReader> chosen = ChosenReaders(bridge, request.reader, request.all);
     const QDir folder(request.output);
     if (!folder.exists() && !QDir().mkpath(request.output))
         throw CliFailure{ExitUsage, ReaderCli::tr("cannot make the folder %1").arg(request.output)};

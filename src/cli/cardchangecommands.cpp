@@ -19,17 +19,6 @@ namespace {
 
 using jobs::CardChanged;
 
-// The readers the change goes to: every one with --all, else the one chosen.
-QList<AttachedReader> ChangeTargets(const ReaderBridge &bridge, const CliRequest &request)
-{
-    if (!request.all)
-        return {PickReader(bridge, request.reader)};
-    const QList<AttachedReader> readers = AttachedReaders(bridge);
-    if (readers.isEmpty())
-        throw CliFailure{ExitNoReader, NoReaderText(bridge, ReaderCli::tr("no reader found"))};
-    return readers;
-}
-
 // What was done, as the reader's line says it; a dry run says the same of
 // what the run would do.
 QString DoneText(const CardChanged &changed)
@@ -94,7 +83,7 @@ int RunCardChange(const CliRequest &request, const jobs::CardChange &change)
     const ReaderBridge &bridge = LoadBridge();
     int status = ExitDone;
     const QList<AttachedReader> targets =
-        UsableReaders(ChangeTargets(bridge, request), status, ReaderCli::tr("nothing was written to them"));
+        UsableReaders(ChosenReaders(bridge, request.reader, request.all), status, ReaderCli::tr("nothing was written to them"));
     return std::max(status, RunForEachReader(targets, [&](const AttachedReader &reader) {
         return ChangeOnReader(bridge, reader, change, request);
     }));

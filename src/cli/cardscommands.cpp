@@ -224,17 +224,6 @@ void RefuseUnlessStrictlyClean(const QList<CardRow> &rows, const QString &file, 
                                         .arg(ShownCardFile(file), problems.join(QLatin1Char('\n')))};
 }
 
-// The readers a write goes to: every one with --all, else the one chosen.
-QList<AttachedReader> Targets(const ReaderBridge &bridge, const CliRequest &request)
-{
-    if (!request.all)
-        return {PickReader(bridge, request.reader)};
-    const QList<AttachedReader> readers = AttachedReaders(bridge);
-    if (readers.isEmpty())
-        throw CliFailure{ExitNoReader, NoReaderText(bridge, ReaderCli::tr("no reader found"))};
-    return readers;
-}
-
 // The readers whose serial can name their file; the others are named, and
 // the status becomes bad usage.
 QList<AttachedReader> FileNamedReaders(const QList<AttachedReader> &readers, int &status)
@@ -303,7 +292,7 @@ int WriteFromFolder(const CliRequest &request)
     QMap<QByteArray, QStringList> files = CardFilesBySerial(folder);
     const ReaderBridge &bridge = LoadBridge();
     int status = ExitDone;
-    const QList<AttachedReader> readers = UsableReaders(Targets(bridge, request), status, NothingWritten());
+    const QList<AttachedReader> readers = UsableReaders(ChosenReaders(bridge, request.reader, request.all), status, NothingWritten());
 
     QList<AttachedReader> targets;
     QHash<QByteArray, QList<CardRow>> tables;
@@ -380,7 +369,7 @@ int RunCardsWrite(const CliRequest &request)
     RefuseUnlessStrictlyClean(rows, request.file, request);
     const ReaderBridge &bridge = LoadBridge();
     int status = ExitDone;
-    const QList<AttachedReader> targets = UsableReaders(Targets(bridge, request), status, NothingWritten());
+    const QList<AttachedReader> targets = UsableReaders(ChosenReaders(bridge, request.reader, request.all), status, NothingWritten());
     // A signal stops every reader's write at once; each then gives its
     // status, 128 + the signal, which is the gravest.
     return std::max(status, RunForEachReader(targets, [&](const AttachedReader &reader) {

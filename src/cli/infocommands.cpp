@@ -284,13 +284,13 @@ int RunInfo(const CliRequest &request)
             PrintJson(info);
         return status;
     }
-    const QList<AttachedReader> readers = AttachedReaders(bridge);
-    if (readers.isEmpty())
-        throw CliFailure{ExitNoReader, NoReaderText(bridge, ReaderCli::tr("no reader found"))};
+    int status = ExitDone;
+    const QList<AttachedReader> readers =
+        UsableReaders(ChosenReaders(bridge, request.reader, true), status, ReaderCli::tr("nothing was read from them"));
     // Each reader's lines, a blank line between two readers; with --json a
     // list of the readers' objects, in the order they are listed.
     std::vector<std::optional<QJsonObject>> infos(std::size_t(readers.size()));
-    const int status = RunForEachReader(readers, [&](const AttachedReader &reader) {
+    status = std::max(status, RunForEachReader(readers, [&](const AttachedReader &reader) {
         const auto index = std::size_t(&reader - readers.constData());
         if (!request.json && index > 0)
             console::Out(QString());
@@ -298,7 +298,7 @@ int RunInfo(const CliRequest &request)
         const int readerStatus = InfoOfReader(bridge, reader, request, &info);
         infos[index] = info;
         return readerStatus;
-    });
+    }));
     if (request.json) {
         QJsonArray list;
         for (const std::optional<QJsonObject> &info : infos) {
@@ -477,10 +477,12 @@ int RunSettings(const CliRequest &request)
     const ReaderBridge &bridge = LoadBridge();
     if (!request.all)
         return SettingsOfReader(bridge, PickReader(bridge, request.reader), request);
-    const QList<AttachedReader> readers = AttachedReaders(bridge);
-    if (readers.isEmpty())
-        throw CliFailure{ExitNoReader, NoReaderText(bridge, ReaderCli::tr("no reader found"))};
-    return RunForEachReader(readers, [&](const AttachedReader &reader) { return SettingsOfReader(bridge, reader, request); });
+    int status = ExitDone;
+    const QList<AttachedReader> readers =
+        UsableReaders(ChosenReaders(bridge, request.reader, true), status, ReaderCli::tr("nothing was written to them"));
+    return std::max(status, RunForEachReader(readers, [&](const AttachedReader &reader) {
+        return SettingsOfReader(bridge, reader, request);
+    }));
 }
 
 } // namespace cli

@@ -89,6 +89,16 @@ QList<AttachedReader> UsableReaders(const QList<AttachedReader> &readers, int &s
     return usable;
 }
 
+QList<AttachedReader> ChosenReaders(const ReaderBridge &bridge, const QString &serial, bool all)
+{
+    if (!all)
+        return {PickReader(bridge, serial)};
+    const QList<AttachedReader> readers = AttachedReaders(bridge);
+    if (readers.isEmpty())
+        throw CliFailure{ExitNoReader, NoReaderText(bridge, ReaderCli::tr("no reader found"))};
+    return readers;
+}
+
 AttachedReader PickReader(const ReaderBridge &bridge, const QString &serial)
 {
     const QList<AttachedReader> readers = AttachedReaders(bridge);

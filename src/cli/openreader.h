@@ -37,6 +37,11 @@ QList<AttachedReader> UsableReaders(const QList<AttachedReader> &readers, int &s
 // with that serial (bad usage).
 AttachedReader PickReader(const ReaderBridge &bridge, const QString &serial);
 
+// The readers a command works on: with all (--all) every one attached,
+// else the one PickReader gives. Throws CliFailure (no reader) when none is
+// attached.
+QList<AttachedReader> ChosenReaders(const ReaderBridge &bridge, const QString &serial, bool all);
+
 // One reader, open for the life of the session and closed at its end.
 class OpenReader
 {

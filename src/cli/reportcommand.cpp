@@ -22,10 +22,7 @@ int RunReport(const CliRequest &request)
     int status = ExitDone;
     QList<AttachedReader> readers;
     if (request.all) {
-        const QList<AttachedReader> attached = AttachedReaders(bridge);
-        if (attached.isEmpty())
-            throw CliFailure{ExitNoReader, NoReaderText(bridge, ReaderCli::tr("no reader found"))};
-        readers = UsableReaders(attached, status, ReaderCli::tr("they are left out of the report"));
+        readers = UsableReaders(ChosenReaders(bridge, request.reader, true), status, ReaderCli::tr("they are left out of the report"));
     } else {
         readers = {PickReader(bridge, request.reader)};
     }

@@ -176,12 +176,14 @@ int RunWatch(const CliRequest &request)
     std::signal(SIGTERM, RequestStop);
     if (!request.all)
         return WatchReader(bridge, PickReader(bridge, request.reader), request);
-    const QList<AttachedReader> readers = AttachedReaders(bridge);
-    if (readers.isEmpty())
-        throw CliFailure{ExitNoReader, NoReaderText(bridge, ReaderCli::tr("no reader found"))};
+    int status = ExitDone;
+    const QList<AttachedReader> readers =
+        UsableReaders(ChosenReaders(bridge, request.reader, true), status, ReaderCli::tr("they are not watched"));
     // Each reader on a thread of its own: a card shows the moment it is read,
     // whichever reader read it.
-    return RunForEachReaderLive(readers, [&](const AttachedReader &reader) { return WatchReader(bridge, reader, request); });
+    return std::max(status, RunForEachReaderLive(readers, [&](const AttachedReader &reader) {
+        return WatchReader(bridge, reader, request);
+    }));
 }
 
 } // namespace cli

@@ -597,14 +597,27 @@ void tst_ServiceMenu::reportOfTheConnectedReader()
     QCOMPARE(m_script->calls, QStringList{});
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
 
+#ifdef Q_OS_WIN
+    // Windows has no pdftotext to read the PDF back: the same page as HTML.
+    m_prompts->saveAnswer = folder.filePath("site.html");
+    const QString path = folder.filePath("site.html");
+#else
+    // No extension given: a PDF.
     m_prompts->saveAnswer = folder.filePath("site");
-    choose("Отчёт…");
     const QString path = folder.filePath("site.pdf");
+#endif
+    choose("Отчёт…");
     QTRY_VERIFY(QFile::exists(path));
     QCOMPARE(m_prompts->dialogs.last(),
              QStringLiteral("save|Отчёт о считывателе|Документ PDF (*.pdf);;Страница HTML (*.html *.htm)|Отчёт.pdf"));
     QCOMPARE(log(), QStringList{"B Отчёт сохранён: " + QDir::toNativeSeparators(path)});
+#ifdef Q_OS_WIN
+    QFile html(path);
+    QVERIFY(html.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(html.readAll());
+#else
     const QString text = PdfText(path);
+#endif
     QVERIFY2(text.contains(cards::TableFingerprint(ThreeEntries)), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("OVWIN1")));
     QVERIFY(text.contains(QStringLiteral("Карт в таблице")));
