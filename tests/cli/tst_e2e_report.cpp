@@ -3,6 +3,7 @@
 // anything is read; the last verify and the card file's surnames on the page.
 #include "emulatorprocess.h"
 #include "pdftext.h"
+#include "emulatedcards.h"
 #include "programrun.h"
 
 #include <QCryptographicHash>
@@ -20,11 +21,7 @@ namespace {
 
 constexpr int RunTimeoutMs = 30000;
 
-struct Card
-{
-    quint64 number;
-    quint32 packed;
-};
+using Card = EmulatedCard;
 
 // count cards from first on, outputs words of the grid's codes.
 QList<Card> Cards(quint64 first, int count)
@@ -34,33 +31,6 @@ QList<Card> Cards(quint64 first, int count)
     for (int i = 0; i < count; ++i)
         cards.append({first + quint64(i) * 37, codes[i % 6]});
     return cards;
-}
-
-QByteArray StateOf(const QList<Card> &cards, const QByteArray &settings)
-{
-    QByteArray state = settings;
-    for (const Card &card : cards)
-        state += "card=" + QByteArray::number(card.number) + ',' + QByteArray::number(card.packed) + '\n';
-    return state;
-}
-
-// Worked out here on its own: SHA-256 of the 12-byte records sorted by number,
-// then outputs, its first 8 hexadecimal digits.
-QString FingerprintOf(QList<Card> cards)
-{
-    std::sort(cards.begin(), cards.end(), [](const Card &a, const Card &b) {
-        return a.number != b.number ? a.number < b.number : a.packed < b.packed;
-    });
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const Card &card : cards) {
-        QByteArray bytes(12, '\0');
-        for (int i = 0; i < 8; ++i)
-            bytes[i] = char((card.number >> (8 * i)) & 0xff);
-        for (int i = 0; i < 4; ++i)
-            bytes[8 + i] = char((card.packed >> (8 * i)) & 0xff);
-        hash.addData(bytes);
-    }
-    return QString::fromLatin1(hash.result().toHex().left(8));
 }
 
 ProgramRun RunCli(const QStringList &arguments)
@@ -134,7 +104,7 @@ void tst_E2eReport::startSite(int readers)
         const QString state = path(QString::fromLatin1(reader.serial) + QStringLiteral(".txt"));
         QFile file(state);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(StateOf(reader.cards, reader.settings));
+        file.write(EmulatorState(reader.cards, reader.settings));
         file.close();
         m_readers.push_back(std::make_unique<EmulatorProcess>());
         QVERIFY2(m_readers.back()->start({"--serial", QString::fromLatin1(reader.serial), "--state", state}),

@@ -4,6 +4,7 @@
 // an emulator; the repository is read back with libgit2, as no git program
 // need be installed. A build without git says so and makes no repository.
 #include "emulatorprocess.h"
+#include "emulatedcards.h"
 #include "programrun.h"
 
 #include <QCryptographicHash>
@@ -30,37 +31,14 @@ namespace {
 constexpr char Serial[] = "CLIGIT";
 constexpr int RunTimeoutMs = 20000;
 
-struct Card
-{
-    quint64 number;
-    quint32 packed;
-};
+using Card = EmulatedCard;
 const QList<Card> Held{{4294967296ULL, 5266}, {77, 0}, {1234567890123ULL, 1089}};
 // What cardFile() holds, as the reader keeps it once written.
 const QList<Card> Written{{555, 1}, {666, 1024}};
 
 QByteArray StateOf(const QList<Card> &cards)
 {
-    QByteArray state = "mode=1\naddress=0A\nspeed=57600\n";
-    for (const Card &card : cards)
-        state += "card=" + QByteArray::number(card.number) + ',' + QByteArray::number(card.packed) + '\n';
-    return state;
-}
-
-// SHA-256 of the 12-byte records sorted by number, its first 8 hexadecimal digits.
-QString FingerprintOf(QList<Card> cards)
-{
-    std::sort(cards.begin(), cards.end(), [](const Card &a, const Card &b) { return a.number < b.number; });
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const Card &card : cards) {
-        QByteArray bytes(12, '\0');
-        for (int i = 0; i < 8; ++i)
-            bytes[i] = char((card.number >> (8 * i)) & 0xff);
-        for (int i = 0; i < 4; ++i)
-            bytes[8 + i] = char((card.packed >> (8 * i)) & 0xff);
-        hash.addData(bytes);
-    }
-    return QString::fromLatin1(hash.result().toHex().left(8));
+    return EmulatorState(cards, "mode=1\naddress=0A\nspeed=57600\n");
 }
 
 ProgramRun RunCli(const QStringList &arguments)

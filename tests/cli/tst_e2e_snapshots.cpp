@@ -3,6 +3,7 @@
 // where reader-cli shows it. The real program and bridge against emulators.
 #include "emulatorprocess.h"
 #include "filebytes.h"
+#include "emulatedcards.h"
 #include "programrun.h"
 
 #include <QCryptographicHash>
@@ -30,30 +31,13 @@ constexpr int RunTimeoutMs = 20000;
 
 // A reader's table in the order it keeps it (the state file's card=NUMBER,PACKED
 // lines), with outputs words that no grid code gives back (5266, 10000).
-struct Card
-{
-    quint64 number;
-    quint32 packed;
-};
+using Card = EmulatedCard;
 const QList<Card> Held{{4294967296ULL, 5266}, {77, 0}, {1234567890123ULL, 1089}, {100200300, 10000}};
 const QByteArray HeldSettings = "mode=1\naddress=0A\nspeed=57600\n";
 
 QByteArray StateOf(const QList<Card> &cards, const QByteArray &settings = HeldSettings)
 {
-    QByteArray state = settings;
-    for (const Card &card : cards)
-        state += "card=" + QByteArray::number(card.number) + ',' + QByteArray::number(card.packed) + '\n';
-    return state;
-}
-
-QByteArray RecordBytes(const Card &card)
-{
-    QByteArray bytes(12, '\0');
-    for (int i = 0; i < 8; ++i)
-        bytes[i] = char((card.number >> (8 * i)) & 0xff);
-    for (int i = 0; i < 4; ++i)
-        bytes[8 + i] = char((card.packed >> (8 * i)) & 0xff);
-    return bytes;
+    return EmulatorState(cards, settings);
 }
 
 // The records as the reader sends them, hexadecimal.
@@ -63,19 +47,6 @@ QString RecordsHex(const QList<Card> &cards)
     for (const Card &card : cards)
         bytes += RecordBytes(card);
     return QString::fromLatin1(bytes.toHex());
-}
-
-// Worked out here on its own: SHA-256 of the records sorted by number, then
-// outputs, its first 8 hexadecimal digits.
-QString FingerprintOf(QList<Card> cards)
-{
-    std::sort(cards.begin(), cards.end(), [](const Card &a, const Card &b) {
-        return a.number != b.number ? a.number < b.number : a.packed < b.packed;
-    });
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const Card &card : cards)
-        hash.addData(RecordBytes(card));
-    return QString::fromLatin1(hash.result().toHex().left(8));
 }
 
 ProgramRun RunCli(const QStringList &arguments, rlim_t fileSizeLimit = 0)
