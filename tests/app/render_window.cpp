@@ -1,9 +1,10 @@
 // Renders the main window offscreen, connected to a scripted reader, and
 // saves the picture: render-window OUT.png [settings | english | servicemenu |
-// englishservicemenu | filedialog | names | englishnames | namedialog | englishnamedialog]
+// englishservicemenu | filedialog | names | englishnames | namedialog | englishnamedialog | grantdialog | englishgrantdialog]
 //   settings    the Settings tab
 //   names       a reader with a name and output labels (englishnames: in English)
 //   namedialog  the dialog "Имя…" of that reader (englishnamedialog: in English)
+//   grantdialog the dialog "Выдать карту…" (englishgrantdialog: in English)
 //   english     the window of a user whose messages language is English
 //   servicemenu the open "Сервис" menu (englishservicemenu: in English)
 //   filedialog  the tool's file dialog as a Russian user sees it
@@ -24,6 +25,7 @@
 #include "platform/uilanguage.h"
 #include "platform/datafolder.h"
 #include "files/readernames.h"
+#include "window/cardchangedialog.h"
 #include "window/readernamedialog.h"
 
 #include <QApplication>
@@ -62,7 +64,7 @@ int main(int argc, char *argv[])
     FittingApplication fitting(argc, argv);
     const QStringList args = fitting.app().arguments();
     if (args.size() < 2) {
-        qWarning("usage: render-window OUT.png [settings | english | servicemenu | englishservicemenu | filedialog | write | names | englishnames | namedialog | englishnamedialog]");
+        qWarning("usage: render-window OUT.png [settings | english | servicemenu | englishservicemenu | filedialog | write | names | englishnames | namedialog | englishnamedialog | grantdialog | englishgrantdialog]");
         return 2;
     }
     const QString what = args.value(2);
@@ -88,6 +90,12 @@ int main(int argc, char *argv[])
         {QStringLiteral("Замок"), QString(), QStringLiteral("Турникет вход"), QStringLiteral("Сирена")}};
     if (what.endsWith(QLatin1String("namedialog"))) {
         ReaderNameDialog dialog(ReaderNamesFile(), QStringLiteral("OV000123"), named);
+        dialog.show();
+        QTest::qWait(200);
+        return dialog.grab().save(args[1]) ? 0 : 1;
+    }
+    if (what.endsWith(QLatin1String("grantdialog"))) {
+        CardChangeDialog dialog(jobs::CardChange::Kind::Grant, nullptr);
         dialog.show();
         QTest::qWait(200);
         return dialog.grab().save(args[1]) ? 0 : 1;
