@@ -103,6 +103,8 @@ private slots:
     void cleanup();
     void faultyPlanSendsNothing_data();
     void faultyPlanSendsNothing();
+    void headerRefused_data();
+    void headerRefused();
     void goodPlanApplied_data();
     void goodPlanApplied();
 
@@ -259,6 +261,38 @@ void tst_E2ePlan::faultyPlanSendsNothing()
     QVERIFY(!QFile::exists(path(QStringLiteral("data/reader-config/names.json"))));
 }
 
+void tst_E2ePlan::headerRefused_data()
+{
+    QTest::addColumn<QByteArray>("plan");
+    QTest::addColumn<QByteArray>("err");
+    // A value under a column of another name would be left out unseen.
+    QTest::newRow("misspelt column") << QByteArray("serial,adress\r\nPLAN00,05\r\n")
+                                     << QByteArray("plans/plan.csv:1: the column \"adress\" is none of");
+    QTest::newRow("column twice") << QByteArray("serial,speed,Speed\r\nPLAN00,9600,19200\r\n")
+                                  << QByteArray("plans/plan.csv:1: the column \"Speed\" is none of");
+    QTest::newRow("no serial column") << QByteArray("name,address\r\nVhod,05\r\n")
+                                      << QByteArray("plans/plan.csv:1: the header names no serial column");
+    QTest::newRow("no row") << QByteArray("serial,address\r\n\r\n") << QByteArray("plans/plan.csv: the plan names no reader");
+    QTest::newRow("empty") << QByteArray() << QByteArray("plans/plan.csv: the plan is empty");
+}
+
+void tst_E2ePlan::headerRefused()
+{
+    QFETCH(QByteArray, plan);
+    QFETCH(QByteArray, err);
+    QVERIFY(startReaders());
+    QVERIFY(write(QStringLiteral("plans/plan.csv"), plan));
+    QVERIFY(QDir::setCurrent(m_folder->path()));
+    for (const char *command : {"check", "apply"}) {
+        const ProgramRun run = RunCli({"plan", command, "plans/plan.csv"});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY2(run.err.contains(err), run.err);
+    }
+    for (int i = 0; i < Readers; ++i)
+        QCOMPARE(state(i), InitialState(i));
+}
+
 void tst_E2ePlan::goodPlanApplied_data()
 {
     QTest::addColumn<QString>("planFile");
@@ -328,6 +362,18 @@ void tst_E2ePlan::goodPlanApplied()
     const ProgramRun dryAgain = RunCli({"plan", "apply", planFile, "--dry-run"});
     QCOMPARE(dryAgain.exitCode, 0);
     QCOMPARE(dryAgain.out, QByteArray(skipped).replace(": skipped: ", ": would skip: "));
+
+    // --force sends every value and table of the rows all the same.
+    const ProgramRun forced = RunCli({"plan", "apply", planFile, "--force"});
+    QCOMPARE(forced.err, QByteArray());
+    QCOMPARE(forced.exitCode, 0);
+    for (int i = 0; i < Readers; ++i) {
+        QCOMPARE(state(i), PlannedState(i));
+        QCOMPARE(snapshots(i).size(), 2);
+        QVERIFY2(forced.out.contains(Serial(i) + ": speed " + (i < 4 ? "19200" : "9600") + ": ok\n"), forced.out);
+        if (i != 6)
+            QVERIFY2(forced.out.contains(Serial(i) + ": wrote and verified "), forced.out);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_E2ePlan)
