@@ -99,11 +99,10 @@ int ApplyToReader(const ReaderBridge &bridge, const AttachedReader &reader, cons
         const ReaderChange change = ChangeOf(row, *read.held);
         PrintChange(change.change, prefix);
         if (request.dryRun) {
-            QStringList parts;
-            for (const snapshots::SettingChange &s : change.wanted.changes)
-                parts << QStringLiteral("%1 %2 -> %3").arg(s.name, s.from.isEmpty() ? QStringLiteral("?") : s.from, s.to);
-            if (!parts.isEmpty())
-                console::Out(ReaderCli::tr("%1: would send: %2").arg(serial, parts.join(QStringLiteral(", ")) + QStringLiteral(", save")));
+            // What settings --dry-run says, the save with it: apply saves what it sets.
+            if (change.wanted.anyToSend())
+                console::Out(ReaderCli::tr("%1: would send: %2")
+                                 .arg(serial, WouldSend(change.wanted, true).join(QStringLiteral(", "))));
             if (change.tableToWrite) {
                 snapshots::StateChange cardsOnly = change.change;
                 cardsOnly.settings.clear();

@@ -53,16 +53,22 @@ SettingsWanted::SettingsWanted(const SettingsAsked &asked, const std::optional<s
         note("speed", number(held->speed), QString::number(*asked.speed));
 }
 
-void PrintWouldSet(const QString &serial, const QString &prefix, const SettingsWanted &wanted, bool save)
+QStringList WouldSend(const SettingsWanted &wanted, bool save)
 {
-    snapshots::StateChange change;
-    change.settings = wanted.changes;
-    PrintChange(change, prefix);
     QStringList parts;
     for (const snapshots::SettingChange &s : wanted.changes)
         parts << QStringLiteral("%1 %2 -> %3").arg(s.name, s.from.isEmpty() ? QStringLiteral("?") : s.from, s.to);
     if (save)
         parts << QStringLiteral("save");
+    return parts;
+}
+
+void PrintWouldSet(const QString &serial, const QString &prefix, const SettingsWanted &wanted, bool save)
+{
+    snapshots::StateChange change;
+    change.settings = wanted.changes;
+    PrintChange(change, prefix);
+    const QStringList parts = WouldSend(wanted, save);
     console::Out(parts.isEmpty() ? ReaderCli::tr("%1: would skip: unchanged").arg(serial)
                                  : ReaderCli::tr("%1: would send: %2").arg(serial, parts.join(QStringLiteral(", "))));
 }

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -40,6 +41,9 @@ struct SettingsWanted
     bool speedHeld = false;
     QList<snapshots::SettingChange> changes; // each one that would go, from what the reader holds
 };
+
+// What would be sent, one part each: "mode 1 -> 0", "address ? -> 0A", "save".
+QStringList WouldSend(const SettingsWanted &wanted, bool save);
 
 // --dry-run: each setting that would go, from what the reader holds, after
 // the prefix; then the change in one line ("SERIAL: would send: ...", or
