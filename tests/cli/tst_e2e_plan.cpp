@@ -105,6 +105,7 @@ private slots:
     void faultyPlanSendsNothing();
     void headerRefused_data();
     void headerRefused();
+    void refusalFailsOnlyItsReader();
     void goodPlanApplied_data();
     void goodPlanApplied();
 
@@ -115,7 +116,8 @@ private:
     QStringList snapshots(int i) const;
     bool write(const QString &name, const QByteArray &bytes) const;
     bool writeXlsx(const QString &name, const QList<QStringList> &rows) const;
-    bool startReaders();
+    // more: the emulator options of reader 3.
+    bool startReaders(const QStringList &more = {});
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::vector<std::unique_ptr<EmulatorProcess>> m_readers;
@@ -174,7 +176,7 @@ bool tst_E2ePlan::writeXlsx(const QString &name, const QList<QStringList> &rows)
     return workbook_close(workbook) == LXW_NO_ERROR;
 }
 
-bool tst_E2ePlan::startReaders()
+bool tst_E2ePlan::startReaders(const QStringList &more)
 {
     for (int i = 0; i < Readers; ++i) {
         QFile file(statePath(i));
@@ -182,7 +184,8 @@ bool tst_E2ePlan::startReaders()
             return false;
         file.close();
         m_readers.push_back(std::make_unique<EmulatorProcess>());
-        if (!m_readers.back()->start(QStringList{"--serial", QString::fromLatin1(Serial(i)), "--state", statePath(i)}))
+        if (!m_readers.back()->start(QStringList{"--serial", QString::fromLatin1(Serial(i)), "--state", statePath(i)}
+                                     + (i == 3 ? more : QStringList())))
             return false;
     }
     return true;
@@ -291,6 +294,22 @@ void tst_E2ePlan::headerRefused()
     }
     for (int i = 0; i < Readers; ++i)
         QCOMPARE(state(i), InitialState(i));
+}
+
+// A reader that refuses a step fails the run (status 1) and says why; the
+// steps after it still run, and every other reader gets its row.
+void tst_E2ePlan::refusalFailsOnlyItsReader()
+{
+    QVERIFY(startReaders({"--refuse", "SAVECONFIG"}));
+    QVERIFY(write(QStringLiteral("plans/plan.csv"), CsvOf(GoodRows())));
+    QVERIFY(QDir::setCurrent(m_folder->path()));
+    const ProgramRun run = RunCli({"plan", "apply", "plans/plan.csv"});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray("PLAN03: save: refused by the reader (ERROR=SAVECONFIG)\n"));
+    QVERIFY2(run.out.contains("PLAN03: wrote and verified 2 cards\n"), run.out);
+    // The reader keeps what it saved: its settings as they were, its new table.
+    for (int i = 0; i < Readers; ++i)
+        QTRY_COMPARE(state(i), i == 3 ? StateOf(1, "0A", 57600, {{77, 1}, {4242, 1}}) : PlannedState(i));
 }
 
 void tst_E2ePlan::goodPlanApplied_data()
