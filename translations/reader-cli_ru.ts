@@ -555,6 +555,9 @@ Try &apos;reader-cli --help&apos;.</source>
   reader-cli report [--reader SERIAL|--all] -o FILE.pdf|FILE.html   the commissioning report: a page per
                                                     reader (settings, fingerprint, cards, last verify), then
                                                     the site&apos;s summary; A4 PDF or HTML, by FILE&apos;s extension
+  reader-cli plan check FILE                        check a site plan against itself and the readers attached
+  reader-cli plan apply FILE [--dry-run] [--force] [--no-snapshot]   every reader of the plan at once: its
+                                                    settings (saved) and its table (verified), its name kept
 %2  reader-cli --help | --version
 
 Options of every command:
@@ -579,12 +582,18 @@ NUMBER is a card number in decimal digits, not 0; CODE the outputs 4 3 2 1, each
 Before every write the reader&apos;s table and settings are kept as a snapshot in the user&apos;s data folder
   (reader-config/snapshots/SERIAL/); when none can be made nothing is written, unless --no-snapshot.
   Where that folder is in a git work tree, each snapshot is also a commit of its file alone.
+A plan is a CSV file or a workbook (.xlsx) with the header serial,name,line,mode,address,speed,table
+  (any order) and a row per reader; an empty mode, address or speed is left as it is, table is a card
+  file from the plan&apos;s folder. A serial twice or not attached, two readers of one line at one address,
+  two speeds on one line, a value no reader takes or a table --strict refuses: each row named, nothing
+  sent. A reader that holds its row already is skipped (&quot;skipped: unchanged&quot;) unless --force.
 restore takes each reader&apos;s file only when it holds that reader&apos;s serial; a FILE of another reader
   goes only to the reader --reader names. With --all a reader without a file and a file without
   a reader are named and left alone.
 Exit status: 0 done, 1 a reader refused or reported a value no reader holds, or a verify/compare
 found differences, 2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile;
   cards grant/revoke: 1 also a reader whose table cannot take the change (full, its last card);
+  plan check/apply: 2 also a plan with a fault;
 129, 130, 143 a card table write stopped by SIGHUP, SIGINT, SIGTERM (the reader&apos;s table unchanged);
 with --all the gravest of the readers&apos; statuses.
 </source>
@@ -621,6 +630,9 @@ with --all the gravest of the readers&apos; statuses.
   reader-cli report [--reader СЕРИЙНЫЙ|--all] -o ФАЙЛ.pdf|ФАЙЛ.html   отчёт о пусконаладке: по странице на
                                                     считыватель (настройки, отпечаток, карты, последняя проверка),
                                                     затем сводка объекта; PDF (A4) или HTML, по расширению ФАЙЛА
+  reader-cli plan check ФАЙЛ                        проверить план объекта: сам по себе и по подключённым считывателям
+  reader-cli plan apply ФАЙЛ [--dry-run] [--force] [--no-snapshot]   все считыватели плана сразу: каждому его
+                                                    настройки (с сохранением) и таблицу (с проверкой), его имя — на ПК
 %2  reader-cli --help | --version
 
 Параметры любой команды:
@@ -646,6 +658,12 @@ cards write не трогает считыватель, в котором уже
 Перед каждой записью таблица и настройки считывателя сохраняются снимком в папке данных пользователя
   (reader-config/snapshots/СЕРИЙНЫЙ/); если снимок не сделать, ничего не записывается, разве что с --no-snapshot.
   Если эта папка лежит в рабочем дереве git, каждый снимок ещё и коммит одного его файла.
+План — файл CSV или книга (.xlsx) с заголовком serial,name,line,mode,address,speed,table
+  (в любом порядке) и строкой на считыватель; пустые mode, address или speed остаются как есть, table — файл
+  карт из папки плана. Серийный номер дважды или не подключён, два считывателя одной линии с одним адресом,
+  две скорости на одной линии, значение, которого считыватель не берёт, или таблица, не проходящая --strict:
+  называется каждая строка, ничего не отправляется. Считыватель, где уже всё по плану, пропускается
+  («пропущен: без изменений»), разве что с --force.
 restore берёт файл считывателя, только если в нём серийный номер этого считывателя; ФАЙЛ другого
   считывателя идёт лишь в тот, что назван в --reader. С --all считыватель без файла и файл без
   считывателя называются и остаются нетронутыми.
@@ -653,6 +671,7 @@ restore берёт файл считывателя, только если в н�
 или проверка/сравнение нашли различия, 2 неверный вызов или нечитаемый файл, 3 нет считывателя,
 нужный не найден или отключился во время работы;
   cards grant/revoke: 1 и тогда, когда таблица считывателя не может принять изменение (полна, последняя карта);
+  plan check/apply: 2 и тогда, когда в плане есть ошибка;
 129, 130, 143 запись таблицы карт остановлена сигналом SIGHUP, SIGINT, SIGTERM (таблица считывателя не изменилась);
 с --all — самый серьёзный из кодов считывателей.
 </translation>
@@ -1040,6 +1059,114 @@ restore берёт файл считывателя, только если в н�
     <message>
         <source>they are not watched</source>
         <translation>они не прослушиваются</translation>
+    </message>
+    <message>
+        <source>plan needs check or apply</source>
+        <translation>plan нужно check или apply</translation>
+    </message>
+    <message numerus="yes">
+        <source>the plan has %n fault; nothing was sent</source>
+        <translation>
+            <numerusform>в плане %n ошибка; ничего не отправлено</numerusform>
+            <numerusform>в плане %n ошибки; ничего не отправлено</numerusform>
+            <numerusform>в плане %n ошибок; ничего не отправлено</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>the plan has %n faults; nothing was sent</source>
+        <translation>
+            <numerusform>в плане %n ошибка; ничего не отправлено</numerusform>
+            <numerusform>в плане %n ошибки; ничего не отправлено</numerusform>
+            <numerusform>в плане %n ошибок; ничего не отправлено</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: would name: %2</source>
+        <translation>%1: было бы имя: %2</translation>
+    </message>
+    <message>
+        <source>%1: named %2</source>
+        <translation>%1: имя %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>plan OK: %n reader</source>
+        <translation>
+            <numerusform>план в порядке: %n считыватель</numerusform>
+            <numerusform>план в порядке: %n считывателя</numerusform>
+            <numerusform>план в порядке: %n считывателей</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>plan OK: %n readers</source>
+        <translation>
+            <numerusform>план в порядке: %n считыватель</numerusform>
+            <numerusform>план в порядке: %n считывателя</numerusform>
+            <numerusform>план в порядке: %n считывателей</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>cannot read the plan %1: %2</source>
+        <translation>не прочитать план %1: %2</translation>
+    </message>
+    <message>
+        <source>%1:%2: the column &quot;%3&quot; is none of %4, or stands twice</source>
+        <translation>%1:%2: столбец «%3» не из %4 или стоит дважды</translation>
+    </message>
+    <message>
+        <source>%1:%2: the header names no serial column</source>
+        <translation>%1:%2: в заголовке нет столбца serial</translation>
+    </message>
+    <message>
+        <source>the name is not taken: %1</source>
+        <translation>имя не принято: %1</translation>
+    </message>
+    <message>
+        <source>mode is 0 (every card) or 1 (only listed cards), not &quot;%1&quot;</source>
+        <translation>mode — 0 (все карты) или 1 (только карты из таблицы), а не «%1»</translation>
+    </message>
+    <message>
+        <source>address is a Modbus station address, 01 to F7, not &quot;%1&quot;</source>
+        <translation>address — адрес станции Modbus, от 01 до F7, а не «%1»</translation>
+    </message>
+    <message>
+        <source>speed is one of %1, not &quot;%2&quot;</source>
+        <translation>speed — одна из скоростей %1, а не «%2»</translation>
+    </message>
+    <message>
+        <source>table %1: %2</source>
+        <translation>таблица %1: %2</translation>
+    </message>
+    <message>
+        <source>serial %1 stands in line %2 too</source>
+        <translation>серийный номер %1 стоит и в строке %2</translation>
+    </message>
+    <message>
+        <source>address %1 on RS485 line %2 is line %3&apos;s of the plan too</source>
+        <translation>адрес %1 на линии RS485 %2 стоит и в строке %3 плана</translation>
+    </message>
+    <message>
+        <source>speed %1 on RS485 line %2, where line %3 of the plan has %4</source>
+        <translation>скорость %1 на линии RS485 %2, где в строке %3 плана — %4</translation>
+    </message>
+    <message>
+        <source>reader %1 is missing: not attached</source>
+        <translation>считывателя %1 нет: не подключён</translation>
+    </message>
+    <message>
+        <source>reader %1: %2 readers attached have that serial</source>
+        <translation>считыватель %1: этот серийный номер у %2 подключённых считывателей</translation>
+    </message>
+    <message>
+        <source>%1: the plan is empty</source>
+        <translation>%1: план пустой</translation>
+    </message>
+    <message>
+        <source>a quote is not closed</source>
+        <translation>кавычка не закрыта</translation>
+    </message>
+    <message>
+        <source>%1: the plan names no reader</source>
+        <translation>%1: в плане нет ни одного считывателя</translation>
     </message>
 </context>
 </TS>

@@ -128,6 +128,16 @@ void WriteOutput(const QString &path, const QByteArray &bytes)
         throw CliFailure{ExitUsage, ReaderCli::tr("cannot write %1: %2").arg(path, *reason)};
 }
 
+QStringList StrictFindings(const QList<cards::CardRow> &rows)
+{
+    QStringList problems;
+    for (const cards::CardTableFinding &finding : cards::CheckCardTable(rows)) {
+        if (finding.kind != cards::CardTableFinding::Kind::NotPlain)
+            problems << ShownText(cards::CardTableFindingText(finding));
+    }
+    return problems;
+}
+
 QString ShownCardFile(const QString &path)
 {
     return path == QLatin1String("-") ? ReaderCli::tr("standard input") : path;

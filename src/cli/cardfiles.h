@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace cli {
 
@@ -19,6 +20,10 @@ namespace cli {
 // a spreadsheet may have rounded, and a card list's outputs codes that the
 // reader gets as another code.
 QList<cards::CardRow> ReadCardFile(const QString &path);
+
+// What --strict refuses of a table read: each card number in more than one
+// entry, every entry named, one text each; nothing for a clean table.
+QStringList StrictFindings(const QList<cards::CardRow> &rows);
 
 // A card file's path as messages name it: "-" is standard input.
 QString ShownCardFile(const QString &path);

@@ -109,29 +109,7 @@ int WriteToReader(const ReaderBridge &bridge, const AttachedReader &reader, cons
             console::Out(ReaderCli::tr("%1: skipped: unchanged").arg(session.serial()));
             return ExitDone;
         }
-        // Said first; the line that the write did not happen follows as for any failed write.
-        if (written.snapshotFailure)
-            console::Err(NoSnapshotText(session.serial()));
-        if (written.stopped) {
-            console::Err(ReaderCli::tr("%1: interrupted; the card table in the reader is unchanged")
-                             .arg(session.serial()));
-            return interruption::ExitStatus();
-        }
-        if (!written.done) {
-            console::Err(QStringLiteral("%1: %2").arg(session.serial(), request.verify
-                                                                      ? ReaderCli::tr("the card table was not verified")
-                                                                      : ReaderCli::tr("the card table was not written")));
-            return session.FailureStatus();
-        }
-        const int count = table.entryCount();
-        // English's two forms stand in the sources; Russian gives each its own three (%n).
-        const QString wrote = request.verify
-            ? (count == 1 ? ReaderCli::tr("%1: wrote and verified %n card", nullptr, count)
-                          : ReaderCli::tr("%1: wrote and verified %n cards", nullptr, count))
-            : (count == 1 ? ReaderCli::tr("%1: wrote %n card", nullptr, count)
-                          : ReaderCli::tr("%1: wrote %n cards", nullptr, count));
-        console::Out(wrote.arg(session.serial()));
-        return ExitDone;
+        return SayTableWritten(session, written, table.entryCount(), request.verify);
     } catch (const CliFailure &failure) {
         console::Err(QStringLiteral("reader-cli: ") + failure.message);
         return failure.code;
@@ -214,11 +192,7 @@ void RefuseUnlessStrictlyClean(const QList<CardRow> &rows, const QString &file, 
 {
     if (!request.strict)
         return;
-    QStringList problems;
-    for (const cards::CardTableFinding &finding : cards::CheckCardTable(rows)) {
-        if (finding.kind != cards::CardTableFinding::Kind::NotPlain)
-            problems << ShownText(cards::CardTableFindingText(finding));
-    }
+    const QStringList problems = StrictFindings(rows);
     if (!problems.isEmpty())
         throw CliFailure{ExitUsage, ReaderCli::tr("%1: --strict: nothing was written:\n%2")
                                         .arg(ShownCardFile(file), problems.join(QLatin1Char('\n')))};

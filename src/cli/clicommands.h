@@ -23,6 +23,8 @@ int RunWatch(const CliRequest &request);
 int RunAllow(const CliRequest &request);
 int RunName(const CliRequest &request);
 int RunReport(const CliRequest &request);
+int RunPlanCheck(const CliRequest &request);
+int RunPlanApply(const CliRequest &request);
 
 // A reader model's USB ID as allow takes it, VVVV:PPPP in hexadecimal,
 // lower-cased; empty when the text is anything else.

@@ -51,6 +51,9 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "  reader-cli report [--reader SERIAL|--all] -o FILE.pdf|FILE.html   the commissioning report: a page per\n"
     "                                                    reader (settings, fingerprint, cards, last verify), then\n"
     "                                                    the site's summary; A4 PDF or HTML, by FILE's extension\n"
+    "  reader-cli plan check FILE                        check a site plan against itself and the readers attached\n"
+    "  reader-cli plan apply FILE [--dry-run] [--force] [--no-snapshot]   every reader of the plan at once: its\n"
+    "                                                    settings (saved) and its table (verified), its name kept\n"
     "%2"
     "  reader-cli --help | --version\n"
     "\n"
@@ -76,12 +79,18 @@ const char *const Usage = QT_TRANSLATE_NOOP("ReaderCli",
     "Before every write the reader's table and settings are kept as a snapshot in the user's data folder\n"
     "  (reader-config/snapshots/SERIAL/); when none can be made nothing is written, unless --no-snapshot.\n"
     "  Where that folder is in a git work tree, each snapshot is also a commit of its file alone.\n"
+    "A plan is a CSV file or a workbook (.xlsx) with the header serial,name,line,mode,address,speed,table\n"
+    "  (any order) and a row per reader; an empty mode, address or speed is left as it is, table is a card\n"
+    "  file from the plan's folder. A serial twice or not attached, two readers of one line at one address,\n"
+    "  two speeds on one line, a value no reader takes or a table --strict refuses: each row named, nothing\n"
+    "  sent. A reader that holds its row already is skipped (\"skipped: unchanged\") unless --force.\n"
     "restore takes each reader's file only when it holds that reader's serial; a FILE of another reader\n"
     "  goes only to the reader --reader names. With --all a reader without a file and a file without\n"
     "  a reader are named and left alone.\n"
     "Exit status: 0 done, 1 a reader refused or reported a value no reader holds, or a verify/compare\n"
     "found differences, 2 bad usage or unreadable file, 3 no reader, reader not found or gone meanwhile;\n"
     "  cards grant/revoke: 1 also a reader whose table cannot take the change (full, its last card);\n"
+    "  plan check/apply: 2 also a plan with a fault;\n"
     "129, 130, 143 a card table write stopped by SIGHUP, SIGINT, SIGTERM (the reader's table unchanged);\n"
     "with --all the gravest of the readers' statuses.\n");
 
@@ -142,6 +151,9 @@ const QList<CommandRule> &CommandRules()
         {QStringLiteral("name"), false,
          {QStringLiteral("reader"), QStringLiteral("place"), QStringLiteral("output"), QStringLiteral("json")}},
         {QStringLiteral("report"), false, {QStringLiteral("reader"), QStringLiteral("all"), QStringLiteral("output")}},
+        {QStringLiteral("plan check"), true, {}},
+        {QStringLiteral("plan apply"), true,
+         {QStringLiteral("dry-run"), QStringLiteral("force"), QStringLiteral("no-snapshot")}},
     };
     return rules;
 }
@@ -208,6 +220,10 @@ const CommandRule &TakeCommand(QStringList &words, CliRequest &request)
     if (request.command == QLatin1String("cards")) {
         if (words.isEmpty())
             BadUsage(ReaderCli::tr("cards needs read, write or compare"));
+        request.command += QLatin1Char(' ') + words.takeFirst();
+    } else if (request.command == QLatin1String("plan")) {
+        if (words.isEmpty())
+            BadUsage(ReaderCli::tr("plan needs check or apply"));
         request.command += QLatin1Char(' ') + words.takeFirst();
     }
     const auto rule = std::find_if(CommandRules().begin(), CommandRules().end(),

@@ -12,6 +12,7 @@
 #include "cli/readernaming.h"
 #include "reader/readerjobs.h"
 #include "cards/cardfingerprint.h"
+#include "cli/settingswrite.h"
 #include "cli/snapshotorder.h"
 #include "cli/writeback.h"
 #include "reader/readersettings.h"
@@ -107,21 +108,6 @@ void PrintSettings(const HeldSettings &held)
                               ReaderCli::tr("not one or two hexadecimal digits")))));
     console::Out(ReaderCli::tr("speed    %1").arg(ShownOrUnknown(
         held.speed, Flagged(IsReaderSpeed(v.speed.toInt()), v.speed, ReaderCli::tr("not a speed of the reader")))));
-}
-
-QString NoReplyText()
-{
-    return ReaderCli::tr("no reply from the reader");
-}
-
-// Why a write was not confirmed: the store shows what the reader holds
-// afterwards, and a step that got no reply leaves it as it was.
-template <typename Value>
-QString RefusalText(const Value &sent, const Value &held)
-{
-    if (held == sent)
-        return NoReplyText();
-    return ReaderCli::tr("refused by the reader, which holds %1").arg(held);
 }
 
 // A reader that reported a value no reader holds said so in a red line
@@ -312,61 +298,6 @@ int RunInfo(const CliRequest &request)
 
 namespace {
 
-// Which of the settings asked for the reader holds already (an address
-// as a number: "a" is "0A"); none without what it holds.
-struct SettingsWanted
-{
-    SettingsWanted(const CliRequest &request, const std::optional<snapshots::ReaderSnapshot> &held)
-    {
-        if (!held)
-            return;
-        modeHeld = request.mode && held->mode == request.mode;
-        addressHeld = request.address && held->address
-                      && held->address->toInt(nullptr, 16) == request.address->toInt(nullptr, 16);
-        speedHeld = request.speed && held->speed == request.speed;
-        const auto note = [&](const char *name, const std::optional<QString> &from, const std::optional<QString> &to) {
-            if (to)
-                changes << snapshots::SettingChange{QString::fromLatin1(name), from.value_or(QString()), *to};
-        };
-        const auto number = [](const std::optional<int> &value) {
-            return value ? std::optional<QString>(QString::number(*value)) : std::nullopt;
-        };
-        if (request.mode && !modeHeld)
-            note("mode", number(held->mode), QString::number(*request.mode));
-        if (request.address && !addressHeld)
-            note("address", held->address, *request.address);
-        if (request.speed && !speedHeld)
-            note("speed", number(held->speed), QString::number(*request.speed));
-    }
-    bool anyToSend() const { return !changes.isEmpty(); }
-
-    bool modeHeld = false;
-    bool addressHeld = false;
-    bool speedHeld = false;
-    QList<snapshots::SettingChange> changes; // each one that would go, from what the reader holds
-};
-
-// --dry-run: each setting that would go, from what the reader holds, then
-// the change in one line.
-int PrintWouldSet(const QString &serial, const QString &prefix, const SettingsWanted &wanted, bool save)
-{
-    snapshots::StateChange change;
-    change.settings = wanted.changes;
-    PrintChange(change, prefix);
-    QStringList parts;
-    for (const snapshots::SettingChange &s : wanted.changes)
-        parts << QStringLiteral("%1 %2 -> %3").arg(s.name, s.from.isEmpty() ? QStringLiteral("?") : s.from, s.to);
-    if (save)
-        parts << QStringLiteral("save");
-    console::Out(parts.isEmpty() ? ReaderCli::tr("%1: would skip: unchanged").arg(serial)
-                                 : ReaderCli::tr("%1: would send: %2").arg(serial, parts.join(QStringLiteral(", "))));
-    return ExitDone;
-}
-
-} // namespace
-
-namespace {
-
 // One reader's settings shown or written. With --all each reader's lines
 // name it: its serial above what it holds, before each step written.
 int SettingsOfReader(const ReaderBridge &bridge, const AttachedReader &reader, const CliRequest &request)
@@ -403,13 +334,15 @@ int SettingsOfReader(const ReaderBridge &bridge, const AttachedReader &reader, c
         held = std::move(read.held);
         unread = std::move(read.failure);
     }
-    SettingsWanted wanted{request, held};
+    const SettingsAsked asked{request.mode, request.address, request.speed};
+    SettingsWanted wanted{asked, held};
     if (request.dryRun) {
         if (!held) {
             console::Err(QStringLiteral("%1: %2").arg(session.serial(), *unread));
             return session.FailureStatus();
         }
-        return PrintWouldSet(session.serial(), prefix, wanted, request.save);
+        PrintWouldSet(session.serial(), prefix, wanted, request.save);
+        return ExitDone;
     }
     if (held && !wanted.anyToSend() && !request.save) {
         console::Out(ReaderCli::tr("%1: skipped: unchanged").arg(session.serial()));
@@ -422,51 +355,7 @@ int SettingsOfReader(const ReaderBridge &bridge, const AttachedReader &reader, c
             return session.FailureStatus();
         }
     }
-    int status = ExitDone;
-    // A refusal ("ERROR=...;") is named as such, whatever the step, and so is
-    // a reply that cannot be read; the steps after it still run.
-    const auto report = [&](const QString &what, SettingStep step, QString why) {
-        bool confirmed = step == SettingStep::Ok;
-        if (IsRefusal(link)) {
-            confirmed = false;
-            why = ReaderCli::tr("refused by the reader (ERROR=%1)").arg(QString::fromLatin1(link.ReplyValue()));
-        } else if (step == SettingStep::Unreadable) {
-            why = ReaderCli::tr("the reader's reply is not understood: %1").arg(QString::fromLatin1(link.ReplyValue()));
-        }
-        if (confirmed) {
-            console::Out(prefix + ReaderCli::tr("%1: ok").arg(what));
-            return;
-        }
-        console::Err(QStringLiteral("%1: %2: %3").arg(session.serial(), what, why));
-        status = ExitRefused;
-    };
-    const auto unchanged = [&prefix](const QString &what) { console::Out(prefix + ReaderCli::tr("%1: unchanged").arg(what)); };
-    SettingsValues values;
-    if (request.mode && !wanted.modeHeld) {
-        values.mode = *request.mode;
-        const SettingStep ok = WriteDeviceMode(link, values, log);
-        report(ReaderCli::tr("mode %1").arg(*request.mode), ok, RefusalText(*request.mode, values.mode));
-    } else if (request.mode) {
-        unchanged(ReaderCli::tr("mode %1").arg(*request.mode));
-    }
-    if (request.address && !wanted.addressHeld) {
-        values.address = *request.address;
-        const SettingStep ok = WriteModbusAddr(link, values, log);
-        report(ReaderCli::tr("address ") + *request.address, ok, RefusalText(*request.address, values.address));
-    } else if (request.address) {
-        unchanged(ReaderCli::tr("address ") + *request.address);
-    }
-    if (request.speed && !wanted.speedHeld) {
-        values.speed = QString::number(*request.speed);
-        const SettingStep ok = WriteModbusSpeed(link, values, log);
-        report(ReaderCli::tr("speed ") + values.speed, ok, ReaderCli::tr("not confirmed by the reader"));
-    } else if (request.speed) {
-        unchanged(ReaderCli::tr("speed ") + QString::number(*request.speed));
-    }
-    if (request.save) {
-        const SettingStep ok = SaveReaderConfig(link, log);
-        report(QStringLiteral("save"), ok, NoReplyText());
-    }
+    const int status = SendSettings(session, log, asked, wanted, request.save, prefix);
     return status == ExitDone ? ExitDone : session.FailureStatus();
 }
 

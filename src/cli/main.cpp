@@ -44,6 +44,8 @@ int Dispatch(const cli::CliRequest &request)
         {QStringLiteral("allow"), cli::RunAllow},
         {QStringLiteral("name"), cli::RunName},
         {QStringLiteral("report"), cli::RunReport},
+        {QStringLiteral("plan check"), cli::RunPlanCheck},
+        {QStringLiteral("plan apply"), cli::RunPlanApply},
     };
     for (const auto &[name, run] : commands) {
         if (name == request.command)

@@ -44,6 +44,32 @@ void PrintChange(const snapshots::StateChange &change, const QString &prefix)
         console::Out(prefix + QStringLiteral("~ %1  %2 -> %3").arg(s.name, Known(s.from), Known(s.to)));
 }
 
+int SayTableWritten(OpenReader &session, const TableWritten &written, int count, bool verify)
+{
+    // Said first; the line that the write did not happen follows as for any failed write.
+    if (written.snapshotFailure)
+        console::Err(NoSnapshotText(session.serial()));
+    if (written.stopped) {
+        console::Err(ReaderCli::tr("%1: interrupted; the card table in the reader is unchanged")
+                         .arg(session.serial()));
+        return interruption::ExitStatus();
+    }
+    if (!written.done) {
+        console::Err(QStringLiteral("%1: %2").arg(session.serial(), verify
+                                                                  ? ReaderCli::tr("the card table was not verified")
+                                                                  : ReaderCli::tr("the card table was not written")));
+        return session.FailureStatus();
+    }
+    // English's two forms stand in the sources; Russian gives each its own three (%n).
+    const QString wrote = verify
+        ? (count == 1 ? ReaderCli::tr("%1: wrote and verified %n card", nullptr, count)
+                      : ReaderCli::tr("%1: wrote and verified %n cards", nullptr, count))
+        : (count == 1 ? ReaderCli::tr("%1: wrote %n card", nullptr, count)
+                      : ReaderCli::tr("%1: wrote %n cards", nullptr, count));
+    console::Out(wrote.arg(session.serial()));
+    return ExitDone;
+}
+
 int WriteBack(OpenReader &session, const CliRequest &request, const snapshots::ReaderSnapshot &snapshot,
               const QString &cause, const WriteBackLines &lines)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cli/commandline.h"
+#include "reader/jobresults.h"
 #include "reader/readerhistory.h"
 
 #include <QString>
@@ -20,6 +21,10 @@ QString ChangeSummary(const snapshots::StateChange &change);
 // The change card by card, as cards diff prints it, and each setting; each
 // line after the prefix.
 void PrintChange(const snapshots::StateChange &change, const QString &prefix = QString());
+
+// How a card table write to the session's reader ended, in the lines cards
+// write prints (count: the cards sent); its exit status.
+int SayTableWritten(OpenReader &session, const TableWritten &written, int count, bool verify);
 
 // The last line of a write back, given the change in one line (or, when the
 // reader held the snapshot already, what says that nothing was sent).

@@ -106,6 +106,15 @@ private:
     int m_line = 1;
 };
 
+QList<SheetRecord> recordsOf(QStringView text, QChar separator)
+{
+    QList<SheetRecord> records;
+    CsvScanner scanner(text, separator);
+    while (!scanner.atEnd())
+        records.append(scanner.next());
+    return records;
+}
+
 QString quoted(const QString &text)
 {
     const bool needsQuotes = text.contains(WrittenSeparator) || text.contains(Quote)
@@ -157,17 +166,37 @@ ParsedCardCsv ParseCardCsv(QByteArrayView data)
         return parsed;
     }
 
-    CsvScanner scanner(text, parsed.separator);
-    scanner.next();
+    const QList<SheetRecord> records = recordsOf(text, parsed.separator);
+    qsizetype next = 1;
     TakeSheetRecords(
         layout,
-        [&scanner]() -> std::optional<SheetRecord> {
-            if (scanner.atEnd())
+        [&records, &next]() -> std::optional<SheetRecord> {
+            if (next >= records.size())
                 return std::nullopt;
-            return scanner.next();
+            return records[next++];
         },
         parsed);
     return parsed;
+}
+
+QList<SheetRecord> CsvRecords(QByteArrayView data, QChar separator)
+{
+    return recordsOf(DecodeText(data, DetectTextEncoding(data)), separator);
+}
+
+QChar CsvSeparatorOf(QByteArrayView data)
+{
+    const QString text = DecodeText(data, DetectTextEncoding(data));
+    QChar best = Separators.front();
+    qsizetype fields = 0;
+    for (QChar candidate : Separators) {
+        const qsizetype found = CsvScanner(text, candidate).next().cells.size();
+        if (found > fields) {
+            fields = found;
+            best = candidate;
+        }
+    }
+    return best;
 }
 
 QString CsvSeparatorName(QChar separator)

@@ -40,6 +40,13 @@ QByteArray FormatCardCsv(const QList<CardRow> &entries);
 // Any bytes give a result; the work is linear in their size.
 ParsedCardCsv ParseCardCsv(QByteArrayView data);
 
+// Every record of a CSV file, the header first, decoded and split as
+// ParseCardCsv does it but by no card rule: for any sheet of named columns.
+QList<SheetRecord> CsvRecords(QByteArrayView data, QChar separator);
+// The separator (";", "," or tab) that splits the first record into the
+// most fields.
+QChar CsvSeparatorOf(QByteArrayView data);
+
 // The separator as it is named to the user.
 QString CsvSeparatorName(QChar separator);
 

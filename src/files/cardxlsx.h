@@ -49,6 +49,10 @@ std::optional<QByteArray> FormatCardXlsx(const QList<CardRow> &entries, QString 
 // Whether the bytes start as a zip package does; a workbook always does.
 bool LooksLikeZipPackage(QByteArrayView data);
 
+// The rows of the workbook's first sheet as they stand, by no card rule (for
+// any sheet of named columns); nothing, with why, when it is no workbook.
+std::optional<QList<SheetRecord>> WorkbookSheetRecords(const QByteArray &data, QString *errorText);
+
 // Any bytes give a result.
 ParsedCardCsv ParseCardXlsx(const QByteArray &data);
 

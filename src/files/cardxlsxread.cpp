@@ -240,18 +240,28 @@ QList<SheetRecord> readSheet(Package &package, const QString &name, const QStrin
 
 } // namespace
 
-ParsedCardCsv ParseCardXlsx(const QByteArray &data)
+std::optional<QList<SheetRecord>> WorkbookSheetRecords(const QByteArray &data, QString *errorText)
 {
     try {
         Package package(data);
         const WorkbookParts parts = findParts(package);
         const QStringList strings = readSharedStrings(package, parts.sharedStrings);
-        return ParseCardSheet(readSheet(package, parts.sheet, strings));
+        return readSheet(package, parts.sheet, strings);
     } catch (const WorkbookError &error) {
-        ParsedCardCsv parsed;
-        parsed.errorText = error.reason;
-        return parsed;
+        if (errorText)
+            *errorText = error.reason;
+        return std::nullopt;
     }
+}
+
+ParsedCardCsv ParseCardXlsx(const QByteArray &data)
+{
+    QString why;
+    if (const std::optional<QList<SheetRecord>> records = WorkbookSheetRecords(data, &why))
+        return ParseCardSheet(*records);
+    ParsedCardCsv parsed;
+    parsed.errorText = why;
+    return parsed;
 }
 
 } // namespace cards
