@@ -34,6 +34,13 @@ std::string formatId(VidPid id)
     return text;
 }
 
+// The programs that take USB serial ports from others, which the diagnosis names.
+const std::vector<std::string> &portTakers()
+{
+    static const std::vector<std::string> names {"brltty", "ModemManager"};
+    return names;
+}
+
 // The errno of opening the port for reading and writing as this process may.
 int accessErrno(const std::string &devicePath)
 {
@@ -79,16 +86,20 @@ void DiagnosisStore::noteListing(const UsbScanNotes &notes, const std::vector<Li
                                  const std::string &sysRoot, const std::string &allowListPath)
 {
     std::vector<PortLines> ports;
-    // The process list only matters where some port is ours.
+    // Processes only matter where some port is ours: one that runs ModemManager
+    // beside an allowed port, or brltty where an allowed adapter lost its
+    // terminal. Only their names are looked for, and only then.
     const bool anyAllowed = !notes.allowed.empty();
-    const std::vector<ProcessEntry> processes = anyAllowed ? runningProcesses(kProcRoot) : std::vector<ProcessEntry>();
-
     std::vector<SeenPort> seen = notes.ports;
-    if (anyAllowed && std::any_of(processes.begin(), processes.end(),
-                                  [](const ProcessEntry &p) { return p.name == "brltty"; })) {
-        for (SeenPort &port : vanishedPorts(sysRoot, notes))
-            seen.push_back(std::move(port));
-    }
+    const std::vector<SeenPort> vanished = anyAllowed ? vanishedPorts(sysRoot, notes) : std::vector<SeenPort>();
+    const bool allowedPortSeen = std::any_of(seen.begin(), seen.end(), [](const SeenPort &port) {
+        return port.allowed && !port.devicePath.empty();
+    });
+    const std::vector<ProcessEntry> processes = allowedPortSeen || !vanished.empty()
+        ? runningProcesses(kProcRoot, portTakers())
+        : std::vector<ProcessEntry>();
+    if (std::any_of(processes.begin(), processes.end(), [](const ProcessEntry &p) { return p.name == "brltty"; }))
+        seen.insert(seen.end(), vanished.begin(), vanished.end());
     for (const SeenPort &port : seen) {
         PortFacts facts;
         facts.port = port.devicePath;
@@ -165,7 +176,7 @@ void DiagnosisStore::noteOpenRefused(const ListedDevice &device, int32_t result)
     addNodeFacts(facts, device.devicePath, OVUSB_UDEV_DATA_ROOT);
     // ModemManager and brltty go after USB adapters, not the emulator's terminals.
     if (device.usbPort)
-        facts.processes = runningProcesses(kProcRoot);
+        facts.processes = runningProcesses(kProcRoot, portTakers());
     replaceRefusal(device.devicePath, diagnosePort(facts));
 }
 
