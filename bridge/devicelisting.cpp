@@ -21,9 +21,9 @@
 
 namespace ovusb {
 
-std::vector<ListedDevice> listDevices()
+std::vector<ListedDevice> listDevices(bool *shortOfDescriptors)
 {
-    std::vector<ListedDevice> devices = listRegistryDevices(registryFolder());
+    std::vector<ListedDevice> devices = listRegistryDevices(registryFolder(), shortOfDescriptors);
     UsbScanNotes notes;
     std::vector<ListedDevice> ports = listUsbPorts(OVUSB_SYSFS_ROOT, OVUSB_DEV_ROOT, OVUSB_ALLOWLIST_PATH, &notes);
     devices.insert(devices.end(), ports.begin(), ports.end());

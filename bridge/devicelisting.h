@@ -8,7 +8,9 @@
 
 namespace ovusb {
 
-std::vector<ListedDevice> listDevices();
+// `shortOfDescriptors`, where given, is set when the listing may have missed
+// readers for lack of file descriptors.
+std::vector<ListedDevice> listDevices(bool *shortOfDescriptors = nullptr);
 
 } // namespace ovusb
 

@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 
 // Fixed when the library is built, like the other system paths; test builds
@@ -180,9 +181,26 @@ void DiagnosisStore::noteOpenRefused(const ListedDevice &device, int32_t result)
     replaceRefusal(device.devicePath, diagnosePort(facts));
 }
 
+void DiagnosisStore::noteShortOfDescriptors(const std::string &serial)
+{
+    rlimit limit {};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    std::string line = shortOfDescriptorsLine(serial, limit.rlim_cur);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = std::find_if(m_shortOfDescriptors.begin(), m_shortOfDescriptors.end(),
+                                 [&](const PortLines &entry) { return entry.port == serial; });
+    if (it != m_shortOfDescriptors.end())
+        it->lines = {std::move(line)};
+    else
+        m_shortOfDescriptors.push_back({serial, {std::move(line)}});
+}
+
 void DiagnosisStore::noteOpened(const ListedDevice &device)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_shortOfDescriptors.erase(std::remove_if(m_shortOfDescriptors.begin(), m_shortOfDescriptors.end(),
+                                              [&](const PortLines &entry) { return entry.port == device.serial; }),
+                               m_shortOfDescriptors.end());
     // Nothing stands in its way any more, whatever the listing saw.
     for (PortLines &entry : m_ports) {
         if (entry.port == device.devicePath)
@@ -225,6 +243,10 @@ std::string DiagnosisStore::text()
             for (const std::string &line : refusal.lines)
                 text += line + '\n';
         }
+    }
+    for (const PortLines &reader : m_shortOfDescriptors) {
+        for (const std::string &line : reader.lines)
+            text += line + '\n';
     }
     return text;
 }

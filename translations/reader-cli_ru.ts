@@ -1041,5 +1041,9 @@ restore берёт файл считывателя, только если в н�
         <source>they are not watched</source>
         <translation>они не прослушиваются</translation>
     </message>
+    <message>
+        <source>not opened: out of file descriptors, raise ulimit -n</source>
+        <translation>не открыт: не хватило файловых дескрипторов, поднимите ulimit -n</translation>
+    </message>
 </context>
 </TS>
