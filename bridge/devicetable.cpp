@@ -40,8 +40,11 @@ int32_t DeviceTable::open(const std::string &serial, void *&handle)
 #ifdef _WIN32
     const auto devices = listDevices();
 #else
+    // A reader of the latest listing is opened by its entry, checked to stand
+    // as listed: a run lists once, not once for every reader it opens.
+    const std::optional<ListedDevice> inHand = listedRegistryEntry(wanted);
     bool shortOfDescriptors = false;
-    const auto devices = listDevices(&shortOfDescriptors);
+    const auto devices = inHand ? std::vector<ListedDevice>{*inHand} : listDevices(&shortOfDescriptors);
 #endif
     const auto device = std::find_if(devices.begin(), devices.end(),
                                      [&](const ListedDevice &d) { return d.serial == wanted; });
