@@ -19,16 +19,49 @@
 #  define OVUSB_ALLOWLIST_PATH "/etc/ovusb/devices"
 #endif
 
+#include <algorithm>
+#include <mutex>
+
 namespace ovusb {
 
-std::vector<ListedDevice> listDevices()
+namespace {
+
+// The latest listing, shared by every thread: a run lists once and opens
+// each reader by the entry in hand.
+std::mutex g_listingMutex;
+std::vector<ListedDevice> g_latestListing;
+
+} // namespace
+
+std::vector<ListedDevice> listDevices(bool *shortOfDescriptors)
 {
-    std::vector<ListedDevice> devices = listRegistryDevices(registryFolder());
+    std::vector<ListedDevice> devices = listRegistryDevices(registryFolder(), shortOfDescriptors);
     UsbScanNotes notes;
     std::vector<ListedDevice> ports = listUsbPorts(OVUSB_SYSFS_ROOT, OVUSB_DEV_ROOT, OVUSB_ALLOWLIST_PATH, &notes);
     devices.insert(devices.end(), ports.begin(), ports.end());
     DiagnosisStore::instance().noteListing(notes, devices, OVUSB_SYSFS_ROOT, OVUSB_ALLOWLIST_PATH);
+    {
+        std::lock_guard<std::mutex> lock(g_listingMutex);
+        g_latestListing = devices;
+    }
     return devices;
+}
+
+std::optional<ListedDevice> listedRegistryEntry(const std::string &serial)
+{
+    std::optional<ListedDevice> entry;
+    {
+        std::lock_guard<std::mutex> lock(g_listingMutex);
+        const auto it = std::find_if(g_latestListing.begin(), g_latestListing.end(),
+                                     [&](const ListedDevice &device) { return device.serial == serial; });
+        if (it == g_latestListing.end() || it->registryLink.empty())
+            return std::nullopt;
+        entry = *it;
+    }
+    // The entry's owner may have gone, or come back on another terminal, since.
+    if (!registryEntryIsAlive(entry->registryLink) || !registryEntryPointsAt(entry->registryLink, entry->devicePath))
+        return std::nullopt;
+    return entry;
 }
 
 } // namespace ovusb

@@ -18,6 +18,10 @@ void noteOpenResult(const ListedDevice &device, int32_t result)
 {
     if (result == Ok)
         DiagnosisStore::instance().noteOpened(device);
+#ifndef _WIN32
+    else if (result == NoDescriptors)
+        DiagnosisStore::instance().noteShortOfDescriptors(device.serial);
+#endif
     else
         DiagnosisStore::instance().noteOpenRefused(device, result);
 }
@@ -33,7 +37,15 @@ DeviceTable &DeviceTable::instance()
 int32_t DeviceTable::open(const std::string &serial, void *&handle)
 {
     const std::string wanted = cutSerial(serial);
+#ifdef _WIN32
     const auto devices = listDevices();
+#else
+    // A reader of the latest listing is opened by its entry, checked to stand
+    // as listed: a run lists once, not once for every reader it opens.
+    const std::optional<ListedDevice> inHand = listedRegistryEntry(wanted);
+    bool shortOfDescriptors = false;
+    const auto devices = inHand ? std::vector<ListedDevice>{*inHand} : listDevices(&shortOfDescriptors);
+#endif
     const auto device = std::find_if(devices.begin(), devices.end(),
                                      [&](const ListedDevice &d) { return d.serial == wanted; });
 
@@ -55,8 +67,16 @@ int32_t DeviceTable::open(const std::string &serial, void *&handle)
             handle = reinterpret_cast<void *>(held->first);
         return result;
     }
-    if (device == devices.end())
+    if (device == devices.end()) {
+#ifndef _WIN32
+        // Not seen for want of descriptors is not the same as not there.
+        if (shortOfDescriptors) {
+            DiagnosisStore::instance().noteShortOfDescriptors(wanted);
+            return NoDescriptors;
+        }
+#endif
         return NotFound;
+    }
     int32_t result = Ok;
     std::shared_ptr<BridgePort> port = BridgePort::open(*device, result);
     noteOpenResult(*device, result);

@@ -131,4 +131,9 @@ std::vector<std::string> diagnosePort(const PortFacts &facts)
     return lines;
 }
 
+std::string shortOfDescriptorsLine(const std::string &serial, unsigned long long limit)
+{
+    return Line("nodescriptors").field("serial", serial).field("limit", std::to_string(limit)).text();
+}
+
 } // namespace ovusb

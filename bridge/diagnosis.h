@@ -29,6 +29,10 @@ namespace ovusb {
 
 std::vector<std::string> diagnosePort(const PortFacts &facts);
 
+// The line for a reader that could not be listed or opened for lack of file
+// descriptors, with the process's limit on them.
+std::string shortOfDescriptorsLine(const std::string &serial, unsigned long long limit);
+
 // Whether udev's database entry carries the tag, in its "G:" or "Q:" lines.
 bool udevHasTag(const std::string &udevData, const std::string &tag);
 // The value of an "E:KEY=value" property; empty when absent.

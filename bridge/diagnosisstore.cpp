@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 
 // Fixed when the library is built, like the other system paths; test builds
@@ -32,6 +33,13 @@ std::string formatId(VidPid id)
     char text[10];
     std::snprintf(text, sizeof text, "%04x:%04x", id.first, id.second);
     return text;
+}
+
+// The programs that take USB serial ports from others, which the diagnosis names.
+const std::vector<std::string> &portTakers()
+{
+    static const std::vector<std::string> names {"brltty", "ModemManager"};
+    return names;
 }
 
 // The errno of opening the port for reading and writing as this process may.
@@ -79,16 +87,20 @@ void DiagnosisStore::noteListing(const UsbScanNotes &notes, const std::vector<Li
                                  const std::string &sysRoot, const std::string &allowListPath)
 {
     std::vector<PortLines> ports;
-    // The process list only matters where some port is ours.
+    // Processes only matter where some port is ours: one that runs ModemManager
+    // beside an allowed port, or brltty where an allowed adapter lost its
+    // terminal. Only their names are looked for, and only then.
     const bool anyAllowed = !notes.allowed.empty();
-    const std::vector<ProcessEntry> processes = anyAllowed ? runningProcesses(kProcRoot) : std::vector<ProcessEntry>();
-
     std::vector<SeenPort> seen = notes.ports;
-    if (anyAllowed && std::any_of(processes.begin(), processes.end(),
-                                  [](const ProcessEntry &p) { return p.name == "brltty"; })) {
-        for (SeenPort &port : vanishedPorts(sysRoot, notes))
-            seen.push_back(std::move(port));
-    }
+    const std::vector<SeenPort> vanished = anyAllowed ? vanishedPorts(sysRoot, notes) : std::vector<SeenPort>();
+    const bool allowedPortSeen = std::any_of(seen.begin(), seen.end(), [](const SeenPort &port) {
+        return port.allowed && !port.devicePath.empty();
+    });
+    const std::vector<ProcessEntry> processes = allowedPortSeen || !vanished.empty()
+        ? runningProcesses(kProcRoot, portTakers())
+        : std::vector<ProcessEntry>();
+    if (std::any_of(processes.begin(), processes.end(), [](const ProcessEntry &p) { return p.name == "brltty"; }))
+        seen.insert(seen.end(), vanished.begin(), vanished.end());
     for (const SeenPort &port : seen) {
         PortFacts facts;
         facts.port = port.devicePath;
@@ -165,13 +177,30 @@ void DiagnosisStore::noteOpenRefused(const ListedDevice &device, int32_t result)
     addNodeFacts(facts, device.devicePath, OVUSB_UDEV_DATA_ROOT);
     // ModemManager and brltty go after USB adapters, not the emulator's terminals.
     if (device.usbPort)
-        facts.processes = runningProcesses(kProcRoot);
+        facts.processes = runningProcesses(kProcRoot, portTakers());
     replaceRefusal(device.devicePath, diagnosePort(facts));
+}
+
+void DiagnosisStore::noteShortOfDescriptors(const std::string &serial)
+{
+    rlimit limit {};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    std::string line = shortOfDescriptorsLine(serial, limit.rlim_cur);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = std::find_if(m_shortOfDescriptors.begin(), m_shortOfDescriptors.end(),
+                                 [&](const PortLines &entry) { return entry.port == serial; });
+    if (it != m_shortOfDescriptors.end())
+        it->lines = {std::move(line)};
+    else
+        m_shortOfDescriptors.push_back({serial, {std::move(line)}});
 }
 
 void DiagnosisStore::noteOpened(const ListedDevice &device)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_shortOfDescriptors.erase(std::remove_if(m_shortOfDescriptors.begin(), m_shortOfDescriptors.end(),
+                                              [&](const PortLines &entry) { return entry.port == device.serial; }),
+                               m_shortOfDescriptors.end());
     // Nothing stands in its way any more, whatever the listing saw.
     for (PortLines &entry : m_ports) {
         if (entry.port == device.devicePath)
@@ -214,6 +243,10 @@ std::string DiagnosisStore::text()
             for (const std::string &line : refusal.lines)
                 text += line + '\n';
         }
+    }
+    for (const PortLines &reader : m_shortOfDescriptors) {
+        for (const std::string &line : reader.lines)
+            text += line + '\n';
     }
     return text;
 }

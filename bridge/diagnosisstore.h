@@ -28,6 +28,9 @@ public:
                      const std::string &allowListPath);
     // The port could not be opened: `result` is the open's result code.
     void noteOpenRefused(const ListedDevice &device, int32_t result);
+    // The reader with that serial could not be listed or opened for lack of
+    // file descriptors; kept until it is opened.
+    void noteShortOfDescriptors(const std::string &serial);
     // The port is open: nothing stands in its way any more.
     void noteOpened(const ListedDevice &device);
 
@@ -47,6 +50,7 @@ private:
     std::mutex m_mutex;
     std::vector<PortLines> m_ports;   // the latest listing's, in its order
     std::vector<PortLines> m_refused; // the latest refused open of ports still listed
+    std::vector<PortLines> m_shortOfDescriptors; // by serial: opens refused for want of descriptors
     std::vector<SeenPort> m_seen;
     std::string m_allowListPath;
 };

@@ -41,7 +41,7 @@ struct PortFacts {
 
     std::string udevData;      // the node's entry in udev's database, as text
     std::vector<ProcessEntry> holders;   // processes that hold the port open or locked
-    std::vector<ProcessEntry> processes; // every process running
+    std::vector<ProcessEntry> processes; // the running processes that take ports (brltty, ModemManager)
 };
 
 } // namespace ovusb

@@ -40,14 +40,20 @@ std::string linkTarget(const std::string &folder, const std::string &link)
 
 } // namespace
 
-std::vector<ListedDevice> listRegistryDevices(const std::string &folder)
+std::vector<ListedDevice> listRegistryDevices(const std::string &folder, bool *shortOfDescriptors)
 {
+    const auto noteShortage = [&] {
+        if (shortOfDescriptors && (errno == EMFILE || errno == ENFILE))
+            *shortOfDescriptors = true;
+    };
     std::vector<ListedDevice> devices;
     if (!isPrivateFolder(folder))
         return devices;
     std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(folder.c_str()), closedir);
-    if (!dir)
+    if (!dir) {
+        noteShortage();
         return devices;
+    }
     std::vector<std::string> names;
     while (const dirent *entry = readdir(dir.get()))
         names.emplace_back(entry->d_name);
@@ -59,8 +65,13 @@ std::vector<ListedDevice> listRegistryDevices(const std::string &folder)
             continue;
         const std::string link = folder + '/' + name;
         struct stat st {};
-        if (lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || !registryEntryIsAlive(link))
+        if (lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             continue;
+        errno = 0;
+        if (!registryEntryIsAlive(link)) {
+            noteShortage();
+            continue;
+        }
         const std::string target = linkTarget(folder, link);
         if (target.empty() || stat(target.c_str(), &st) != 0 || !isReaderTerminal(st))
             continue;

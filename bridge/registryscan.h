@@ -15,7 +15,9 @@ namespace ovusb {
 // its lock, and only when it points at a terminal that can be a reader's port:
 // the link of a reader that was killed may point at a terminal number that
 // somebody's new session has taken since.
-std::vector<ListedDevice> listRegistryDevices(const std::string &folder);
+// `shortOfDescriptors`, where given, is set when an entry could not be looked
+// at for lack of file descriptors: the listing may then miss live readers.
+std::vector<ListedDevice> listRegistryDevices(const std::string &folder, bool *shortOfDescriptors = nullptr);
 
 // Whether the owner of the registry entry holds its lock. Nothing is removed:
 // a stale entry belongs to whoever made it.

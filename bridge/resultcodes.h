@@ -17,6 +17,7 @@ enum Result : int32_t {
     Busy = 6,          // another program holds the port
     IoError = 7,       // the port could not be opened or set up
     BufferTooSmall = 8, // the text and its NUL do not fit; the length tells the room needed
+    NoDescriptors = 9, // the process (or the system) had no file descriptor left to open the port
 };
 
 } // namespace ovusb

@@ -73,7 +73,7 @@ int32_t SerialPort::attach(const ListedDevice &device)
         return IoError;
     const int fd = ::open(device.devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return errno == EBUSY ? Busy : IoError;
+        return errno == EBUSY ? Busy : errno == EMFILE || errno == ENFILE ? NoDescriptors : IoError;
     struct stat st {};
     if (fstat(fd, &st) != 0 || st.st_rdev != named.st_rdev || !isReaderTerminal(st) || !isatty(fd)) {
         ::close(fd);

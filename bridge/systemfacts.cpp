@@ -3,6 +3,7 @@
 #include "usbscan.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -20,8 +21,12 @@ namespace ovusb {
 
 namespace {
 
-// Room for one passwd or group record with its member list.
+// The most room given to one passwd or group record with its member list; the
+// lookups start from what the system suggests and grow only for a record that
+// needs more (a group with many members).
 constexpr std::size_t kAccountRecordBytes = 64 * 1024;
+// A process's name in /proc/<pid>/comm is at most 15 bytes and a line end.
+constexpr std::size_t kProcessNameBytes = 64;
 
 using Folder = std::unique_ptr<DIR, int (*)(DIR *)>;
 
@@ -39,7 +44,7 @@ bool isNumber(const char *text)
 std::string processName(const std::string &procRoot, pid_t pid)
 {
     std::string name;
-    readSmallFile(procRoot + '/' + std::to_string(pid) + "/comm", name);
+    readSmallFile(procRoot + '/' + std::to_string(pid) + "/comm", name, kProcessNameBytes);
     return trimmed(name);
 }
 
@@ -68,20 +73,34 @@ std::vector<pid_t> openers(const std::string &procRoot, const std::string &targe
     return pids;
 }
 
+template <typename Record, typename Id>
+bool lookUpRecord(int (*lookup)(Id, Record *, char *, std::size_t, Record **), Id id, int sizeHint,
+                  Record &record, std::vector<char> &buffer)
+{
+    const long suggested = sysconf(sizeHint);
+    buffer.resize(suggested > 0 ? std::min(std::size_t(suggested), kAccountRecordBytes) : 1024);
+    for (;;) {
+        Record *found = nullptr;
+        const int error = lookup(id, &record, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < kAccountRecordBytes) {
+            buffer.resize(std::min(buffer.size() * 2, kAccountRecordBytes));
+            continue;
+        }
+        return error == 0 && found;
+    }
+}
+
 bool accountInGroup(gid_t gid)
 {
-    std::vector<char> buffer(kAccountRecordBytes);
+    std::vector<char> buffer;
     passwd account {};
-    passwd *found = nullptr;
-    if (getpwuid_r(geteuid(), &account, buffer.data(), buffer.size(), &found) != 0 || !found)
+    if (!lookUpRecord(getpwuid_r, geteuid(), _SC_GETPW_R_SIZE_MAX, account, buffer))
         return false;
     if (account.pw_gid == gid)
         return true;
     const std::string user = account.pw_name;
-    std::vector<char> groupBuffer(kAccountRecordBytes);
     group entry {};
-    group *groupFound = nullptr;
-    if (getgrgid_r(gid, &entry, groupBuffer.data(), groupBuffer.size(), &groupFound) != 0 || !groupFound)
+    if (!lookUpRecord(getgrgid_r, gid, _SC_GETGR_R_SIZE_MAX, entry, buffer))
         return false;
     for (char **member = entry.gr_mem; member && *member; ++member) {
         if (user == *member)
@@ -92,10 +111,9 @@ bool accountInGroup(gid_t gid)
 
 std::string groupName(gid_t gid)
 {
-    std::vector<char> buffer(kAccountRecordBytes);
+    std::vector<char> buffer;
     group entry {};
-    group *found = nullptr;
-    if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+    if (!lookUpRecord(getgrgid_r, gid, _SC_GETGR_R_SIZE_MAX, entry, buffer))
         return std::to_string(gid);
     return entry.gr_name;
 }
@@ -112,18 +130,18 @@ bool processHasGroup(gid_t gid)
 
 } // namespace
 
-std::vector<ProcessEntry> runningProcesses(const std::string &procRoot)
+std::vector<ProcessEntry> runningProcesses(const std::string &procRoot, const std::vector<std::string> &names)
 {
     std::vector<ProcessEntry> processes;
     Folder proc = openFolder(procRoot);
-    if (!proc)
+    if (!proc || names.empty())
         return processes;
     while (const dirent *entry = readdir(proc.get())) {
         if (!isNumber(entry->d_name))
             continue;
         const pid_t pid = pid_t(std::atol(entry->d_name));
         std::string name = processName(procRoot, pid);
-        if (!name.empty())
+        if (std::find(names.begin(), names.end(), name) != names.end())
             processes.push_back({pid, std::move(name)});
     }
     return processes;

@@ -10,8 +10,8 @@
 
 namespace ovusb {
 
-// Every process in `procRoot` whose name can be read.
-std::vector<ProcessEntry> runningProcesses(const std::string &procRoot);
+// The processes in `procRoot` that run under one of `names`.
+std::vector<ProcessEntry> runningProcesses(const std::string &procRoot, const std::vector<std::string> &names);
 
 // The processes other than this one that hold `devicePath`'s lock (from
 // <procRoot>/locks) or have it open (from their fd folders, where readable).

@@ -43,10 +43,14 @@ SmallFileRead readSmallFileOrWhy(const std::string &path, std::string &text, std
         close(fd);
         return {SmallFileRead::NotRegular, 0};
     }
-    text.assign(limit + 1, '\0');
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = read(fd, text.data() + done, text.size() - done);
+    // The text grows by what each read brings, up to one byte past the limit:
+    // sysfs and /proc give no size (or a page's), and a file kept by hand is
+    // far smaller than the most it may hold.
+    if (st.st_size > 0)
+        text.reserve(std::min(std::size_t(st.st_size), limit) + 1);
+    char chunk[4096];
+    while (text.size() <= limit) {
+        const ssize_t n = read(fd, chunk, std::min(sizeof chunk, limit + 1 - text.size()));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -57,10 +61,9 @@ SmallFileRead readSmallFileOrWhy(const std::string &path, std::string &text, std
         }
         if (n == 0)
             break;
-        done += std::size_t(n);
+        text.append(chunk, std::size_t(n));
     }
     close(fd);
-    text.resize(done);
     return {text.size() <= limit ? SmallFileRead::Read : SmallFileRead::TooLong, 0};
 }
 

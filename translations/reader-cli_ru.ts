@@ -1168,5 +1168,9 @@ restore берёт файл считывателя, только если в н�
         <source>%1: the plan names no reader</source>
         <translation>%1: в плане нет ни одного считывателя</translation>
     </message>
+    <message>
+        <source>not opened: out of file descriptors, raise ulimit -n</source>
+        <translation>не открыт: не хватило файловых дескрипторов, поднимите ulimit -n</translation>
+    </message>
 </context>
 </TS>

@@ -719,6 +719,10 @@ Write the table to the reader?</translation>
         <source>Считыватель %1 подключён, но у него нет COM-порта: для него не установлен драйвер или драйвер не работает; откройте диспетчер устройств, найдите устройство с жёлтым значком (в «Других устройствах» или в «Портах (COM и LPT)»), установите драйвер адаптера («Обновить драйвер») и переподключите считыватель</source>
         <translation>The reader %1 is plugged in but has no COM port: no driver is installed for it or its driver does not work; open Device Manager, find the device with a yellow mark (under &quot;Other devices&quot; or &quot;Ports (COM &amp; LPT)&quot;), install the adapter&apos;s driver (&quot;Update driver&quot;) and plug the reader in again</translation>
     </message>
+    <message>
+        <source>Считыватель %1 не открыт: программе не хватило файловых дескрипторов (предел — %2 открытых файлов); поднимите предел («ulimit -n» в оболочке, из которой запускается программа) и повторите</source>
+        <translation>Reader %1 was not opened: the program ran out of file descriptors (the limit is %2 open files); raise the limit (&quot;ulimit -n&quot; in the shell the program is started from) and try again</translation>
+    </message>
 </context>
 <context>
     <name>EventLogFile</name>
@@ -1400,6 +1404,10 @@ Write the table to the reader?</translation>
     <message>
         <source>Снимок считывателя не сделан: %1</source>
         <translation>No snapshot of the reader was made: %1</translation>
+    </message>
+    <message>
+        <source>Таблица считывателя не прочитана: %1</source>
+        <translation>The reader&apos;s table was not read: %1</translation>
     </message>
     <message>
         <source>Снимок %1 сохранён, но в git не записан: %2</source>

@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <vector>
 
 namespace cli {
@@ -136,6 +137,7 @@ struct ReaderStatus
     std::optional<QString> version;
     QStringList holders; // of a reader in use, as the bridge names them
     std::optional<QString> fingerprint = std::nullopt; // of its table, when it was read
+    bool shortOfDescriptors = false; // not opened: the process had no file descriptor left
 };
 
 // Opens the reader and asks for its version; on a thread of its own, beside
@@ -155,7 +157,8 @@ ReaderStatus AskReader(const ReaderBridge &bridge, const QList<AttachedReader> &
     } catch (const CliFailure &) {
         if (const std::optional<QStringList> holders = ReaderHolders(bridge, QString::fromLatin1(reader.serial)))
             return {InUse, std::nullopt, *holders};
-        return {NotOpened, std::nullopt, {}};
+        const bool shortage = ReaderShortOfDescriptors(bridge, QString::fromLatin1(reader.serial)).has_value();
+        return {NotOpened, std::nullopt, {}, std::nullopt, shortage};
     }
 }
 
@@ -169,6 +172,8 @@ QString StatusText(const ReaderStatus &status)
         return ReaderCli::tr("no reply");
     if (status.status == SerialShared)
         return ReaderCli::tr("serial shared");
+    if (status.shortOfDescriptors)
+        return ReaderCli::tr("not opened: out of file descriptors, raise ulimit -n");
     return ReaderCli::tr("not opened");
 }
 
@@ -194,6 +199,8 @@ int RunList(const CliRequest &request)
             entry.insert("status", status.status);
             if (status.status == InUse)
                 entry.insert("holders", QJsonArray::fromStringList(status.holders));
+            if (status.shortOfDescriptors)
+                entry.insert("cause", QStringLiteral("descriptors"));
             if (status.fingerprint)
                 entry.insert("fingerprint", *status.fingerprint);
             AddNameKeys(entry, QString::fromLatin1(reader.serial));
@@ -213,7 +220,11 @@ int RunList(const CliRequest &request)
         PrintJson(list);
     if (readers.isEmpty())
         throw CliFailure{ExitNoReader, NoReaderText(bridge, ReaderCli::tr("no reader found"))};
-    return ExitDone;
+    // A reader in use is accounted for (its holder is named); one that could
+    // not be opened at all is a failure a script must see.
+    const bool allOpened = std::none_of(statuses.begin(), statuses.end(),
+                                        [](const ReaderStatus &status) { return status.status == NotOpened; });
+    return allOpened ? ExitDone : ExitNoReader;
 }
 
 namespace {

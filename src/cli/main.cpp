@@ -7,6 +7,7 @@
 #include "cli/console.h"
 #include "cli/writeinterruption.h"
 #include "cards/conversionerror.h"
+#include "platform/descriptorlimit.h"
 #include "platform/uilanguage.h"
 #include "reader/exchangetrace.h"
 #include "platform/xdgfolders.h"
@@ -129,6 +130,8 @@ std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char *argv[])
 int main(int argc, char *argv[])
 {
     IgnoreRelativeXdgFolders();
+    // Every reader of --all holds its port open at once.
+    RaiseDescriptorLimit();
     const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("reader-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(APP_VERSION_TEXT));

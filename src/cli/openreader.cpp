@@ -138,6 +138,8 @@ OpenReader::OpenReader(const ReaderBridge &bridge, const AttachedReader &reader,
         const QString serialText = QString::fromLatin1(serial);
         if (const std::optional<QStringList> holders = ReaderHolders(bridge, serialText))
             throw CliFailure{ExitNoReader, ReaderCli::tr("reader %1 is %2").arg(serialText, InUseText(*holders))};
+        if (const std::optional<QString> shortage = ReaderShortOfDescriptors(bridge, serialText))
+            throw CliFailure{ExitNoReader, *shortage};
         throw CliFailure{ExitNoReader,
                          NoReaderText(bridge, ReaderCli::tr("reader %1 could not be opened").arg(serialText))};
     }

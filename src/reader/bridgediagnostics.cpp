@@ -61,3 +61,16 @@ std::optional<QStringList> ReaderHolders(const ReaderBridge &bridge, const QStri
     }
     return std::nullopt;
 }
+
+std::optional<QString> ReaderShortOfDescriptors(const ReaderBridge &bridge, const QString &serial)
+{
+    if (!bridge.GetDiagnostics)
+        return std::nullopt;
+    const QList<QByteArray> lines = DiagnosisBytes(bridge).split('\n');
+    for (const QByteArray &line : lines) {
+        const QString text = QString::fromUtf8(line);
+        if (IsShortOfDescriptors(text, serial))
+            return DiagnosisText(text);
+    }
+    return std::nullopt;
+}

@@ -15,3 +15,7 @@ QStringList ReaderDiagnoses(const ReaderBridge &bridge);
 // The programs holding the reader with that serial, as the bridge found them
 // when its open was refused; nothing when the bridge does not say it is busy.
 std::optional<QStringList> ReaderHolders(const ReaderBridge &bridge, const QString &serial);
+
+// The message of the bridge's line saying that the reader with that serial
+// could not be opened for lack of file descriptors; nothing without one.
+std::optional<QString> ReaderShortOfDescriptors(const ReaderBridge &bridge, const QString &serial);

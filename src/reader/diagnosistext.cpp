@@ -199,6 +199,16 @@ QString WindowsNoDriverText(const DiagnosisLine &line)
                           "драйвер адаптера («Обновить драйвер») и переподключите считыватель").arg(DeviceName(line));
 }
 
+// The process may keep only so many files open at once; each reader's port is
+// one of them. The limit is the shell's to raise.
+QString NoDescriptorsText(const DiagnosisLine &line)
+{
+    return QCoreApplication::translate("DiagnosisText", "Считыватель %1 не открыт: программе не хватило файловых "
+                          "дескрипторов (предел — %2 открытых файлов); поднимите предел («ulimit -n» в оболочке, "
+                          "из которой запускается программа) и повторите")
+        .arg(line.field("serial"), line.field("limit"));
+}
+
 using TextOf = QString (*)(const DiagnosisLine &);
 
 // Each kind of line with its message on each system; none where that
@@ -219,6 +229,7 @@ constexpr KindTexts Texts[] = {
     {"modemmanager", ModemManagerText, nullptr},
     {"brltty", BrlttyText, nullptr},
     {"nodriver", nullptr, WindowsNoDriverText},
+    {"nodescriptors", NoDescriptorsText, nullptr},
 };
 
 } // namespace
@@ -244,4 +255,10 @@ std::optional<QStringList> BusyHolders(const QString &bridgeLine, const QString 
     if (line.kind != QLatin1String("busy") || line.field("serial") != serial)
         return std::nullopt;
     return HolderNames(line);
+}
+
+bool IsShortOfDescriptors(const QString &bridgeLine, const QString &serial)
+{
+    const DiagnosisLine line = Parse(bridgeLine);
+    return line.kind == QLatin1String("nodescriptors") && line.field("serial") == serial;
 }

@@ -27,3 +27,7 @@ QString DiagnosisText(const QString &bridgeLine, DiagnosisPlatform platform = Th
 // with that serial ("minicom (pid 4242)"), none when it could not tell; nothing
 // when the line is not the busy line of that reader.
 std::optional<QStringList> BusyHolders(const QString &bridgeLine, const QString &serial);
+
+// Whether the line says that the reader with that serial could not be opened
+// for lack of file descriptors.
+bool IsShortOfDescriptors(const QString &bridgeLine, const QString &serial);

@@ -62,6 +62,7 @@ private slots:
     void reopeningReturnsTheSameHandle();
     void portHeldByAnotherProgramIsRefused();
     void nothingOfAKilledHolderStays();
+    void staleEntryIsNeitherListedNorOpened_data();
     void staleEntryIsNeitherListedNorOpened();
     void closingRestoresTerminalSettings();
     void onlyTerminalDevicesAreListed_data();
@@ -222,8 +223,17 @@ void TestBridge::nothingOfAKilledHolderStays()
     VX_CloseDevice(&handle);
 }
 
+void TestBridge::staleEntryIsNeitherListedNorOpened_data()
+{
+    QTest::addColumn<bool>("listedAgain");
+    QTest::newRow("listed again before the open") << true;
+    // The open goes by the entry of the listing before, which must still stand.
+    QTest::newRow("opened by the entry in hand") << false;
+}
+
 void TestBridge::staleEntryIsNeitherListedNorOpened()
 {
+    QFETCH(bool, listedAgain);
     EmulatorProcess emulator;
     QVERIFY(emulator.start({"--serial", "KILLED"}));
     QCOMPARE(listedSerials(), QList<QByteArray>{"KILLED"});
@@ -249,7 +259,8 @@ void TestBridge::staleEntryIsNeitherListedNorOpened()
     QVERIFY(QFile::link(QString::fromLocal8Bit(name), link));
     const auto closeTerminal = qScopeGuard([master] { ::close(master); });
 
-    QCOMPARE(listedSerials(), QList<QByteArray>());
+    if (listedAgain)
+        QCOMPARE(listedSerials(), QList<QByteArray>());
     VX_HANDLE handle = nullptr;
     QVERIFY(VX_OpenDevice(VX_FLAGS_DEFAULT, "KILLED", &handle) != 0);
     QCOMPARE(handle, nullptr);

@@ -214,6 +214,8 @@ private slots:
     void compareWithReader();
     void writeAllRunsTheReadersAtOnce();
     void listAsksEveryReaderAtOnce();
+    void readersPastTheDescriptorLimit_data();
+    void readersPastTheDescriptorLimit();
     void readerInUseNamesItsHolder();
     void backupsPerReader_data();
     void backupsPerReader();
@@ -911,6 +913,80 @@ void tst_E2eCli::writeAllRunsTheReadersAtOnce()
     // writes more.
     QVERIFY2(allMs < aloneMs + ReaderReplyTimeoutMs,
              qPrintable(QStringLiteral("all: %1 ms, the silent reader alone: %2 ms").arg(allMs).arg(aloneMs)));
+}
+
+void tst_E2eCli::readersPastTheDescriptorLimit_data()
+{
+    QTest::addColumn<bool>("hardLimit");
+    // reader-cli raises a shell's soft limit to the hard one itself.
+    QTest::newRow("soft limit") << false;
+    // Past the hard limit some readers cannot be opened: the run says why.
+    QTest::newRow("hard limit") << true;
+}
+
+void tst_E2eCli::readersPastTheDescriptorLimit()
+{
+    QFETCH(bool, hardLimit);
+    constexpr int Readers = 300;
+    constexpr rlim_t Descriptors = 256;
+    // This test holds three pipes to each emulator.
+    rlimit own{};
+    getrlimit(RLIMIT_NOFILE, &own);
+    if (own.rlim_max != RLIM_INFINITY && own.rlim_max < rlim_t(8 * Readers))
+        QSKIP("the hard limit on open files is too low for this many emulators");
+    const rlim_t ownBefore = own.rlim_cur;
+    own.rlim_cur = own.rlim_max;
+    QVERIFY(setrlimit(RLIMIT_NOFILE, &own) == 0);
+    const auto restore = qScopeGuard([&] {
+        own.rlim_cur = ownBefore;
+        setrlimit(RLIMIT_NOFILE, &own);
+    });
+    // Replies come late, so that every reader's port is open at the same time.
+    for (int i = 0; i < Readers; ++i)
+        QVERIFY(startReader({"--serial", QStringLiteral("FD%1").arg(i, 3, 10, QLatin1Char('0')), "--reply-delay", "300"}));
+
+    const Run json = RunWithDescriptorLimit(ReaderCli(), {"list", "--json"}, Descriptors, hardLimit, RunTimeoutMs);
+    const QJsonArray listed = QJsonDocument::fromJson(json.out).array();
+    QCOMPARE(listed.size(), Readers);
+    int opened = 0;
+    int short_ = 0;
+    for (const QJsonValue &entry : listed) {
+        if (entry["status"].toString() == "ok") {
+            // A reader that could be opened gets its table read all the same.
+            QVERIFY2(!entry["fingerprint"].toString().isEmpty(), qPrintable(entry["serial"].toString()));
+            ++opened;
+        } else {
+            QCOMPARE(entry["status"].toString(), "not opened");
+            QCOMPARE(entry["cause"].toString(), "descriptors");
+            ++short_;
+        }
+    }
+    if (!hardLimit) {
+        QCOMPARE(json.exitCode, 0);
+        QCOMPARE(opened, Readers);
+        return;
+    }
+    QVERIFY2(opened > 0 && short_ > 0, qPrintable(QStringLiteral("%1 opened, %2 not").arg(opened).arg(short_)));
+    // A reader left out is a failure, and its line says what to raise.
+    QCOMPARE(json.exitCode, 3);
+    const Run human = RunWithDescriptorLimit(ReaderCli(), {"list"}, Descriptors, true, RunTimeoutMs);
+    QCOMPARE(human.exitCode, 3);
+    QVERIFY2(human.out.contains("(not opened: out of file descriptors, raise ulimit -n)\n"), human.out.left(2000));
+
+    // Each reader of --all that could not be opened is named with the cause;
+    // every other one gives its info.
+    const Run info = RunWithDescriptorLimit(ReaderCli(), {"info", "--all", "--json"}, Descriptors, true, RunTimeoutMs);
+    QCOMPARE(info.exitCode, 3);
+    const QList<QByteArray> errors = info.err.trimmed().split('\n');
+    QVERIFY(!info.err.isEmpty());
+    for (const QByteArray &line : errors) {
+        QVERIFY2(line.contains("ulimit -n") && line.contains("256"), line);
+        QVERIFY2(!line.contains("could not be opened"), line);
+    }
+    const QJsonArray infos = QJsonDocument::fromJson(info.out).array();
+    QCOMPARE(infos.size() + errors.size(), Readers);
+    for (const QJsonValue &entry : infos)
+        QVERIFY(!entry["fingerprint"].toString().isEmpty());
 }
 
 void tst_E2eCli::listAsksEveryReaderAtOnce()

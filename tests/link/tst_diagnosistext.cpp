@@ -138,6 +138,10 @@ void tst_DiagnosisText::messages_data()
         << "Порт считывателя 1a86:7523 «USB Serial» появился и сразу пропал: адаптер забирает brltty; "
            "удалите brltty («sudo apt remove brltty») или его правило udev для этого адаптера и "
            "переподключите считыватель";
+    QTest::newRow("out of file descriptors")
+        << "nodescriptors\tserial=A12345\tlimit=256"
+        << "Считыватель A12345 не открыт: программе не хватило файловых дескрипторов (предел — 256 открытых "
+           "файлов); поднимите предел («ulimit -n» в оболочке, из которой запускается программа) и повторите";
     QTest::newRow("another bridge's own words")
         << "  Port COM3\tin use  " << "Port COM3 in use";
     QTest::newRow("placeholders in values stay text")

@@ -71,4 +71,22 @@ inline ProgramRun RunWithFileSizeLimit(const QString &program, const QStringList
         process.setStandardOutputFile(outPath);
     return RunInProcess(process, program, arguments, {}, timeoutMs);
 }
+
+// Runs the program as a shell with "ulimit -Sn" (soft only: the program may
+// raise it) or "ulimit -n" (soft and hard) runs it: it may hold no more than
+// `descriptors` files open at once.
+inline ProgramRun RunWithDescriptorLimit(const QString &program, const QStringList &arguments, rlim_t descriptors,
+                                         bool hardToo, int timeoutMs = 20000)
+{
+    QProcess process;
+    process.setChildProcessModifier([descriptors, hardToo] {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = descriptors;
+        if (hardToo)
+            limit.rlim_max = descriptors;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    return RunInProcess(process, program, arguments, {}, timeoutMs);
+}
 #endif
