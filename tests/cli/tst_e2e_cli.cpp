@@ -927,6 +927,13 @@ void tst_E2eCli::readersPastTheDescriptorLimit_data()
 void tst_E2eCli::readersPastTheDescriptorLimit()
 {
     QFETCH(bool, hardLimit);
+#ifdef __SANITIZE_ADDRESS__
+    // UndefinedBehaviorSanitizer tells whether it may read an object's vptr
+    // by writing it through a pipe; with every descriptor taken it can make
+    // none, and reports a sound object as a fault.
+    if (hardLimit)
+        QSKIP("the sanitizers need descriptors of their own to check a program that has none left");
+#endif
     constexpr int Readers = 300;
     constexpr rlim_t Descriptors = 256;
     // This test holds three pipes to each emulator.
@@ -947,7 +954,7 @@ void tst_E2eCli::readersPastTheDescriptorLimit()
 
     const Run json = RunWithDescriptorLimit(ReaderCli(), {"list", "--json"}, Descriptors, hardLimit, RunTimeoutMs);
     const QJsonArray listed = QJsonDocument::fromJson(json.out).array();
-    QCOMPARE(listed.size(), Readers);
+    QVERIFY2(listed.size() == Readers, json.err.right(3000).constData());
     int opened = 0;
     int short_ = 0;
     for (const QJsonValue &entry : listed) {
