@@ -252,12 +252,9 @@ struct DiskUse
     int files = 0;
 };
 
-DiskUse MeasureSnapshotDiskUse()
+// A snapshot of a reader holding a full table, as a write keeps it.
+snapshots::ReaderSnapshot FullTableSnapshot()
 {
-    QTemporaryDir folder;
-    DiskUse use;
-    if (!folder.isValid())
-        return use;
     snapshots::ReaderSnapshot snapshot;
     snapshot.serial = EmulatorSerial;
     snapshot.cause = QStringLiteral("cards write");
@@ -266,6 +263,16 @@ DiskUse MeasureSnapshotDiskUse()
     snapshot.speed = 19200;
     for (int i = 0; i < cards::MaxCards; ++i)
         snapshot.records.append({1234567890123ull + quint64(i) * 7919, 1089});
+    return snapshot;
+}
+
+DiskUse MeasureSnapshotDiskUse()
+{
+    QTemporaryDir folder;
+    DiskUse use;
+    if (!folder.isValid())
+        return use;
+    snapshots::ReaderSnapshot snapshot = FullTableSnapshot();
     const QDateTime start = QDateTime::currentDateTimeUtc();
     for (int i = 0; i < KeptSnapshots; ++i) {
         snapshot.time = start.addSecs(i);
@@ -308,14 +315,7 @@ GitCost MeasureGitCost()
     QTemporaryDir shared;
     if (!plain.isValid() || !shared.isValid())
         return cost;
-    snapshots::ReaderSnapshot snapshot;
-    snapshot.serial = EmulatorSerial;
-    snapshot.cause = QStringLiteral("cards write");
-    snapshot.mode = 1;
-    snapshot.address = QStringLiteral("F0");
-    snapshot.speed = 19200;
-    for (int i = 0; i < cards::MaxCards; ++i)
-        snapshot.records.append({1234567890123ull + quint64(i) * 7919, 1089});
+    snapshots::ReaderSnapshot snapshot = FullTableSnapshot();
     const QDateTime start = QDateTime::currentDateTimeUtc();
     snapshot.time = start;
     const snapshots::SavedSnapshot unshared = snapshots::SaveSnapshot(plain.path(), snapshot, QStringLiteral("cards-write"));
