@@ -252,6 +252,13 @@ TableWritten WriteTable(ReaderLink &link, LogSink &log, const QList<cards::CardR
     transfer.setStopRequest(options.stopRequested);
     transfer.setProgress(options.progress);
     TableWritten written{rows};
+    // Kept for the commissioning report: when this reader was last checked
+    // and whether it held what was sent. A record that cannot be saved costs
+    // the write nothing.
+    const auto keepVerify = [&](bool matched) {
+        verifies::SaveVerify(VerifyFolder(), link.ReaderSerial,
+                             {QDateTime::currentDateTimeUtc(), matched, cards::TableFingerprint(rows)});
+    };
     // An empty table is refused before anything is sent: nothing to compare
     // or keep.
     std::optional<snapshots::ReaderSnapshot> held;
@@ -280,8 +287,7 @@ TableWritten WriteTable(ReaderLink &link, LogSink &log, const QList<cards::CardR
             written.done = true;
             // The read that found these very records is a verify of its own.
             if (options.verify)
-                verifies::SaveVerify(VerifyFolder(), link.ReaderSerial,
-                                     {QDateTime::currentDateTimeUtc(), true, cards::TableFingerprint(rows)});
+                keepVerify(true);
             return written;
         }
     }
@@ -298,12 +304,8 @@ TableWritten WriteTable(ReaderLink &link, LogSink &log, const QList<cards::CardR
         cards::CardTableTools tools(transfer, table, log);
         written.done = tools.WriteAndVerify();
         written.outcome = tools.writeOutcome();
-        // Kept for the commissioning report: when this reader was last
-        // checked and whether it held what was sent. A record that cannot be
-        // saved costs the write nothing.
         if (tools.verifyRan())
-            verifies::SaveVerify(VerifyFolder(), link.ReaderSerial,
-                                 {QDateTime::currentDateTimeUtc(), written.done, cards::TableFingerprint(rows)});
+            keepVerify(written.done);
     } else {
         written.done = transfer.WriteCardsToReader();
         written.outcome = transfer.writeOutcome();
